@@ -1,0 +1,69 @@
+// The process-wide variables of the main window under their given names. One instance, owned by
+// the main window and passed by reference; tests make their own. Units end the names.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "StreamReaderApi.h"
+
+// One transponder of a satellite's table: six text fields as cut from the table line.
+struct TransponderRow {
+    QString Frik, Pol, SR, FES, Modul, SNR;
+};
+
+struct SharedState {
+    // Satellite
+    int32_t SatPosition = 0;        // tenths of a degree; above 1800 west (3600 - value)
+    QString SatCode, SatName;
+    QString SatFolder;              // e.g. "13°0E"
+    QString SatTag, SatDateTag;     // file-name prefixes
+    QString SatIniPath, TransponderListPath;
+
+    // Frequency plan (kHz / MHz as named)
+    int32_t Lo1Khz = 9750000, Lo2Khz = 10600000;
+    int32_t FswapMhz = 11700, BandMinMhz = 10700, BandMaxMhz = 12750;
+    int32_t RegStartMhz = 10700, RegStopMhz = 12750;
+    int32_t VirtualShiftMhz = 0, LibLof1Khz = 9750000, LibLof2Khz = 10600000, LibLofSwMhz = 11700;
+    int32_t VirtStartMhz = 10700, VirtStopMhz = 12750, RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050;
+    bool ExpandRxBand = false;      // "Expand RX band" flag (CheckBox54)
+
+    // Current tuning
+    int32_t TransponderFreqKhz = 11034000;
+    int32_t TunedFreq = 0;          // MHz after Set Channel, kHz while searches run
+    int32_t TuneFreqKhz = 0, TuneLof1Khz = 9750000, TuneLof2Khz = 10600000, TuneLofSwKhz = 11700000;
+    int32_t SymbolRateSps = 27500000, Polarization = 1, ModulationSel = 0, PlsMode = 0, PlsCode = 0;
+    QString FreqTag;                // "11034_H"
+    SignalInfoRec SignalInfo{};     // in/out record of the library's search and info calls
+
+    // Signal and calibration
+    float SignalSnr = 0, SignalBer = 0;
+    double RfLevelDbm = 0;
+    float NoiseLevelDbm = -50.0f, RfScale = 1.0f, LnbNoiseFigure = 0.35f;
+    float MaxSnr = 0, MaxRfDbm = -100.0f;
+
+    // Device
+    int32_t DeviceIndex = 0, DeviceStarted = 0, DeviceCaps = 0;
+    QString DeviceName;
+    QString VersionText;
+
+    // DiSEqC message
+    std::array<uint8_t, 6> DiseqcCmd{0xE0, 0x10, 0x38, 0xF0, 0, 0};
+    int32_t DiseqcLen = 4;
+
+    // Transponder table of the current satellite
+    std::vector<TransponderRow> TransponderRows;
+
+    // Found-carrier table counts
+    int32_t TransponderCount = 0, FoundCountV = 0, FoundCountH = 0;
+
+    // Stop flags of the long measurements (1 = stop requested)
+    int32_t StopFlag = 0, ScanStopFlag = 0, DynStopFlag = 0;
+
+    // Paths
+    QString ProgramDir;             // folder of the executable, no trailing separator
+    QString ExeFullName;            // the running executable's full path
+    QString TsFileName;             // ProgramDir + "/TS.ts"
+};
