@@ -62,6 +62,12 @@ struct SharedState {
     // Stop flags of the long measurements (1 = stop requested)
     int32_t StopFlag = 0, ScanStopFlag = 0, DynStopFlag = 0;
 
+    // Kept places of the auxiliary windows (settings file FORM section); updated when a window closes
+    int32_t TopSpectr = 0, LeftSpectr = 0, HeightSpectr = 450, WidthSpectr = 0;  // 0 width: screen width
+    int32_t TopFeedReport = 0, LeftFeedReport = 0;
+    int32_t TopTransponder = 0, LeftTransponder = 0, HeightTransponder = 700;
+    int32_t TopTablo = 0, LeftTablo = 0, WidthTablo = 0;                        // 0 width: screen width
+
     // Paths
     QString ProgramDir;             // folder of the executable, no trailing separator
     QString ExeFullName;            // the running executable's full path
