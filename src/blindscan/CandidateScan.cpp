@@ -1,0 +1,163 @@
+#include "blindscan/CandidateScan.h"
+
+#include <cmath>
+
+#include "blindscan/DecimalText.h"
+#include "config/CodeTables.h"
+#include "config/NumberText.h"
+
+namespace {
+int32_t roundEven(double x) { return int32_t(std::nearbyint(x)); }
+
+// Snaps k to a multiple of `unit` when its remainder is above `upAbove` or below `downBelow`.
+int32_t snap(int32_t k, int32_t unit, int32_t upAbove, int32_t downBelow) {
+    const int32_t rest = k % unit;
+    if (rest > upAbove) return (k / unit + 1) * unit;
+    if (rest < downBelow) return (k / unit) * unit;
+    return k;
+}
+
+// SNR still at the preset value: the search did not report one.
+constexpr double kSnrMissingBelow = -9.5;
+}  // namespace
+
+int32_t roundedSymbolRateKs(int32_t sps, bool tbs6983) {
+    int32_t k = tbs6983 ? int32_t(int64_t(std::nearbyint(sps * 1.0002)) / 1000) : int32_t((int64_t(sps) + 1400) / 1000);
+    k = snap(k, 1000, 996, 4);
+    k = snap(k, 100, 97, 3);
+    k = snap(k, 10, 8, 2);
+    return k;
+}
+
+double rollOffFactor(int32_t code) {
+    switch (code) {
+    case 1: return 0.35;
+    case 2: return 0.25;
+    case 3: return 0.2;
+    case 4: return 0.15;
+    case 5: return 0.1;
+    case 6: return 0.05;
+    default: return 0.35;
+    }
+}
+
+int32_t occupiedBandwidthKhz(int32_t symbolRateKs, double rollOff) { return roundEven((1 + rollOff) * symbolRateKs); }
+
+bool isRepeatLock(int prevPol, int32_t prevFreq, int pol, int32_t freq) {
+    return pol == prevPol && std::abs(double(prevFreq) - double(freq)) < 2.5;
+}
+
+QString carrierModeText(const SignalInfoRec& r) {
+    QString mode = QStringLiteral("ACM");
+    if (r.Standard == 1) mode = QStringLiteral("CCM");
+    else if (r.StreamType == 0 && r.Npd == 0 && r.StreamCount > 0) mode = QStringLiteral("VCM");
+    if (r.ModeFlag == 0 && r.Standard != 1) mode += QLatin1Char('c');
+    return mode;
+}
+
+int32_t positionPastCarrier(int32_t stepBoxMhz, float scanFactor, int32_t freqKhz, int32_t occupiedKhz) {
+    return roundEven(stepBoxMhz * 10 * double(scanFactor) + freqKhz / 100.0 + occupiedKhz / 200.0);
+}
+
+QString carrierLabel(int32_t freqKhz, int paintPol, int32_t k, int32_t fec, int32_t modulation, const QString& mode) {
+    QString label = QStringLiteral(" ") + firstChars(shortestDecimalText(freqKhz / 1000.0) + QStringLiteral("   "), 8);
+    label += paintPol == 1 ? QStringLiteral("  V  ") : QStringLiteral("  H  ");
+    if (k < 1000) label += QLatin1Char(' ');
+    if (k < 10000) label += QLatin1Char(' ');
+    label += QString::number(k) + QLatin1Char(' ') + fecName(fec);
+    label += modulation == 0 || modulation == 1 ? QStringLiteral(" ") : QStringLiteral(" ") + modulationName(modulation) + QStringLiteral(" ");
+    if (mode != QStringLiteral("CCM")) label += QLatin1Char(' ');
+    return label;
+}
+
+QString carrierStatusLine(int j, const QString& stopMhzText, int32_t freqKhz, int paintPol, int32_t k, int32_t fec,
+                          int32_t modulation, const QString& mode, double snr, float required) {
+    QString text = j <= 9 ? QStringLiteral("  ") : j <= 99 ? QStringLiteral(" ") : QString();
+    text += QStringLiteral(" ") + firstChars(shortestDecimalText((freqKhz / 10) / 100.0), 8);
+    text += paintPol == 1 ? QStringLiteral(" V ") : QStringLiteral(" H ");
+    text += QString::number(k) + QStringLiteral(" ") + fecNameBlindScan(fec);
+    text += modulation == 0 || modulation == 1 ? QStringLiteral(" ")
+                                               : QStringLiteral(" ") + modulationName(modulation) + QString(12, QLatin1Char(' '));
+    text += mode == QStringLiteral("CCM") ? QString(8, QLatin1Char(' ')) : QStringLiteral(" ");
+    QString status = QStringLiteral(" Scaning to ") + stopMhzText + QStringLiteral(" MHz Current F=") + firstChars(text, 34);
+    status += formatFixed(snr, 4, 1) + QStringLiteral("dB ");
+    if (required != 0) status += QStringLiteral("+") + formatFixed(snr - required, 4, 1) + QStringLiteral("dB ");
+    return status;
+}
+
+QString tableFullStatusText() {
+    return QStringLiteral(" The table of found transponders is full (%1 rows): scan stopped").arg(FoundCarrierTable::kRows);
+}
+
+PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTuner& tuner, SignalInfoRec& rec,
+                                ScanRunState& run, FoundCarrierTable& table) {
+    PositionResult result;
+    rec.Locked = 0;
+    rec.Snr = -10.0;
+    rec.PolCode = ctx.paintPol;
+    rec.SymbolRate = 0;
+    const int32_t ok = tuner.BLScanEx(pos * 100, ctx.args.bandKhz, ctx.paintPol, ctx.lof1Khz, ctx.lof2Khz,
+                                      ctx.lofSwitchKhz, ctx.args.stepArg, ctx.standard, &rec);
+    if (ok == 0) {
+        result.outcome = SearchOutcome::Failed;
+        result.nextPos = pos;
+        return result;
+    }
+    tuner.sleepMs(120);
+    if (rec.Snr < kSnrMissingBelow) rec.Snr = tuner.signalSnr().value_or(1.0f);
+
+    if (rec.Locked == 0) {
+        result.outcome = SearchOutcome::NotLocked;
+        result.nextPos = pos + sweepAdvance(ctx.boxes.stepBoxMhz, ctx.boxes.scanFactor);
+        return result;
+    }
+    const int32_t freq = rec.FreqKhz / 100;
+    if (isRepeatLock(run.prevPol, run.prevFreq, ctx.paintPol, freq)) {
+        result.outcome = SearchOutcome::Repeat;
+        result.nextPos = pos + 10;
+        return result;
+    }
+    if (table.isFull()) {
+        // No row is written past the table: the scan stops here with a message.
+        result.outcome = SearchOutcome::TableFull;
+        result.nextPos = pos;
+        return result;
+    }
+
+    NewCarrier c;
+    c.silverEllipse = rec.Snr < kSnrMissingBelow;
+    float required = requiredEsNo(rec.Modulation, rec.Fec, rec.Standard, rec.StreamCount, rec.Frame, 0.0f);
+    int32_t quality = 100;
+    if (rec.Snr < kSnrMissingBelow) {
+        rec.Snr = tuner.signalSnr().value_or(3.0f);
+        quality = 99;
+    }
+    if (rec.Snr < required) required = float(rec.Snr);
+    c.mode = carrierModeText(rec);
+    c.snr = rec.Snr;
+    c.required = required;
+    // The cut above leaves a rounding residue of the 32-bit R: the margin is never below 0.
+    c.margin = std::max(0.0f, float(rec.Snr - required));
+
+    run.prevPol = ctx.paintPol;
+    run.prevFreq = freq;
+    ++run.foundThisRun;
+
+    c.rollOff = rollOffFactor(rec.RollOff);
+    c.symbolRateKs = roundedSymbolRateKs(rec.SymbolRate, ctx.boxes.tbs6983);
+    c.occupiedKhz = occupiedBandwidthKhz(c.symbolRateKs, c.rollOff);
+    rec.SymbolRate = c.symbolRateKs * 1000;
+    rec.CarrierWidthKhz = c.occupiedKhz;
+    rec.LevelDbm = quality;
+    c.record = rec;
+    c.row = table.append(ctx.paintPol, freq, c.margin, c.mode, rec);
+    c.label = carrierLabel(rec.FreqKhz, ctx.paintPol, c.symbolRateKs, rec.Fec, rec.Modulation, c.mode);
+    table.FoundLabel[c.row] = c.label;
+    c.statusLine = carrierStatusLine(run.foundThisRun, ctx.stopMhzText, rec.FreqKhz, ctx.paintPol, c.symbolRateKs,
+                                     rec.Fec, rec.Modulation, c.mode, c.snr, c.required);
+
+    result.outcome = SearchOutcome::NewCarrier;
+    result.nextPos = positionPastCarrier(ctx.boxes.stepBoxMhz, ctx.boxes.scanFactor, rec.FreqKhz, c.occupiedKhz);
+    result.carrier = std::move(c);
+    return result;
+}

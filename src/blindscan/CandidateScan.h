@@ -1,0 +1,97 @@
+// The second stage of the blind scan: the library search at a passing position, the decoding of
+// its answer into a row of the found-carrier table, and the texts written per carrier.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "StreamReaderApi.h"
+#include "blindscan/CarrierDetection.h"
+#include "blindscan/FoundTable.h"
+
+// The tuner calls of the scan, so that tests can script the library's answers.
+class ScanTuner {
+public:
+    virtual ~ScanTuner() = default;
+    virtual int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
+                             int32_t lof2Khz, int32_t lofSwitchKhz, int32_t stepArg, int32_t standard,
+                             SignalInfoRec* record) = 0;
+    // GetSignalEx: the SNR in dB, or nothing when the call failed.
+    virtual std::optional<float> signalSnr() = 0;
+    virtual void sleepMs(int ms) = 0;
+};
+
+// Symbol rate in kS/s as the scan writes it: +1.4 kS/s, then snapped to a whole 1000, 100 or 10
+// kS/s when within a few units of it. "TBS-6983" cards report 0.02 % low: scale instead.
+int32_t roundedSymbolRateKs(int32_t symbolRateSps, bool tbs6983);
+// Roll-off factor of the record's code (1 0.35 .. 6 0.05; any other code 0.35).
+double rollOffFactor(int32_t rollOffCode);
+// Occupied bandwidth in kHz of k kS/s with roll-off r: round((1 + r) k).
+int32_t occupiedBandwidthKhz(int32_t symbolRateKs, double rollOff);
+// A lock within 200 kHz of the last recorded carrier on the same polarization is that carrier again.
+bool isRepeatLock(int prevPol, int32_t prevFreq100Khz, int pol, int32_t freq100Khz);
+// "ACM", "CCM" (DVB-S), "VCM" (transport, no NPD, several input streams), + "c" when ModeFlag is 0.
+QString carrierModeText(const SignalInfoRec& rec);
+// Next sweep position after a new carrier: one step beyond the upper edge of its occupied band.
+int32_t positionPastCarrier(int32_t stepBoxMhz, float scanFactor, int32_t freqKhz, int32_t occupiedKhz);
+
+// Label drawn at a carrier: " 11727.49  H  27500 3/4  8PSK " (+ " " unless the mode is "CCM").
+QString carrierLabel(int32_t freqKhz, int paintPol, int32_t symbolRateKs, int32_t fec, int32_t modulation,
+                     const QString& mode);
+// Main window status line after a new carrier (j: carriers found in this run, 1-based).
+QString carrierStatusLine(int j, const QString& stopMhzText, int32_t freqKhz, int paintPol, int32_t symbolRateKs,
+                          int32_t fec, int32_t modulation, const QString& mode, double snr, float required);
+
+// State of one scan run (both polarizations).
+struct ScanRunState {
+    int prevPol = 0;             // polarization and frequency (100 kHz) of the last recorded carrier
+    int32_t prevFreq = 0;
+    int foundThisRun = 0;
+};
+
+// A new row as recorded, with what the marks and texts need.
+struct NewCarrier {
+    int row = 0;                 // row number in the table
+    SignalInfoRec record{};      // as stored (rounded SR, occupied width, quality code)
+    double snr = 0;              // dB
+    float required = 0;          // required Es/N0 R after the cut to the SNR, dB
+    float margin = 0;            // FoundMargin of the row
+    double rollOff = 0.35;
+    int32_t symbolRateKs = 0;
+    int32_t occupiedKhz = 0;
+    bool silverEllipse = false;  // the SNR was still missing after the search
+    QString mode, label, statusLine;
+};
+
+struct PositionContext {
+    int paintPol = 0;                      // 0 H, 1 V
+    int32_t lof1Khz = 0, lof2Khz = 0, lofSwitchKhz = 0;
+    ScanArguments args;
+    int32_t standard = 0;                  // SpinEdit19, passed unchanged
+    ScanModeBoxes boxes;                   // the band/step/mode boxes as read at this position
+    QString stopMhzText;                   // Edit14, for the status line
+};
+
+enum class SearchOutcome {
+    Failed,     // the library call failed: the sweep of this polarization ends
+    NotLocked,  // advance one step
+    Repeat,     // the last carrier again: advance 1 MHz
+    NewCarrier, // recorded; continue past its band
+    TableFull,  // no room for the new carrier: the scan stops
+};
+
+struct PositionResult {
+    SearchOutcome outcome = SearchOutcome::Failed;
+    int32_t nextPos = 0;
+    std::optional<NewCarrier> carrier;
+};
+
+// The search at a passing position P and the handling of its answer. `record` is the shared signal
+// record (SignalInfoRec of the main window), preset and filled here.
+PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTuner& tuner, SignalInfoRec& record,
+                                ScanRunState& run, FoundCarrierTable& table);
+
+// The status-line text when the table has no room for another carrier.
+QString tableFullStatusText();

@@ -1,0 +1,53 @@
+#include "blindscan/FoundTable.h"
+
+#include <QStringList>
+
+#include "config/CodeTables.h"
+#include "config/NumberText.h"
+
+int FoundCarrierTable::append(int paintPol, int32_t freq100Khz, float margin, const QString& mode,
+                              const SignalInfoRec& info) {
+    if (isFull() || TransponderCount < 0) return 0;
+    const int n = ++TransponderCount;
+    if (paintPol == 1) ++FoundCountV; else ++FoundCountH;
+    FoundFreq[n] = freq100Khz;
+    FoundMark[n] = 0;
+    FoundMargin[n] = margin;
+    FoundMode[n] = mode;
+    FoundInfo[n] = info;
+    FoundLabel[n].clear();
+    return n;
+}
+
+void FoundCarrierTable::clear() { *this = FoundCarrierTable{}; }
+
+void FoundCarrierTable::countOff(int row) {
+    if (row < 1 || row > kRows) return;
+    if (FoundInfo[row].PolCode != 0) --FoundCountV; else --FoundCountH;
+}
+
+namespace {
+QString codeText(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QStringLiteral("?") : t;
+}
+}  // namespace
+
+QStringList foundTableDump(const FoundCarrierTable& table) {
+    QStringList lines;
+    const int count = std::min(table.TransponderCount, FoundCarrierTable::kRows);
+    for (int n = 1; n <= count; ++n) {
+        const SignalInfoRec& r = table.FoundInfo[n];
+        lines << QStringLiteral("FOUND %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+                     .arg(n)
+                     .arg(formatFixed(table.FoundFreq[n] / 10.0, 0, 1))
+                     .arg(r.PolCode != 0 ? QStringLiteral("V") : QStringLiteral("H"))
+                     .arg(r.SymbolRate / 1000)
+                     .arg(codeText(fecName(r.Fec)), codeText(modulationName(r.Modulation)),
+                          codeText(standardName(r.Standard)))
+                     .arg(formatFixed(r.Snr, 0, 1), formatFixed(table.FoundMargin[n], 0, 1),
+                          codeText(table.FoundMode[n]))
+                     .arg(r.LevelDbm);
+    }
+    return lines;
+}

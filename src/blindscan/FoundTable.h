@@ -1,0 +1,44 @@
+// The found-carrier table of the blind scan: one row per carrier found, rows numbered 1 .. kRows
+// (entry 0 is never a carrier), parallel arrays under their given names, and the counters.
+// Rows are only appended by the scan; the list writer marks them and may drop near-duplicates.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "StreamReaderApi.h"
+
+struct FoundCarrierTable {
+    static constexpr int kRows = 200;
+
+    std::array<int32_t, kRows + 1> FoundFreq{};      // carrier frequency, 100 kHz units (RF MHz x 10)
+    std::array<int16_t, kRows + 1> FoundMark{};      // work mark of the list writer, 0 for a new row
+    std::array<float, kRows + 1> FoundMargin{};      // link margin, dB (SNR - required Es/N0, >= 0 from the scan)
+    std::array<QString, kRows + 1> FoundMode{};      // "ACM", "CCM" or "VCM", optionally + "c"
+    std::array<SignalInfoRec, kRows + 1> FoundInfo{}; // library record; SymbolRate rounded, CarrierWidthKhz
+                                                      // the occupied band (kHz), LevelDbm the quality code
+    std::array<QString, kRows + 1> FoundLabel{};     // label text drawn at the carrier
+
+    int32_t TransponderCount = 0;  // rows in use
+    int32_t FoundCountV = 0;       // rows found with vertical polarization
+    int32_t FoundCountH = 0;       // rows found with horizontal polarization
+
+    bool isFull() const { return TransponderCount >= kRows; }
+
+    // Appends a row and counts it on `paintPol` (1 V, otherwise H). Returns the new row number, or 0
+    // when the table is full (nothing is written then).
+    int append(int paintPol, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info);
+
+    // Empties the table: counters to 0 and every row back to its initial value.
+    void clear();
+    // Only the counters to 0 (the "Clean" box at scan start): old rows stay in memory, unused.
+    void resetCounts() { TransponderCount = FoundCountV = FoundCountH = 0; }
+    // Lowers the count of the row's own polarization (its record's PolCode, non-zero = V).
+    void countOff(int row);
+};
+
+// One line per row for automation:
+// "FOUND <row> <MHz .1> <H|V> <SR kS/s> <FEC> <modulation> <standard> <SNR .1> <margin .1> <mode> <quality>"
+// with the code texts trimmed of blanks and "?" for an unknown code.
+QStringList foundTableDump(const FoundCarrierTable& table);

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+
+#include "ScriptedTuner.h"
+#include "blindscan/CandidateScan.h"
+
+TEST(SymbolRateRounding, SnapsNearWholeValues) {
+    struct Case { int32_t sps; bool tbs; int32_t k; };
+    const Case cases[] = {
+        {27499000, false, 27500}, {29998000, false, 30000}, {30001000, false, 30000}, {1234567, false, 1235},
+        {27500000, true, 27505},  {27500000, false, 27500},
+        {2199000, false, 2200},   {22000000, false, 22000}, {7198000, false, 7200}, {0, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundedSymbolRateKs(c.sps, c.tbs), c.k) << c.sps << (c.tbs ? " TBS" : "");
+    }
+}
+
+TEST(SymbolRateRounding, OccupiedBandwidthAndNextPosition) {
+    struct Case { int32_t rollOffCode; double r; int32_t k; int32_t bw; };
+    const Case cases[] = {
+        {0, 0.35, 27500, 37125}, {7, 0.35, 27500, 37125}, {1, 0.35, 27500, 37125}, {2, 0.25, 27500, 34375},
+        {3, 0.2, 30000, 36000},  {4, 0.15, 2200, 2530},   {5, 0.1, 1000, 1100},    {6, 0.05, 45000, 47250},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(rollOffFactor(c.rollOffCode), c.r);
+        EXPECT_EQ(occupiedBandwidthKhz(c.k, rollOffFactor(c.rollOffCode)), c.bw) << c.rollOffCode;
+    }
+    // F + 18.5625 MHz + one 15 MHz step: 117274.9 + 185.625 + 150 = 117610.525 -> 117611
+    EXPECT_EQ(positionPastCarrier(15, 1.0f, 11727490, 37125), 117611);
+    EXPECT_EQ(positionPastCarrier(15, 0.1f, 11727490, 37125), 117476);  // 117460.525 + 15
+}
+
+TEST(RepeatRule, WithinTwoHundredKhzOnTheSamePolarizationIsTheSameCarrier) {
+    EXPECT_TRUE(isRepeatLock(1, 117000, 1, 117002));   // 200 kHz
+    EXPECT_TRUE(isRepeatLock(1, 117002, 1, 117000));
+    EXPECT_FALSE(isRepeatLock(1, 117000, 1, 117003));  // 300 kHz
+    EXPECT_FALSE(isRepeatLock(0, 117000, 1, 117000));  // other polarization
+}
+
+TEST(ModeText, CcmAcmVcmAndTheConstantCodingSuffix) {
+    struct Case { int standard, streamType, npd, streams, modeFlag; const char* text; };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0, "CCM"}, {2, 0, 0, 0, 1, "ACM"}, {2, 0, 0, 0, 0, "ACMc"}, {2, 0, 0, 3, 1, "VCM"},
+        {2, 0, 1, 3, 0, "ACMc"}, {2, 1, 0, 3, 1, "ACM"}, {2, 0, 0, 2, 0, "VCMc"},
+    };
+    for (const Case& c : cases) {
+        SignalInfoRec r{};
+        r.Standard = c.standard;
+        r.StreamType = c.streamType;
+        r.Npd = uint8_t(c.npd);
+        r.StreamCount = c.streams;
+        r.ModeFlag = c.modeFlag;
+        EXPECT_EQ(carrierModeText(r), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(CarrierTexts, LabelAndStatusLine) {
+    EXPECT_EQ(carrierLabel(11727490, 0, 27500, 3, 2, QStringLiteral("CCM")), QStringLiteral(" 11727.49  H  27500 3/4  8PSK "));
+    EXPECT_EQ(carrierLabel(11000000, 1, 2200, 0, 1, QStringLiteral("ACMc")), QStringLiteral(" 11000     V   2200  ?   "));
+    EXPECT_EQ(carrierLabel(3900500, 1, 800, 9, 5, QStringLiteral("ACM")), QStringLiteral(" 3900.5    V    800 9/10  QPSK2  "));
+    EXPECT_EQ(carrierStatusLine(1, QStringLiteral("12750"), 11727490, 0, 27500, 3, 2, QStringLiteral("CCM"), 9.84, 7.91f),
+              QStringLiteral(" Scaning to 12750 MHz Current F=   11727.49 H 27500 3/4  8PSK      9.8dB + 1.9dB "));
+    EXPECT_EQ(carrierStatusLine(12, QStringLiteral("12750"), 10714500, 1, 2200, 0, 1, QStringLiteral("ACM"), 4.0, 0.0f),
+              QStringLiteral(" Scaning to 12750 MHz Current F=  10714.5 V 2200 0/1   4.0dB "));
+}
+
+namespace {
+PositionContext context(int pol) {
+    PositionContext ctx;
+    ctx.paintPol = pol;
+    ctx.boxes = ScanModeBoxes{};
+    ctx.args = scanArguments(ctx.boxes);
+    ctx.stopMhzText = QStringLiteral("12750");
+    return ctx;
+}
+}  // namespace
+
+TEST(SearchAtPosition, NewCarrierRowHoldsRoundedRecordMarginAndQuality) {
+    ScriptedTuner tuner;
+    SignalInfoRec rec = lockedRecord(11727490, 0, 27499000, 9.84);
+    tuner.script.push_back({1, rec});
+    FoundCarrierTable table;
+    ScanRunState run;
+    SignalInfoRec shared{};
+    const PositionResult r = searchAtPosition(117270, context(0), tuner, shared, run, table);
+    ASSERT_EQ(r.outcome, SearchOutcome::NewCarrier);
+    ASSERT_TRUE(r.carrier);
+    EXPECT_EQ(r.carrier->row, 1);
+    EXPECT_EQ(table.TransponderCount, 1);
+    EXPECT_EQ(table.FoundCountH, 1);
+    EXPECT_EQ(table.FoundFreq[1], 117274);
+    EXPECT_EQ(table.FoundInfo[1].SymbolRate, 27500000);
+    EXPECT_EQ(table.FoundInfo[1].CarrierWidthKhz, 37125);
+    EXPECT_EQ(table.FoundInfo[1].LevelDbm, 100);
+    EXPECT_NEAR(table.FoundMargin[1], 9.84 - 7.91, 1e-5);  // DVB-S2 8PSK 3/4
+    EXPECT_EQ(table.FoundMode[1], QStringLiteral("ACM"));
+    EXPECT_EQ(table.FoundLabel[1], QStringLiteral(" 11727.49  H  27500 3/4  8PSK  "));
+    EXPECT_EQ(r.nextPos, 117611);
+    EXPECT_EQ(tuner.sleptMs, 120);
+    EXPECT_EQ(run.prevFreq, 117274);
+}
+
+TEST(SearchAtPosition, SnrFallbacksAndMarginNeverNegative) {
+    struct Case {
+        double searchSnr;
+        std::vector<std::optional<float>> getSignal;
+        double snr;
+        int quality;
+        float margin;
+        bool silver;
+    };
+    const Case cases[] = {
+        {6.0, {}, 6.0, 100, 0.0f, false},              // below 7.91 dB needed: margin 0
+        {-10.0, {8.5f}, 8.5, 100, 8.5f - 7.91f, false},  // filled after the search
+        {-10.0, {}, 1.0, 100, 0.0f, false},             // GetSignalEx fails after the search: 1.0
+        {-10.0, {-10.0f, std::nullopt}, 3.0, 99, 0.0f, true},  // still missing: second call fails, 3.0
+        {-10.0, {-10.0f, 9.0f}, 9.0, 99, 9.0f - 7.91f, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedTuner tuner;
+        tuner.script.push_back({1, lockedRecord(11000000, 1, 27500000, c.searchSnr)});
+        tuner.snrAnswers.assign(c.getSignal.begin(), c.getSignal.end());
+        FoundCarrierTable table;
+        ScanRunState run;
+        SignalInfoRec shared{};
+        const PositionResult r = searchAtPosition(110000, context(1), tuner, shared, run, table);
+        ASSERT_EQ(r.outcome, SearchOutcome::NewCarrier);
+        EXPECT_DOUBLE_EQ(table.FoundInfo[1].Snr, c.snr) << c.searchSnr;
+        EXPECT_EQ(table.FoundInfo[1].LevelDbm, c.quality);
+        EXPECT_NEAR(table.FoundMargin[1], c.margin, 1e-5);
+        EXPECT_GE(table.FoundMargin[1], 0.0f);
+        EXPECT_EQ(r.carrier->silverEllipse, c.silver);
+        EXPECT_EQ(table.FoundCountV, 1);
+    }
+}
+
+TEST(SearchAtPosition, RepeatsUnlockedFailedAndFullTable) {
+    ScriptedTuner tuner;
+    FoundCarrierTable table;
+    ScanRunState run;
+    SignalInfoRec shared{};
+    tuner.script.push_back({1, lockedRecord(11000000, 1, 27500000)});
+    tuner.script.push_back({1, lockedRecord(11000200, 1, 27500000)});  // 200 kHz: the same carrier
+    tuner.script.push_back({1, lockedRecord(11000500, 1, 27500000)});  // 300 kHz from the last recorded
+    SignalInfoRec unlocked{};
+    tuner.script.push_back({1, unlocked});
+    tuner.script.push_back({0, unlocked});
+    EXPECT_EQ(searchAtPosition(110000, context(1), tuner, shared, run, table).outcome, SearchOutcome::NewCarrier);
+    const PositionResult repeat = searchAtPosition(110000, context(1), tuner, shared, run, table);
+    EXPECT_EQ(repeat.outcome, SearchOutcome::Repeat);
+    EXPECT_EQ(repeat.nextPos, 110010);
+    EXPECT_EQ(searchAtPosition(110010, context(1), tuner, shared, run, table).outcome, SearchOutcome::NewCarrier);
+    const PositionResult none = searchAtPosition(110020, context(1), tuner, shared, run, table);
+    EXPECT_EQ(none.outcome, SearchOutcome::NotLocked);
+    EXPECT_EQ(none.nextPos, 110170);
+    EXPECT_EQ(searchAtPosition(110170, context(1), tuner, shared, run, table).outcome, SearchOutcome::Failed);
+    EXPECT_EQ(table.TransponderCount, 2);
+    EXPECT_TRUE(tuner.presetOk);
+
+    table.TransponderCount = FoundCarrierTable::kRows;
+    tuner.script.push_back({1, lockedRecord(12000000, 1, 27500000)});
+    EXPECT_EQ(searchAtPosition(120000, context(1), tuner, shared, run, table).outcome, SearchOutcome::TableFull);
+    EXPECT_EQ(table.TransponderCount, FoundCarrierTable::kRows);
+    EXPECT_EQ(table.append(1, 1, 0, QString(), shared), 0);
+}
