@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "QtPrinters.h"
+#include "ScriptedTuner.h"
+#include "blindscan/BlindScanSweep.h"
+
+namespace {
+// A painted curve of 1 MHz per column from 10700 MHz with a raised block over each carrier.
+class TestHost : public SweepHost {
+public:
+    std::vector<double> spec;
+    double threshold = 45.0;
+    int32_t jumpKhz = 0;
+    int32_t stopFlag = 0;
+    ScanModeBoxes boxes;
+    std::vector<int32_t> positions;
+    std::vector<NewCarrier> found;
+    std::function<void(int32_t)> atPosition;  // what the "user" does while messages are processed
+
+    explicit TestHost(const std::vector<SkyCarrier>& sky) : spec(2051, -60.0) {
+        for (const SkyCarrier& c : sky) {
+            const int centre = c.freqKhz / 1000 - 10700;
+            const int half = c.symbolRateSps / 2000000;
+            for (int i = std::max(0, centre - half); i <= std::min(2050, centre + half); ++i) spec[size_t(i)] = -40.0;
+        }
+    }
+    void pumpMessages() override {}
+    PositionContext readContext(int) override {
+        PositionContext ctx;
+        ctx.boxes = boxes;
+        ctx.stopMhzText = QStringLiteral("12750");
+        return ctx;
+    }
+    double thresholdDb() override { return threshold; }
+    bool stopRequested() override { return stopFlag == 1; }
+    int32_t& jumpRequestKhz() override { return jumpKhz; }
+    std::span<const double> specLast() override { return spec; }
+    double mhzPerPixel() override { return 1.0; }
+    void sleepMs(int) override {}
+    void onPosition(int32_t pos, const PositionContext&) override {
+        positions.push_back(pos);
+        if (atPosition) atPosition(pos);
+    }
+    void onNewCarrier(const NewCarrier& c, int32_t) override { found.push_back(c); }
+};
+
+const std::vector<SkyCarrier> kSky = {
+    {10773000, 1, 22000000}, {10847000, 0, 27500000}, {11000000, 1, 30000000},
+    {11050000, 1, 2200000},  {11750000, 0, 27500000}, {12700000, 1, 5000000},
+};
+}  // namespace
+
+TEST(PolarizationSweep, FindsExactlyTheCarriersOfEachPolarization) {
+    for (int pol : {0, 1}) {
+        ScriptedTuner tuner;
+        tuner.sky = kSky;
+        TestHost host(kSky);
+        FoundCarrierTable table;
+        ScanRunState run;
+        SignalInfoRec rec{};
+        const SweepRange range = sweepRange(10700, 12750, 15, 1.0f);
+        EXPECT_EQ(runPolarizationSweep(pol, range, host, tuner, rec, run, table), SweepEnd::Finished);
+        std::vector<int32_t> expected, got;
+        for (const SkyCarrier& c : kSky)
+            if (c.pol == pol) expected.push_back(c.freqKhz / 100);
+        for (int n = 1; n <= table.TransponderCount; ++n) got.push_back(table.FoundFreq[n]);
+        EXPECT_EQ(got, expected) << "pol " << pol;
+        EXPECT_EQ(pol == 1 ? table.FoundCountV : table.FoundCountH, int(expected.size()));
+        for (int32_t p : host.positions) EXPECT_LE(p, range.endPos);
+        EXPECT_TRUE(tuner.presetOk);
+    }
+}
+
+TEST(PolarizationSweep, StopAndJumpRequestsDuringTheSweep) {
+    ScriptedTuner tuner;
+    tuner.sky = kSky;
+    TestHost host(kSky);
+    FoundCarrierTable table;
+    ScanRunState run;
+    SignalInfoRec rec{};
+    // Jump from the start to 11700 MHz: the V carriers below are skipped.
+    host.atPosition = [&](int32_t pos) {
+        if (pos == 107000) host.jumpKhz = 11700000;
+        if (pos >= 125000) host.stopFlag = 1;
+    };
+    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host, tuner, rec, run, table), SweepEnd::Stopped);
+    EXPECT_EQ(host.positions.at(1), 117000);
+    EXPECT_EQ(host.jumpKhz, 0);
+    EXPECT_EQ(table.TransponderCount, 0);  // stopped before 12700 MHz
+    // A jump target of 250000 kHz or less is ignored and stays pending.
+    TestHost idle(kSky);
+    idle.jumpKhz = 250000;
+    ScanRunState run2;
+    EXPECT_EQ(runPolarizationSweep(0, sweepRange(10700, 10800, 15, 1.0f), idle, tuner, rec, run2, table), SweepEnd::Finished);
+    EXPECT_EQ(idle.jumpKhz, 250000);
+}
+
+TEST(PolarizationSweep, LibraryFailureEndsTheSweepAndFullTableStopsIt) {
+    ScriptedTuner failing;
+    failing.script.push_back({0, SignalInfoRec{}});
+    TestHost host(kSky);
+    FoundCarrierTable table;
+    ScanRunState run;
+    SignalInfoRec rec{};
+    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host, failing, rec, run, table),
+              SweepEnd::LibraryFailed);
+    EXPECT_EQ(failing.searchedKhz.size(), 1u);
+
+    ScriptedTuner tuner;
+    tuner.sky = kSky;
+    table.TransponderCount = FoundCarrierTable::kRows - 1;
+    ScanRunState run2;
+    TestHost host2(kSky);
+    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host2, tuner, rec, run2, table),
+              SweepEnd::TableFull);
+    EXPECT_EQ(table.TransponderCount, FoundCarrierTable::kRows);
+}
+
+TEST(PolarizationSweep, BoxesChangedDuringTheSweepApplyAtTheNextPosition) {
+    ScriptedTuner tuner;
+    TestHost host(kSky);
+    host.spec.assign(2051, -40.0);  // every column passes; nothing locks
+    host.atPosition = [&](int32_t pos) {
+        if (pos >= 107300) host.boxes.scanFactor = 0.1f;
+    };
+    FoundCarrierTable table;
+    ScanRunState run;
+    SignalInfoRec rec{};
+    runPolarizationSweep(0, sweepRange(10700, 10760, 15, 1.0f), host, tuner, rec, run, table);
+    // The box is ticked while position 10730 MHz is served: it takes effect at the next position.
+    ASSERT_GE(tuner.bandArgs.size(), 5u);
+    EXPECT_EQ(tuner.searchedKhz[0], 10700000);
+    EXPECT_EQ(tuner.searchedKhz[1], 10715000);
+    EXPECT_EQ(tuner.searchedKhz[2], 10730000);
+    EXPECT_EQ(tuner.bandArgs[2], 15000);
+    EXPECT_EQ(tuner.searchedKhz[3], 10745000);
+    EXPECT_EQ(tuner.bandArgs[3], 1500);
+    EXPECT_EQ(tuner.searchedKhz[4], 10746500);  // and a 1.5 MHz step
+}
