@@ -1,0 +1,237 @@
+#include "tables/TransponderList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+#include "blindscan/DecimalText.h"
+#include "config/Cp1251.h"
+#include "config/CodeTables.h"
+#include "config/NumberText.h"
+
+namespace {
+QString blanks(int n) { return QString(std::max(0, n), QLatin1Char(' ')); }
+
+// The first n characters; none for n <= 0 (QString::left would return the whole text).
+QString leftN(const QString& s, int n) { return n <= 0 ? QString() : s.left(n); }
+
+// Cuts the line after column `column - 1` (padding it when shorter) and appends `text`: the field
+// then starts at `column`, and a longer text in front of it is cut there.
+void placeAt(QString& line, int column, const QString& text) {
+    line = leftN(line, column - 1).leftJustified(column - 1, QLatin1Char(' ')) + text;
+}
+
+double roundTo(double value, double scale) { return std::nearbyint(value * scale) / scale; }
+
+QString rule() { return QString(kListWidth, QLatin1Char('_')); }
+}  // namespace
+
+QString listHeaderLine() {
+    return QStringLiteral("  Freq  Pol  SR  FEC  Modul  SNR   LM Pilot Inv   CW     BR   Rof   SSTD  Coding  Frame ISSYI NPD  Type of Stream ");
+}
+
+QString listColumns(const QString& line, int first, int last) { return line.mid(first - 1, last - first + 1); }
+
+QString transponderListRow(int32_t freq, const SignalInfoRec& r, float margin, const QString& mode) {
+    // Freq, Pol, SR and FEC follow one another: 8 + 3 + 6 characters, then the FEC name.
+    QString line = QStringLiteral(" ") + shortestDecimalText(freq / 10.0);
+    if (freq % 10 == 0) line += QStringLiteral("  ");
+    if (freq < 100000) line = QStringLiteral(" ") + line;
+    line += r.PolCode != 0 ? QStringLiteral(" V ") : QStringLiteral(" H ");
+    const int32_t k = r.SymbolRate / 1000;
+    line += blanks((k < 100) + (k < 1000) + (k < 10000)) + QString::number(k) + QStringLiteral(" ");
+    line += fecName(r.Fec) + blanks(23);
+    if (r.Modulation > 1) placeAt(line, 22, modulationName(r.Modulation) + blanks(10));
+    placeAt(line, r.Snr >= 0 && r.Snr < 10 ? 30 : 29, shortestDecimalText(roundTo(r.Snr, 10)) + blanks(17));
+    placeAt(line, margin < -0.04f ? 35 : 36, shortestDecimalText(roundTo(double(margin), 10)) + blanks(6));
+    placeAt(line, 41, switchStateName(r.Pilot) + blanks(6));
+    placeAt(line, 45, switchStateName(r.Inversion) + blanks(7));
+    placeAt(line, 49, shortestDecimalText(r.CarrierWidthKhz / 1000.0) + blanks(16));
+    placeAt(line, 56, (r.BitRate != 0 ? shortestDecimalText(std::nearbyint(r.BitRate / 10000.0) / 100) : QString()) + blanks(8));
+    const double rollOff = r.RollOff == 3 ? 0.2 : r.RollOff == 2 ? 0.25 : 0.35;
+    placeAt(line, 63, shortestDecimalText(roundTo(rollOff, 100)) + blanks(6));
+    placeAt(line, 68, standardName(r.Standard) + blanks(7));
+    if (r.Standard == 0) {
+        placeAt(line, 76, QString());  // no DVB framing to report: columns 76-150 stay blank
+    } else {
+        placeAt(line, 76, mode + blanks(7));
+        placeAt(line, 83, frameSizeName(r.Frame) + blanks(7));
+        placeAt(line, 90, offOnName(r.Issyi) + blanks(7));
+        placeAt(line, 95, offOnName(r.Npd) + blanks(7));
+        QString stream;
+        if (r.StreamCount > 0) {
+            QStringList ids;
+            for (int i = 0; i < std::min<int32_t>(r.StreamCount, int32_t(sizeof r.StreamIds)); ++i)
+                ids << QString::number(r.StreamIds[i]);
+            stream = QStringLiteral("TS[") + QString::number(r.StreamCount) + QStringLiteral("] ") + ids.join(QLatin1Char(',')) +
+                     QStringLiteral(" ");
+        } else {
+            stream = streamTypeName(r.StreamType) + QStringLiteral(" ") + QStringLiteral("Single    ");
+        }
+        placeAt(line, 99, stream);
+    }
+    placeAt(line, kRowQualityColumn, QString());
+    const bool locked = margin >= 0 && r.Fec != 0;
+    return line + (locked ? QStringLiteral("100") : QString::number(r.LevelDbm));
+}
+
+QString listPositionLine(const ListContext& ctx) {
+    const int32_t p = ctx.satPosition;
+    QString t = p > 1800 ? QString::number((3600 - p) / 10) + QStringLiteral("°") + QString::number((3600 - p) % 10) + QStringLiteral("W  ")
+                         : QStringLiteral("  ") + QString::number(p / 10) + QStringLiteral("°") + QString::number(p % 10) + QStringLiteral("E");
+    t += QStringLiteral(" @ ") + leftN(ctx.latitudeText, 4) + QStringLiteral("°N : ") + leftN(ctx.longitudeText, 4) + QStringLiteral("°E");
+    const int a = int(t.size()), b = int(ctx.satName.size()), c = int(ctx.antennaText.size());
+    const int r = a + (kListWidth - c - a - b) / 2;  // the name centred between position and antenna
+    const QString line = leftN(t + blanks(60), r) + ctx.satName + blanks(60);
+    return leftN(line, kListWidth - c) + ctx.antennaText;
+}
+
+QString listTotalsLine(int32_t locked, int32_t listCount, double snrAverage, double marginAverage) {
+    QString line = (locked > 99 ? QStringLiteral("Locked") : QStringLiteral("Locked ")) + (locked < 10 ? QStringLiteral(" ") : QString()) +
+                   QString::number(locked) + QStringLiteral("  ") + QString::number(listCount) + blanks(15);
+    line = leftN(line, 15) + QStringLiteral("       SNRav=") + leftN(shortestDecimalText(roundTo(snrAverage, 100)), 4) + blanks(6);
+    return leftN(line, 35) + shortestDecimalText(roundTo(marginAverage, 10));
+}
+
+QString listVLine(int32_t foundCountV, const ListContext& ctx) {
+    QString line = QStringLiteral("         V ") + QString::number(foundCountV) + blanks(120);
+    if (ctx.terms)
+        line = leftN(line, 18) + ctx.termsLine + QStringLiteral(";   dF=") + leftN(shortestDecimalText(ctx.mhzPerPixel), 5) +
+               QStringLiteral("MHz") + blanks(29) + blanks(120);
+    return leftN(line, 97) + ctx.now.toString(QStringLiteral("hh:mm  dd.MM.yyyy "));
+}
+
+QString listHLine(int32_t foundCountH, const ListContext& ctx) {
+    return leftN(QStringLiteral("         H ") + QString::number(foundCountH) + blanks(19), 15) + QStringLiteral("     ") +
+           ctx.deviceName + QStringLiteral("   Skalvion") + ctx.versionText;
+}
+
+TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext& ctx) {
+    TransponderList list;
+    list.lines << QStringLiteral(" ") << listPositionLine(ctx) << rule() << QStringLiteral("  ") << listHeaderLine() << rule();
+    const int count = std::clamp(table.TransponderCount, 0, FoundCarrierTable::kRows);
+
+    float snrSum = 0, marginSum = 0;  // 32-bit sums as the table holds them
+    int averaged = 0;
+    for (int n = 1; n <= count; ++n) {
+        table.FoundMark[n] = 0;
+        if (table.FoundInfo[n].LevelDbm < kMinListedQuality) {
+            table.FoundMark[n] = 1;
+            table.countOff(n);
+        } else if (table.FoundMargin[n] >= 0) {
+            snrSum += float(table.FoundInfo[n].Snr);
+            marginSum += table.FoundMargin[n];
+            ++averaged;
+        }
+    }
+
+    bool anyListed = false;
+    int32_t lastFreq = 0, lastPol = 0;
+    for (;;) {
+        int32_t best = 999999;  // above any frequency
+        int candidate = 0;
+        bool duplicate = false;
+        for (int s = 1; s <= count && !duplicate; ++s) {
+            if (table.FoundMark[s] != 0 || table.FoundFreq[s] >= best) continue;
+            best = table.FoundFreq[s];
+            candidate = s;
+            const int32_t pol = table.FoundInfo[s].PolCode;
+            if (!anyListed) continue;
+            // Half the carrier width in 100 kHz units, at least 100 kHz.
+            const double tolerance = std::max(1.0, table.FoundInfo[s].CarrierWidthKhz / 200.0);
+            if (std::abs(double(best) - lastFreq) < tolerance && pol == lastPol) {
+                table.FoundMark[s] = 1;
+                table.countOff(s);
+                table.FoundLabel[s].clear();
+                duplicate = true;
+            }
+        }
+        if (duplicate) continue;
+        if (candidate == 0) break;  // every row done
+        const SignalInfoRec& rec = table.FoundInfo[candidate];
+        ++list.ListCount;
+        anyListed = true;
+        lastFreq = best;
+        lastPol = rec.PolCode;
+        list.lines << transponderListRow(best, rec, table.FoundMargin[candidate], table.FoundMode[candidate]);
+        if (table.FoundMargin[candidate] >= 0 && rec.Fec != 0) ++list.lockedCount;
+        table.FoundMark[candidate] = 1;
+    }
+    for (int n = 0; n <= FoundCarrierTable::kRows; ++n) table.FoundMark[n] = 0;
+
+    const int divisor = std::max(1, averaged);
+    list.lines << rule() << listTotalsLine(list.lockedCount, list.ListCount, double(snrSum) / divisor, double(marginSum) / divisor)
+               << listVLine(table.FoundCountV, ctx) << listHLine(table.FoundCountH, ctx);
+    return list;
+}
+
+namespace {
+bool cellNumber(const QString& line, int first, int last, double& value, QString* error) {
+    const std::optional<double> v = parseDecimal(listColumns(line, first, last));
+    if (v) {
+        value = *v;
+        return true;
+    }
+    if (error) *error = QStringLiteral("'%1' is not a valid floating point value").arg(listColumns(line, first, last));
+    return false;
+}
+}  // namespace
+
+bool compareWithPreviousList(const QStringList& newRows, const QStringList& previousLines, std::vector<int32_t>& snrChange,
+                             int32_t& matches, QString* error) {
+    const QStringList oldRows = previousLines.isEmpty() ? newRows : previousLines.mid(6, std::max<qsizetype>(0, previousLines.size() - 10));
+    snrChange.assign(size_t(newRows.size()), kNewTransponder);
+    matches = 0;
+    for (qsizetype i = 0; i < newRows.size(); ++i) {
+        double freq = 0, snr = 0;
+        if (!cellNumber(newRows[i], 1, 8, freq, error)) return false;
+        const int64_t f = std::llround(std::nearbyint(10 * freq));
+        for (const QString& old : oldRows) {
+            if (listColumns(old, 10, 10) != listColumns(newRows[i], 10, 10)) continue;
+            double oldFreq = 0;
+            if (!cellNumber(old, 1, 8, oldFreq, error)) return false;
+            if (std::abs(f - int64_t(std::nearbyint(10 * oldFreq))) >= 5) continue;  // 0.5 MHz or more apart
+            double oldSnr = 0;
+            if (!cellNumber(newRows[i], 29, 33, snr, error) || !cellNumber(old, 29, 33, oldSnr, error)) return false;
+            snrChange[size_t(i)] = int32_t(std::nearbyint(10 * (snr - oldSnr)));
+            ++matches;
+            break;
+        }
+    }
+    if (matches == 0) matches = 1;
+    return true;
+}
+
+bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    QString text;
+    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    file.write(encodeCp1251(text));
+    if (!file.commit()) {
+        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool readCp1251TextFile(const QString& path, QStringList& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    lines = splitTextLines(decodeCp1251(file.readAll()));
+    return true;
+}
+
+QString previousListPath(const QString& programDir, const QString& satCode) {
+    return programDir + QStringLiteral("/Positions/Transponders/") + satCode + QStringLiteral(".trs");
+}
+
+QString saveBaseName(const QString& satDateTag, const QDateTime& now) {
+    return satDateTag + now.toString(QStringLiteral("hhmm"));
+}

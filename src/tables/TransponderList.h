@@ -1,0 +1,77 @@
+// The transponder list (".trs"): a fixed-column text built from the found-carrier table, one row per
+// transponder in ascending frequency, with a footer of totals, the comparison with the previous list
+// of the satellite, and the text-file helpers (windows-1251, CR LF) the list and the exports share.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+#include "StreamReaderApi.h"
+#include "blindscan/FoundTable.h"
+
+// Width of the list's rule and header lines; rows are 153 characters (quality field in 151-153).
+constexpr int kListWidth = 114;
+constexpr int kRowQualityColumn = 151;
+// SnrChange of a row that has no counterpart in the previous list.
+constexpr int32_t kNewTransponder = 987;
+// Rows whose quality code is below this are never listed.
+constexpr int32_t kMinListedQuality = 10;
+
+QString listHeaderLine();  // line 5 of the file (114 characters)
+
+// Column `first`..`last` (1-based, inclusive) of a list line; shorter lines give what they hold.
+QString listColumns(const QString& line, int first, int last);
+
+// One row of the list from a found-carrier row (record, link margin, mode text).
+QString transponderListRow(int32_t freq100Khz, const SignalInfoRec& rec, float margin, const QString& mode);
+
+struct ListContext {
+    int32_t satPosition = 0;
+    QString satName;                       // Edit2
+    QString antennaText;                   // Edit18
+    QString latitudeText, longitudeText;   // SiteLatitude, SiteLongitude (Edit3, Edit7)
+    bool terms = true;                     // spectrum window "Terms"
+    QString termsLine;                     // of the last blind scan
+    double mhzPerPixel = 0;
+    QString deviceName, versionText;
+    QDateTime now;
+};
+
+QString listPositionLine(const ListContext& ctx);
+QString listTotalsLine(int32_t locked, int32_t listCount, double snrAverage, double marginAverage);
+QString listVLine(int32_t foundCountV, const ListContext& ctx);
+QString listHLine(int32_t foundCountH, const ListContext& ctx);
+
+struct TransponderList {
+    QStringList lines;         // the whole file: N + 10 lines
+    int32_t ListCount = 0;     // N
+    int32_t lockedCount = 0;
+    QStringList rows() const { return lines.mid(6, ListCount); }
+};
+
+// Builds the list from the table (Button3Click's list steps): rows below quality 10 and
+// near-duplicates (same polarization, closer than half the carrier width, at least 100 kHz) are
+// left out and counted off their polarization, a near-duplicate's label is emptied. The rows are
+// marked done while the list is built and unmarked again at the end.
+TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext& ctx);
+
+// SnrChange per new row against the previous list's lines (the new list itself when there is none):
+// 987 when no old row on the same polarization lies closer than 0.5 MHz, else the SNR change in
+// tenths of a dB. `matches` counts the rows with a counterpart (at least 1). False with `error` when
+// a cell does not read as a number.
+bool compareWithPreviousList(const QStringList& newRows, const QStringList& previousLines, std::vector<int32_t>& snrChange,
+                             int32_t& matches, QString* error);
+
+// Text files of the lists and exports: windows-1251 with CR LF line ends, written to a temporary
+// file and renamed into place; missing folders are created. False with `error` on failure.
+bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error);
+// The lines of a windows-1251 text file; false when it cannot be read.
+bool readCp1251TextFile(const QString& path, QStringList& lines);
+
+// Paths below the program directory.
+QString previousListPath(const QString& programDir, const QString& satCode);  // Positions/Transponders/<SatCode>.trs
+// Base name of the files of one save: SatDateTag + "hhnn" of the moment.
+QString saveBaseName(const QString& satDateTag, const QDateTime& now);
