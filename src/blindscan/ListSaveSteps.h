@@ -1,0 +1,32 @@
+// The transponder-list steps of the spectrum window's "Save": the list built from the found-carrier
+// table, the receiver tables, the comparison with the satellite's previous list and that list
+// rewritten under its fixed name. The save dialog, the spectrum files and the picture are the
+// caller's; the result carries what they need.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "blindscan/FoundTable.h"
+#include "tables/ReceiverExports.h"
+#include "tables/TransponderList.h"
+
+struct ListSaveInputs {
+    QString programDir;
+    QString satCode;
+    bool transp = false;      // "Transp. ": receiver tables (and the caller's save dialog)
+    ListContext list;
+    ExportContext exports;
+};
+
+struct ListSaveResult {
+    TransponderList list;             // empty (ListCount 0, no lines) when the table had no rows
+    std::vector<int32_t> snrChange;   // per list row: 987 new, else SNR change in 0.1 dB
+    int32_t matches = 1;              // rows with a counterpart in the previous list (at least 1)
+    QStringList filesWritten;
+};
+
+// Runs the steps; false with `error` (the command ends) when a file cannot be written or a cell of
+// the previous list does not read as a number. Files completed before stay.
+bool runListSaveSteps(FoundCarrierTable& table, const ListSaveInputs& in, ListSaveResult& out, QString* error);
