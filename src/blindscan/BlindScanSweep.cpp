@@ -44,3 +44,33 @@ SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& 
     }
     return SweepEnd::Finished;
 }
+
+BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, ScanTuner& tuner, SignalInfoRec& record,
+                              FoundCarrierTable& table) {
+    BlindScanSummary summary;
+    ScanRunState run;  // last recorded carrier: polarization and frequency 0 at scan start
+    for (int pol : {0, 1}) {
+        if (pol == 0 ? !plan.sweepH : !plan.sweepV) continue;
+        host.onSweepStart(pol);
+        summary.end = runPolarizationSweep(pol, plan.range, host, tuner, record, run, table);
+        if (summary.end == SweepEnd::Stopped || summary.end == SweepEnd::TableFull) break;
+    }
+    summary.found = run.foundThisRun;
+    return summary;
+}
+
+QString blindScanRefusal(double mhzPerPixel, bool scanRunning) {
+    if (scanRunning) return QStringLiteral(" Blindscan is running already: press STOP first");
+    if (!(mhzPerPixel > 0)) return QStringLiteral(" No spectrum to scan: register or load a spectrum first");
+    return QString();
+}
+
+QString scanProgressLabel(int64_t elapsedMs, int32_t count) {
+    return QString::number(elapsedMs / 1000) + QStringLiteral("s  K=") + QString::number(count);
+}
+
+QString scanPositionLabel(int64_t elapsedMs, int32_t count) {
+    QString text = QString::number(elapsedMs / 1000) + QStringLiteral("s ");
+    if (count > 0) text += QStringLiteral(" K=") + QString::number(count);
+    return text;
+}

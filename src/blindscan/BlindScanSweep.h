@@ -38,3 +38,34 @@ enum class SweepEnd {
 
 SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& host, ScanTuner& tuner,
                               SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table);
+
+// The whole scan: the H sweep (when "H" is checked), then the V sweep (when V is set), each begun
+// with `onSweepStart` (header strip, caption). A stop or a full table skips what is left; a failed
+// library call ends only the sweep it happened in.
+class BlindScanHost : public SweepHost {
+public:
+    virtual void onSweepStart(int /*paintPol*/) {}
+};
+
+struct BlindScanPlan {
+    bool sweepH = true;   // "H" checked
+    bool sweepV = false;  // ShowV
+    SweepRange range;
+};
+
+struct BlindScanSummary {
+    SweepEnd end = SweepEnd::Finished;  // how the last sweep ended
+    int found = 0;                      // carriers recorded in this run
+};
+
+BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, ScanTuner& tuner, SignalInfoRec& record,
+                              FoundCarrierTable& table);
+
+// Why a scan cannot start: no painted spectrum (scale 0), or a scan already running (a second click
+// while the first one processes messages). Empty when it can start.
+QString blindScanRefusal(double mhzPerPixel, bool scanRunning);
+
+// Spectrum window Label2 during and after the scan: "12s  K=5"; while sweeping "12s " + " K=5" only
+// once the table has rows.
+QString scanProgressLabel(int64_t elapsedMs, int32_t count);
+QString scanPositionLabel(int64_t elapsedMs, int32_t count);

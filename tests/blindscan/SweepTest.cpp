@@ -8,7 +8,7 @@
 
 namespace {
 // A painted curve of 1 MHz per column from 10700 MHz with a raised block over each carrier.
-class TestHost : public SweepHost {
+class TestHost : public BlindScanHost {
 public:
     std::vector<double> spec;
     double threshold = 45.0;
@@ -18,6 +18,7 @@ public:
     std::vector<int32_t> positions;
     std::vector<NewCarrier> found;
     std::function<void(int32_t)> atPosition;  // what the "user" does while messages are processed
+    std::vector<int> sweeps;                   // polarizations whose sweep started
 
     explicit TestHost(const std::vector<SkyCarrier>& sky) : spec(2051, -60.0) {
         for (const SkyCarrier& c : sky) {
@@ -44,6 +45,7 @@ public:
         if (atPosition) atPosition(pos);
     }
     void onNewCarrier(const NewCarrier& c, int32_t) override { found.push_back(c); }
+    void onSweepStart(int pol) override { sweeps.push_back(pol); }
 };
 
 const std::vector<SkyCarrier> kSky = {
@@ -138,4 +140,49 @@ TEST(PolarizationSweep, BoxesChangedDuringTheSweepApplyAtTheNextPosition) {
     EXPECT_EQ(tuner.searchedKhz[3], 10745000);
     EXPECT_EQ(tuner.bandArgs[3], 1500);
     EXPECT_EQ(tuner.searchedKhz[4], 10746500);  // and a 1.5 MHz step
+}
+
+
+TEST(BlindScan, BothPolarizationsAccumulateAndStopSkipsTheSecondSweep) {
+    ScriptedTuner tuner;
+    tuner.sky = kSky;
+    FoundCarrierTable table;
+    SignalInfoRec rec{};
+    TestHost host(kSky);
+    const BlindScanSummary all = runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, host, tuner, rec, table);
+    EXPECT_EQ(all.end, SweepEnd::Finished);
+    EXPECT_EQ(all.found, 6);
+    EXPECT_EQ(host.sweeps, (std::vector<int>{0, 1}));
+    EXPECT_EQ(table.FoundCountH, 2);
+    EXPECT_EQ(table.FoundCountV, 4);
+
+    TestHost stopping(kSky);
+    stopping.atPosition = [&](int32_t pos) {
+        if (pos > 110000) stopping.stopFlag = 1;
+    };
+    FoundCarrierTable second;
+    const BlindScanSummary stopped = runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, stopping, tuner, rec, second);
+    EXPECT_EQ(stopped.end, SweepEnd::Stopped);
+    EXPECT_EQ(stopping.sweeps, std::vector<int>{0});
+    EXPECT_EQ(second.TransponderCount, 1);  // 10847 H only
+
+    // A failed library call ends the H sweep only; V follows.
+    ScriptedTuner failing;
+    failing.sky = kSky;
+    failing.script.push_back({0, SignalInfoRec{}});
+    TestHost host3(kSky);
+    FoundCarrierTable third;
+    runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, host3, failing, rec, third);
+    EXPECT_EQ(host3.sweeps, (std::vector<int>{0, 1}));
+    EXPECT_EQ(third.FoundCountH, 0);
+    EXPECT_EQ(third.FoundCountV, 4);
+}
+
+TEST(BlindScan, RefusalsAndLabels) {
+    EXPECT_FALSE(blindScanRefusal(0.0, false).isEmpty());
+    EXPECT_FALSE(blindScanRefusal(2.0, true).isEmpty());
+    EXPECT_TRUE(blindScanRefusal(2.0, false).isEmpty());
+    EXPECT_EQ(scanPositionLabel(12999, 0), QStringLiteral("12s "));
+    EXPECT_EQ(scanPositionLabel(12999, 5), QStringLiteral("12s  K=5"));
+    EXPECT_EQ(scanProgressLabel(61000, 0), QStringLiteral("61s  K=0"));
 }
