@@ -196,3 +196,17 @@ void modelFill(std::span<double> specLast, std::span<double> specPol, const Mode
     lastWritten = c;
     write(w + 1, noise);
 }
+
+void paintSweepHeader(QImage& image, const MarkPlot& plot) {
+    QPainter p(&image);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(QPoint(2, 2), QPoint(plot.plotRight + 39 - 1, plot.plotTop - 1 - 1)));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::gray);
+    p.setFont(markFont());
+    const int x = plot.plotLeft + 1;
+    drawVerticalText(p, x, plot.plotBottom - 13, QStringLiteral("    Freq  Pol   SR  FEC  Mod "));
+    drawVerticalText(p, x, plot.plotTop + 80, QStringLiteral(" SNR,dB    Level,%"));
+    drawVerticalText(p, x, (plot.plotTop + plot.plotBottom) / 2 + 20, QStringLiteral(" Linc Margin,dB "));
+}

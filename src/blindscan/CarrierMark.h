@@ -86,3 +86,8 @@ struct ModelFillInputs {
 };
 void modelFill(std::span<double> specLast, std::span<double> specPol, const ModelFillInputs& in, int& lastWritten,
                const std::function<int()>& random0to29);
+
+// The header strip of the spectrum image at the start of each polarization's sweep: cleared to
+// white from (2, 2) to (PlotRight + 39, PlotTop - 1), with the column legends of the carrier marks
+// written vertically in grey at x = PlotLeft + 1.
+void paintSweepHeader(QImage& image, const MarkPlot& plot);

@@ -1,0 +1,20 @@
+// The scan's tuner calls on the loaded tuner library, with the waits on the program's clock.
+#pragma once
+
+#include "blindscan/CandidateScan.h"
+
+class Clock;
+class TunerLibrary;
+
+class LibraryScanTuner final : public ScanTuner {
+public:
+    LibraryScanTuner(TunerLibrary& library, Clock& clock) : library_(library), clock_(clock) {}
+    int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
+                     int32_t lofSwitchKhz, int32_t stepArg, int32_t standard, SignalInfoRec* record) override;
+    std::optional<float> signalSnr() override;
+    void sleepMs(int ms) override;
+
+private:
+    TunerLibrary& library_;
+    Clock& clock_;
+};
