@@ -51,6 +51,7 @@ void BM_ProgramWorkPerSearch(benchmark::State& state) {
     plot.mhzPerPixel = 2050.0 / 1815;
     MarkColors colors{Qt::yellow, Qt::green, Qt::green};
     int64_t searches = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (table.isFull()) table.clear();
         ScanRunState run;
@@ -69,8 +70,8 @@ void BM_ProgramWorkPerSearch(benchmark::State& state) {
         paintCarrierMark(image, plot, c, colors);
         ++searches;
     }
-    state.counters["share_of_fixed_wait"] =
-        benchmark::Counter(double(searches) * 0.120, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["percent_of_fixed_wait"] = searches > 0 ? 100.0 * seconds / double(searches) / 0.120 : 0.0;
 }
 BENCHMARK(BM_ProgramWorkPerSearch)->UseRealTime();
 }  // namespace
