@@ -161,3 +161,5 @@ PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTun
     result.carrier = std::move(c);
     return result;
 }
+
+QString scanEndStatusText() { return QStringLiteral("If you want, dublclick on top unlocked transponder and save spectrum"); }

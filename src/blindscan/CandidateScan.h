@@ -95,3 +95,6 @@ PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTun
 
 // The status-line text when the table has no room for another carrier.
 QString tableFullStatusText();
+
+// Main window status line when the scan is over.
+QString scanEndStatusText();

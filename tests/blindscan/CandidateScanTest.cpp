@@ -165,3 +165,22 @@ TEST(SearchAtPosition, RepeatsUnlockedFailedAndFullTable) {
     EXPECT_EQ(table.TransponderCount, FoundCarrierTable::kRows);
     EXPECT_EQ(table.append(1, 1, 0, QString(), shared), 0);
 }
+
+TEST(FoundTableDump, OneLinePerRowWithTrimmedCodeTexts) {
+    FoundCarrierTable table;
+    SignalInfoRec a = lockedRecord(11727490, 0, 27500000, 9.84);
+    a.Modulation = 5;
+    a.Fec = 9;
+    a.LevelDbm = 100;
+    table.append(0, 117274, 1.25f, QStringLiteral("ACMc"), a);
+    SignalInfoRec b = lockedRecord(3900500, 1, 2200000, 3.0);
+    b.Modulation = 40;  // outside the table
+    b.Fec = 0;
+    b.Standard = 1;
+    b.LevelDbm = 99;
+    table.append(1, 39005, 0.0f, QStringLiteral("CCM"), b);
+    EXPECT_EQ(foundTableDump(table), (QStringList{
+        QStringLiteral("FOUND 1 11727.4 H 27500 9/10 QPSK2 DVB-S2 9.8 1.2 ACMc 100"),
+        QStringLiteral("FOUND 2 3900.5 V 2200 ? ? DVB-S 3.0 0.0 CCM 99"),
+    }));
+}
