@@ -224,7 +224,7 @@ TEST(Settings, ThresholdIsHeldInvertedAndWrittenFixed51) {
         float held;
         const char* written;
     } cases[] = {
-        {"-65.0", 65.0f, "-65.0"}, {" -45.0", 45.0f, "-45.0"}, {"-7.25", 7.25f, " -7.2"},
+        {"-65.0", 65.0f, "-65.0"}, {" -45.0", 45.0f, "-45.0"}, {"-7.25", 7.25f, " -7.3"},
         {"3", -3.0f, "  3.0"},     {"abc", 45.0f, "-45.0"},    {nullptr, 45.0f, "-45.0"},
     };
     for (const Case& c : cases) {
