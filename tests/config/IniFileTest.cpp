@@ -86,6 +86,15 @@ TEST(IniFile, TextIsWindows1251BothWays) {
     EXPECT_EQ(back.readString("SAT", "SatName", ""), QString::fromUtf8("Экспресс 13°0E"));
 }
 
+TEST(IniFile, EntriesListAKeysValuesInOrderAndAUtf8FileWithBomIsRead) {
+    const IniFile ini = parsed("\xEF\xBB\xBF[SAT]\r\nSatName=\xD0\xAD\xD0\xBA 13\xC2\xB0" "0E\r\n; c\r\nx=1\r\nX=2\r\n");
+    using Entry = std::pair<QString, QString>;
+    EXPECT_EQ(ini.entries("sat"),
+              (QList<Entry>{{"SatName", QString::fromUtf8("Эк 13°0E")}, {"x", "1"}, {"X", "2"}}));
+    EXPECT_EQ(ini.readString("SAT", "X", ""), "1");  // the first of repeated keys
+    EXPECT_TRUE(ini.toBytes().startsWith("[SAT]\r\nSatName=\xDD\xEA 13\xB0" "0E\r\n"));
+}
+
 TEST(Cp1251, TableAgreesWithTheSystemCodecOnAll256Bytes) {
     QStringDecoder system("windows-1251");
     if (!system.isValid()) GTEST_SKIP() << "no windows-1251 codec in this Qt build";
@@ -164,4 +173,14 @@ TEST(NumberText, FixedFormatRightAlignsAndGrowsWhenNeeded) {
     EXPECT_EQ(formatFixed(double(0.35f), 4, 2), "0.35");
     EXPECT_EQ(formatFixed(-65.0, 5, 1), "-65.0");
     EXPECT_EQ(formatFixed(5.0, 5, 1), "  5.0");
+    // Exact halves round away from zero.
+    EXPECT_EQ(formatFixed(5.125, 6, 2), "  5.13");
+    EXPECT_EQ(formatFixed(-7.25, 5, 1), " -7.3");
+    EXPECT_EQ(formatFixed(0.375, 1, 2), "0.38");
+    EXPECT_EQ(formatFixed(1.005, 4, 2), "1.00");  // 1.00499999... in binary
+    EXPECT_EQ(formatFixed(-99.999, 6, 2), "-100.00");
+    EXPECT_EQ(formatFixed(9.96, 3, 1), "10.0");
+    EXPECT_EQ(formatFixed(0.4, 1, 0), "0");
+    EXPECT_EQ(formatFixed(0.5, 1, 0), "1");
+    EXPECT_EQ(formatFixed(-0.001, 5, 2), "-0.00");
 }

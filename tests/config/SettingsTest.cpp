@@ -224,7 +224,7 @@ TEST(Settings, ThresholdIsHeldInvertedAndWrittenFixed51) {
         float held;
         const char* written;
     } cases[] = {
-        {"-65.0", 65.0f, "-65.0"}, {" -45.0", 45.0f, "-45.0"}, {"-7.25", 7.25f, " -7.2"},
+        {"-65.0", 65.0f, "-65.0"}, {" -45.0", 45.0f, "-45.0"}, {"-7.25", 7.25f, " -7.3"},
         {"3", -3.0f, "  3.0"},     {"abc", 45.0f, "-45.0"},    {nullptr, 45.0f, "-45.0"},
     };
     for (const Case& c : cases) {
@@ -295,4 +295,17 @@ TEST(Settings, SecondStartAndCloseLeavesTheFileByteIdentical) {
             previous = bytes;
         }
     }
+}
+
+TEST(Settings, FrequencyKeysComeFromTheEditsAndGoBackIntoBandRowZero) {
+    Settings s;
+    const FrequencyEditTexts typed{" 9750", "10600000", "x", "10800", "12700", "11000", ""};
+    setFrequencyKeys(s, parseFrequencyEdits(typed));
+    EXPECT_EQ((std::array{s.FLo1, s.FLo2, s.Fswp, s.Fmin, s.Fmax, s.Fstart, s.Fstop}),
+              (std::array{9750, 10600000, 11700, 10800, 12700, 11000, 12700}));
+    const auto row0 = bandPresetTexts(0, frequencyPlanInput(readSettings(parsed(writeTo(IniFile(), s, {})))));
+    ASSERT_TRUE(row0);
+    EXPECT_EQ((QStringList{row0->Edit9, row0->Edit10, row0->Edit11, row0->Edit25, row0->Edit26, row0->Edit13,
+                           row0->Edit14}),
+              (QStringList{"9750", "10600000", "11700", "10800", "12700", "11000", "12700"}));
 }
