@@ -172,7 +172,7 @@ TEST(FoundTableDump, OneLinePerRowWithTrimmedCodeTexts) {
     a.Modulation = 5;
     a.Fec = 9;
     a.LevelDbm = 100;
-    table.append(0, 117274, 1.25f, QStringLiteral("ACMc"), a);
+    table.append(0, 117274, 1.26f, QStringLiteral("ACMc"), a);
     SignalInfoRec b = lockedRecord(3900500, 1, 2200000, 3.0);
     b.Modulation = 40;  // outside the table
     b.Fec = 0;
@@ -180,7 +180,7 @@ TEST(FoundTableDump, OneLinePerRowWithTrimmedCodeTexts) {
     b.LevelDbm = 99;
     table.append(1, 39005, 0.0f, QStringLiteral("CCM"), b);
     EXPECT_EQ(foundTableDump(table), (QStringList{
-        QStringLiteral("FOUND 1 11727.4 H 27500 9/10 QPSK2 DVB-S2 9.8 1.2 ACMc 100"),
+        QStringLiteral("FOUND 1 11727.4 H 27500 9/10 QPSK2 DVB-S2 9.8 1.3 ACMc 100"),
         QStringLiteral("FOUND 2 3900.5 V 2200 ? ? DVB-S 3.0 0.0 CCM 99"),
     }));
 }
