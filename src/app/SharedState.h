@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StreamReaderApi.h"
+#include "blindscan/FoundTable.h"
 
 // One transponder of a satellite's table: six text fields as cut from the table line.
 struct TransponderRow {
@@ -57,11 +58,12 @@ struct SharedState {
     // Transponder table of the current satellite
     std::vector<TransponderRow> TransponderRows;
 
-    // Found-carrier table counts
-    int32_t TransponderCount = 0, FoundCountV = 0, FoundCountH = 0;
+    // Found-carrier table of the blind scan with its counts (Found.TransponderCount, FoundCountV, FoundCountH)
+    FoundCarrierTable Found;
 
     // Stop flags of the long measurements (1 = stop requested)
     int32_t StopFlag = 0, ScanStopFlag = 0, DynStopFlag = 0;
+    int32_t ScanJumpKhz = 0;        // pending jump of the blind scan, kHz; only values above 250000 count
 
     // Kept places of the auxiliary windows (settings file FORM section); updated when a window closes
     int32_t TopSpectr = 0, LeftSpectr = 0, HeightSpectr = 450, WidthSpectr = 0;  // 0 width: screen width
