@@ -143,6 +143,8 @@ PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTun
     run.prevFreq = freq;
     ++run.foundThisRun;
 
+    c.libraryWidthKhz = rec.CarrierWidthKhz;
+    c.librarySymbolRateSps = rec.SymbolRate;
     c.rollOff = rollOffFactor(rec.RollOff);
     c.symbolRateKs = roundedSymbolRateKs(rec.SymbolRate, ctx.boxes.tbs6983);
     c.occupiedKhz = occupiedBandwidthKhz(c.symbolRateKs, c.rollOff);

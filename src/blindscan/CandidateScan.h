@@ -21,6 +21,8 @@ public:
     // GetSignalEx: the SNR in dB, or nothing when the call failed.
     virtual std::optional<float> signalSnr() = 0;
     virtual void sleepMs(int ms) = 0;
+    // PLSSel: the scrambling the searches start with.
+    virtual int32_t PLSSel(uint8_t /*mode*/, int32_t /*code*/) { return 0; }
 };
 
 // Symbol rate in kS/s as the scan writes it: +1.4 kS/s, then snapped to a whole 1000, 100 or 10
@@ -62,6 +64,8 @@ struct NewCarrier {
     int32_t symbolRateKs = 0;
     int32_t occupiedKhz = 0;
     bool silverEllipse = false;  // the SNR was still missing after the search
+    int32_t libraryWidthKhz = 0; // the library's own carrier width and symbol rate, before rounding
+    int32_t librarySymbolRateSps = 0;
     QString mode, label, statusLine;
 };
 

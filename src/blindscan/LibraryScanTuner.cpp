@@ -17,3 +17,5 @@ std::optional<float> LibraryScanTuner::signalSnr() {
 }
 
 void LibraryScanTuner::sleepMs(int ms) { clock_.sleep(ms); }
+
+int32_t LibraryScanTuner::PLSSel(uint8_t mode, int32_t code) { return library_.PLSSel(mode, code); }

@@ -13,6 +13,7 @@ public:
                      int32_t lofSwitchKhz, int32_t stepArg, int32_t standard, SignalInfoRec* record) override;
     std::optional<float> signalSnr() override;
     void sleepMs(int ms) override;
+    int32_t PLSSel(uint8_t mode, int32_t code) override;
 
 private:
     TunerLibrary& library_;

@@ -1,0 +1,184 @@
+#include "blindscan/BlindScanSession.h"
+
+#include <cmath>
+
+#include "app/SharedState.h"
+#include "config/CodeTables.h"
+#include "config/NumberText.h"
+#include "platform/Clock.h"
+
+namespace {
+// Sound played when the scan is over.
+const QString kScanEndSound = QStringLiteral("Eng/camera-click-1.ogg");
+// Offset of the H/L half in the spectrum arrays.
+constexpr int kHorizontalOffset = 2500;
+}  // namespace
+
+int64_t BlindScanSession::elapsedMs() const { return clock_.nowMs() - scan_.startMs; }
+
+QRect BlindScanSession::bandMarker(int width, int left) const {
+    const MarkPlot plot = view_.markPlot();
+    return QRect(left, plot.plotTop + 1, width, plot.plotBottom - plot.plotTop);
+}
+
+bool BlindScanSession::run() {
+    const QString refusal = blindScanRefusal(view_.mhzPerPixel(), scan_.running);
+    if (!refusal.isEmpty()) {
+        view_.setStatus(refusal);
+        return false;
+    }
+    scan_.running = true;
+    view_.setBusy(true);
+    scan_.startMs = clock_.nowMs();
+    state_.ScanStopFlag = 0;
+    state_.ScanJumpKhz = 0;
+    lastModelIndex_ = 0;
+    summary_ = BlindScanSummary{};
+
+    if (state_.DeviceCaps & kCapPlsSel) {
+        // Searches start with the default scrambling.
+        view_.resetPlsControls();
+        state_.PlsMode = 0;
+        state_.PlsCode = 1;
+        tuner_.PLSSel(0, 1);
+    }
+    // The library gets the LNB's real oscillators, not the virtual plan.
+    state_.TuneLof1Khz = state_.Lo1Khz;
+    state_.TuneLof2Khz = state_.Lo2Khz;
+    state_.TuneLofSwKhz = state_.FswapMhz * 1000;
+    view_.setSpecBaseMhz(state_.BandMinMhz);
+    if (view_.cleanChecked()) {
+        state_.Found.resetCounts();
+        view_.setLabel2(QStringLiteral(" K=0"));
+    }
+
+    const ScanModeBoxes boxes = view_.modeBoxes();
+    scan_.ScanFactor = boxes.scanFactor;
+    markerWidth_ = bandMarkerWidth(boxes.bandBoxMhz, view_.mhzPerPixel(), boxes.scanFactor, 2);
+    markerLeft_ = view_.markPlot().plotLeft - markerWidth_ / 2;
+    view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
+    view_.setStopVisible(true);
+
+    const int32_t startMhz = view_.paintStartMhz(), stopMhz = view_.paintStopMhz();
+    state_.NoiseLevelDbm = float(decimalOrDefault(view_.noiseText(), double(state_.NoiseLevelDbm)));
+    range_ = sweepRange(startMhz, stopMhz, boxes.stepBoxMhz, boxes.scanFactor);
+    view_.setStatus(sweepStatusText(startMhz, stopMhz, 0));
+
+    summary_ = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, state_.SignalInfo, state_.Found);
+    endScan(summary_.end);
+    scan_.running = false;
+    return true;
+}
+
+PositionContext BlindScanSession::readContext(int paintPol) {
+    PositionContext ctx;
+    ctx.paintPol = paintPol;
+    ctx.lof1Khz = state_.TuneLof1Khz;
+    ctx.lof2Khz = state_.TuneLof2Khz;
+    ctx.lofSwitchKhz = state_.TuneLofSwKhz;
+    ctx.standard = view_.standardBox();
+    ctx.boxes = view_.modeBoxes();
+    ctx.stopMhzText = view_.stopMhzText();
+    scan_.ScanFactor = ctx.boxes.scanFactor;
+    return ctx;
+}
+
+bool BlindScanSession::stopRequested() { return state_.ScanStopFlag == 1; }
+int32_t& BlindScanSession::jumpRequestKhz() { return state_.ScanJumpKhz; }
+void BlindScanSession::sleepMs(int ms) { clock_.sleep(ms); }
+
+void BlindScanSession::onSweepStart(int paintPol) {
+    if (paintPol == 1) view_.setStatus(sweepStatusText(view_.paintStartMhz(), view_.paintStopMhz(), 1));
+    view_.beginSweep(paintPol);
+    const PositionContext ctx = readContext(paintPol);
+    const ScanArguments args = scanArguments(ctx.boxes);
+    scan_.ScanBandKhz = args.bandKhz;
+    scan_.ScanStepArg = args.stepArg;
+    markerWidth_ = bandMarkerWidth(ctx.boxes.bandBoxMhz, view_.mhzPerPixel(), ctx.boxes.scanFactor, 3);
+    paintSweepHeader(view_.spectrumImage(), view_.markPlot());
+
+    TermsInputs terms = view_.termsInputs();
+    terms.tbs6983 = ctx.boxes.tbs6983;
+    terms.extra = ctx.boxes.extra;
+    terms.scanBandKhz = args.bandKhz;
+    terms.stepBoxMhz = ctx.boxes.stepBoxMhz;
+    terms.scanFactor = ctx.boxes.scanFactor;
+    terms.lnbNoiseFigure = state_.LnbNoiseFigure;
+    scan_.TermsText = termsLine(terms);
+    CaptionInputs caption = view_.captionInputs();
+    caption.satPosition = state_.SatPosition;
+    caption.termsLine = scan_.TermsText;
+    scan_.captionBase = scanCaption(caption);
+    view_.setCaption(scan_.captionBase);
+}
+
+void BlindScanSession::onPosition(int32_t pos, const PositionContext& ctx) {
+    scan_.ScanPos = pos;
+    scan_.ScanBandKhz = ctx.args.bandKhz;
+    scan_.ScanStepArg = ctx.args.stepArg;
+    state_.Polarization = ctx.paintPol;
+    view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
+}
+
+void BlindScanSession::onSearch(int32_t pos) {
+    state_.TransponderFreqKhz = pos * 100;
+    view_.showFrequency(state_.TransponderFreqKhz);
+    markerLeft_ = bandMarkerLeft(pos, view_.paintStartMhz(), view_.mhzPerPixel(), view_.markPlot().plotLeft, markerWidth_);
+    view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
+    view_.setLabel2(scanPositionLabel(elapsedMs(), state_.Found.TransponderCount));
+}
+
+void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
+    const int pol = state_.Polarization;
+    view_.setLabel2(scanProgressLabel(elapsedMs(), c.row));
+    const double noise = state_.NoiseLevelDbm;
+    const bool hr = view_.hrPresent();
+    if (hr) {
+        ModelFillInputs in;
+        in.freq100Khz = c.record.FreqKhz / 100;
+        in.specBaseMhz = view_.specBaseMhz();
+        in.symbolRateSps = c.librarySymbolRateSps;
+        in.carrierWidthKhz = c.libraryWidthKhz;
+        in.snr = c.snr;
+        in.noiseFigure = state_.LnbNoiseFigure;
+        in.noiseLevelDbm = noise;
+        in.polOffset = pol == 0 ? kHorizontalOffset : 0;
+        modelFill(view_.modelSpecLast(), view_.modelSpecPol(), in, lastModelIndex_, [this] { return int(jitter_() % 30); });
+    }
+
+    const MarkPlot plot = view_.markPlot();
+    MarkCarrier mark;
+    mark.freq100Khz = c.record.FreqKhz / 100;
+    mark.paintPol = pol;
+    mark.snr = c.snr;
+    mark.required = c.required;
+    mark.margin = c.margin;
+    mark.rollOff = c.rollOff;
+    mark.symbolRateSps = c.record.SymbolRate;
+    mark.carrierWidthKhz = c.occupiedKhz;
+    mark.label = c.label;
+    // The carrier's top: the painted curve under it, or noise + SNR over an HR spectrum.
+    mark.topLevelDbm = c.snr + noise;
+    const std::span<const double> curve = view_.specLast();
+    const int column = carrierOutline(plot, mark).x0 - plot.plotLeft;
+    if (!hr && column >= 0 && size_t(column) < curve.size()) mark.topLevelDbm = curve[size_t(column)];
+    paintCarrierMark(view_.spectrumImage(), plot, mark, view_.markColors(pol, c.silverEllipse));
+    view_.repaint();
+
+    view_.setStatus(c.statusLine);
+    state_.TransponderFreqKhz = nextPos * 100;
+    view_.showFrequency(state_.TransponderFreqKhz);
+}
+
+void BlindScanSession::endScan(SweepEnd end) {
+    view_.setBusy(false);
+    view_.setStopVisible(false);
+    const bool add = view_.addChecked();
+    view_.setCaption(scanEndCaption(scan_.captionBase, state_.Found.FoundCountV, state_.Found.FoundCountH, add));
+    view_.setLabel2(scanProgressLabel(elapsedMs(), state_.Found.FoundCountV + state_.Found.FoundCountH));
+    view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), false);
+    view_.finish(add);
+    view_.playSound(kScanEndSound);
+    view_.setStatus(end == SweepEnd::TableFull ? tableFullStatusText() : scanEndStatusText());
+    view_.repaint();
+}

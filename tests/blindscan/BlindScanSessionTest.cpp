@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "QtPrinters.h"
+#include "ScriptedTuner.h"
+#include "app/SharedState.h"
+#include "blindscan/BlindScanSession.h"
+#include "config/CodeTables.h"
+#include "platform/Clock.h"
+
+namespace {
+class PlsTuner : public ScriptedTuner {
+public:
+    std::vector<std::pair<int, int>> plsCalls;
+    int32_t PLSSel(uint8_t mode, int32_t code) override {
+        plsCalls.emplace_back(mode, code);
+        return 1;
+    }
+};
+
+// The spectrum window and main window as the scan sees them: 1 MHz per column from 10700 MHz.
+class FakeView : public BlindScanView {
+public:
+    std::vector<double> spec;
+    std::vector<double> modelLast = std::vector<double>(5001, -60.0), modelPol = std::vector<double>(5001, -60.0);
+    QImage image{2200, 480, QImage::Format_RGB32};
+    ScanModeBoxes boxes;
+    double mpp = 1.0;
+    bool h = true, v = true, clean = false, add = true, hr = false, busy = false, stopVisible = false, markerVisible = false;
+    int32_t base = 0;
+    QStringList statuses, captions, sounds;
+    QString label2;
+    std::vector<int> sweeps;
+    std::function<void()> onPump;
+
+    explicit FakeView(const std::vector<SkyCarrier>& sky) : spec(2051, -60.0) {
+        image.fill(Qt::black);
+        for (const SkyCarrier& c : sky) {
+            const int centre = c.freqKhz / 1000 - 10700, half = c.symbolRateSps / 2000000;
+            for (int i = std::max(0, centre - half); i <= std::min(2050, centre + half); ++i) spec[size_t(i)] = -40.0;
+        }
+    }
+    ScanModeBoxes modeBoxes() override { return boxes; }
+    int32_t standardBox() override { return 0; }
+    double thresholdDb() override { return 45.0; }
+    bool sweepH() override { return h; }
+    bool sweepV() override { return v; }
+    bool cleanChecked() override { return clean; }
+    bool addChecked() override { return add; }
+    int32_t paintStartMhz() override { return 10700; }
+    int32_t paintStopMhz() override { return 12750; }
+    QString noiseText() override { return QStringLiteral(" -50.0"); }
+    QString stopMhzText() override { return QStringLiteral("12750"); }
+    TermsInputs termsInputs() override { return TermsInputs{}; }
+    CaptionInputs captionInputs() override {
+        CaptionInputs c;
+        c.satName = QStringLiteral(" Sat");
+        c.antennaTitle = false;
+        c.latitudeText = QStringLiteral("50.5");
+        c.longitudeText = QStringLiteral("30.5");
+        return c;
+    }
+    std::span<const double> specLast() override { return spec; }
+    double mhzPerPixel() override { return mpp; }
+    MarkPlot markPlot() override {
+        MarkPlot p;
+        p.plotLeft = 40;
+        p.plotTop = 30;
+        p.plotRight = 2090;
+        p.plotBottom = 440;
+        p.mhzPerPixel = 1.0;
+        p.dbPerPixel = 0.25;
+        p.moveMaximum = 20;
+        return p;
+    }
+    QImage& spectrumImage() override { return image; }
+    MarkColors markColors(int pol, bool silver) override {
+        MarkColors c;
+        c.rf = pol ? QColor(255, 0, 0) : QColor(0, 0, 255);
+        c.snr = pol ? QColor(255, 128, 0) : QColor(0, 128, 255);
+        c.ellipse = silver ? QColor(192, 192, 192) : c.snr;
+        return c;
+    }
+    bool hrPresent() override { return hr; }
+    std::span<double> modelSpecLast() override { return modelLast; }
+    std::span<double> modelSpecPol() override { return modelPol; }
+    int32_t specBaseMhz() override { return base; }
+    void setSpecBaseMhz(int32_t mhz) override { base = mhz; }
+    void setBusy(bool b) override { busy = b; }
+    void setStopVisible(bool visible) override { stopVisible = visible; }
+    void resetPlsControls() override {}
+    void setBandMarker(const QRect&, bool visible) override { markerVisible = visible; }
+    void setLabel2(const QString& text) override { label2 = text; }
+    void setCaption(const QString& text) override { captions << text; }
+    void setStatus(const QString& text) override { statuses << text; }
+    void showFrequency(int32_t) override {}
+    void beginSweep(int pol) override { sweeps.push_back(pol); }
+    void repaint() override {}
+    void finish(bool) override {}
+    void playSound(const QString& name) override { sounds << name; }
+    void pumpMessages() override {
+        if (onPump) onPump();
+    }
+};
+
+const std::vector<SkyCarrier> kSky = {
+    {10773000, 1, 22000000}, {10847000, 0, 27500000}, {11000000, 1, 30000000},
+    {11050000, 1, 2200000},  {11750000, 0, 27500000}, {12700000, 1, 5000000},
+};
+}  // namespace
+
+TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
+    SharedState state;
+    state.DeviceCaps = kCapPlsSel;
+    state.Lo1Khz = 9750000;
+    state.FswapMhz = 11700;
+    BlindScanState scan;
+    FakeView view(kSky);
+    PlsTuner tuner;
+    tuner.sky = kSky;
+    VirtualClock clock;
+    BlindScanSession session(state, scan, view, tuner, clock);
+    ASSERT_TRUE(session.run());
+    EXPECT_EQ(state.Found.TransponderCount, 6);
+    EXPECT_EQ(state.Found.FoundCountH, 2);
+    EXPECT_EQ(state.Found.FoundCountV, 4);
+    EXPECT_EQ(view.sweeps, (std::vector<int>{0, 1}));
+    EXPECT_EQ(tuner.plsCalls, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(state.PlsCode, 1);
+    EXPECT_EQ(state.TuneLofSwKhz, 11700000);
+    EXPECT_EQ(view.base, state.BandMinMhz);
+    EXPECT_TRUE(view.captions.last().endsWith(QStringLiteral("Noise=0.34dB      Locked  4 V  &  2 H transp.")))
+        << view.captions.last().toStdString();
+    EXPECT_TRUE(view.captions.last().startsWith(QStringLiteral("  Sat    ")));
+    EXPECT_EQ(view.statuses.last(), scanEndStatusText());
+    EXPECT_TRUE(view.statuses.contains(sweepStatusText(10700, 12750, 1)));
+    EXPECT_TRUE(view.label2.endsWith(QStringLiteral("s  K=6")));
+    EXPECT_EQ(view.sounds, QStringList{QStringLiteral("Eng/camera-click-1.ogg")});
+    EXPECT_FALSE(view.busy);
+    EXPECT_FALSE(view.stopVisible);
+    EXPECT_FALSE(view.markerVisible);
+    EXPECT_FALSE(scan.running);
+    EXPECT_EQ(scan.TermsText, QStringLiteral("    Terms:  Band=15; Step=15; Sm=9; Noise=0.34dB "));
+    // Each search waited 120 ms (the tuner's wait) and each new carrier 20 ms more on the clock.
+    EXPECT_EQ(tuner.sleptMs, int(tuner.searchedKhz.size()) * 120);
+    EXPECT_EQ(clock.nowMs(), 6 * 20);
+    // Marks were drawn: the ellipse of the first carrier at the top of the plot.
+    const int x0 = 40 + (state.Found.FoundFreq[1] - 107000) / 10;
+    EXPECT_NE(view.image.pixelColor(x0, 30 + 4), QColor(Qt::black));
+}
+
+TEST(BlindScanCommand, RefusedWithoutSpectrumAndWhileRunning) {
+    SharedState state;
+    BlindScanState scan;
+    FakeView view(kSky);
+    PlsTuner tuner;
+    tuner.sky = kSky;
+    VirtualClock clock;
+    BlindScanSession session(state, scan, view, tuner, clock);
+    view.mpp = 0;
+    EXPECT_FALSE(session.run());
+    EXPECT_TRUE(tuner.searchedKhz.empty());
+    EXPECT_EQ(view.statuses.size(), 1);
+
+    // A second "Blindscan" while the first processes messages is refused and leaves it running.
+    view.mpp = 1.0;
+    BlindScanState nestedScan;
+    FakeView nestedView(kSky);
+    BlindScanSession nested(state, scan, nestedView, tuner, clock);
+    bool nestedResult = true, clicked = false;
+    view.onPump = [&] {
+        if (!clicked) {
+            clicked = true;
+            nestedResult = nested.run();
+        }
+    };
+    EXPECT_TRUE(session.run());
+    EXPECT_FALSE(nestedResult);
+    EXPECT_EQ(state.Found.TransponderCount, 6);
+}
+
+TEST(BlindScanCommand, StopDuringTheHorizontalSweepAndJumpRequest) {
+    SharedState state;
+    BlindScanState scan;
+    FakeView view(kSky);
+    view.clean = true;
+    PlsTuner tuner;
+    tuner.sky = kSky;
+    VirtualClock clock;
+    state.Found.TransponderCount = 3;  // left from an earlier scan: "Clean" restarts the count
+    state.Found.FoundCountV = 3;
+    BlindScanSession session(state, scan, view, tuner, clock);
+    int pumps = 0;
+    view.onPump = [&] {
+        if (++pumps == 1) state.ScanJumpKhz = 11700000;  // jump straight to 11700 MHz
+        if (state.Found.TransponderCount == 1) state.ScanStopFlag = 1;
+    };
+    ASSERT_TRUE(session.run());
+    EXPECT_EQ(state.Found.TransponderCount, 1);
+    EXPECT_EQ(state.Found.FoundFreq[1], 117500);  // 10847 H was jumped over
+    EXPECT_EQ(view.sweeps, std::vector<int>{0});   // no V sweep after the stop
+    EXPECT_TRUE(view.captions.last().endsWith(QStringLiteral("     Locked  &  1 H transp.")));
+}
+
+TEST(BlindScanCommand, ModelFillWhileAnHrSpectrumIsShown) {
+    SharedState state;
+    BlindScanState scan;
+    const std::vector<SkyCarrier> one = {{10750000, 0, 27500000}};
+    FakeView view(one);
+    view.hr = true;
+    view.v = false;
+    PlsTuner tuner;
+    tuner.sky = one;
+    VirtualClock clock;
+    BlindScanSession session(state, scan, view, tuner, clock);
+    ASSERT_TRUE(session.run());
+    ASSERT_EQ(state.Found.TransponderCount, 1);
+    // Index 50 = 10750 MHz from the band's low edge; H is the upper half of the pair arrays.
+    EXPECT_GT(view.modelLast[50], -50.0);
+    EXPECT_EQ(view.modelPol[2500 + 50], view.modelLast[50]);
+    EXPECT_EQ(view.modelPol[50], -60.0);
+}
