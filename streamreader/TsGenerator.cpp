@@ -426,26 +426,17 @@ void TsGenerator::generate(uint8_t* out, int packetCount, int64_t nowMs) {
         for (Es& es : es_)
             if (es.averageBytes > 0) queueFrames(es, now);
 
-        Table* table = nullptr;
-        for (Table& t : tables_)
-            if (t.nextDue <= now && (!table || t.nextDue < table->nextDue)) table = &t;
+        // PCR first (its jitter matters most), then the tables, then the elementary streams.
         int pcrService = -1;
-        if (!table) {
-            for (size_t i = 0; i < nextPcrTicks_.size(); ++i)
-                if (nextPcrTicks_[i] <= now && (pcrService < 0 || nextPcrTicks_[i] < nextPcrTicks_[pcrService]))
-                    pcrService = int(i);
-        }
+        for (size_t i = 0; i < nextPcrTicks_.size(); ++i)
+            if (nextPcrTicks_[i] <= now && (pcrService < 0 || nextPcrTicks_[i] < nextPcrTicks_[size_t(pcrService)]))
+                pcrService = int(i);
+        Table* table = nullptr;
+        if (pcrService < 0)
+            for (Table& t : tables_)
+                if (t.nextDue <= now && (!table || t.nextDue < table->nextDue)) table = &t;
 
-        if (table) {
-            std::memcpy(out, table->packets.data() + size_t(table->sent) * kPacketSize, kPacketSize);
-            if (table->isTdt) writeTdt(out, now);
-            out[3] = uint8_t((out[3] & 0xF0) | nextCc(table->pid));
-            if (++table->sent * kPacketSize >= int(table->packets.size())) {
-                table->sent = 0;
-                table->nextDue += table->periodTicks;
-                if (table->nextDue <= now) table->nextDue = now + table->periodTicks;  // far behind: no burst
-            }
-        } else if (pcrService >= 0) {
+        if (pcrService >= 0) {
             Es& video = es_[size_t(2 * pcrService)];
             if (video.count > 0)
                 writePesPacket(out, video, true, now);
@@ -454,6 +445,15 @@ void TsGenerator::generate(uint8_t* out, int packetCount, int64_t nowMs) {
             int64_t& next = nextPcrTicks_[size_t(pcrService)];
             next += msToTicks(kPcrPeriodMs);
             if (next <= now) next = now + msToTicks(kPcrPeriodMs);
+        } else if (table) {
+            std::memcpy(out, table->packets.data() + size_t(table->sent) * kPacketSize, kPacketSize);
+            if (table->isTdt) writeTdt(out, now);
+            out[3] = uint8_t((out[3] & 0xF0) | nextCc(table->pid));
+            if (++table->sent * kPacketSize >= int(table->packets.size())) {
+                table->sent = 0;
+                table->nextDue += table->periodTicks;
+                if (table->nextDue <= now) table->nextDue = now + table->periodTicks;  // far behind: no burst
+            }
         } else {
             // Earliest frame first among the elementary streams with data waiting.
             Es* pick = nullptr;
