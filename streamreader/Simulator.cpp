@@ -254,6 +254,29 @@ void Simulator::lockOn(int lnb, const PlanPoint& plan, int32_t freqKhz, int carr
     }
 }
 
+template <typename Accept>
+int Simulator::findCarrier(int lnb, const PlanPoint& p, double rangeKhz, double motorDeg, Accept accept) const {
+    if (lnb < 0) return -1;
+    const BandView& v = sky_.view(lnb, p.highBand, p.polarization);
+    int best = -1;
+    double bestDistance = 0, bestEsNo = 0;
+    for (size_t i = 0; i < v.carriers.size(); ++i) {
+        const CarrierView& c = v.carriers[i];
+        const double distance = std::abs(c.ifKhz - p.ifKhz);
+        if (distance > rangeKhz || !accept(sky_.transponder(c))) continue;
+        // A carrier buried in the noise (a neighbouring satellite's, seen through a sidelobe)
+        // is no carrier to the demodulator; of two at the same place the stronger one wins.
+        const double esNo = sky_.esNoDb(lnb, c, motorDeg);
+        if (esNo < kDetectableEsNoDb) continue;
+        if (best < 0 || distance < bestDistance - 1.0 || (distance <= bestDistance + 1.0 && esNo > bestEsNo)) {
+            best = int(i);
+            bestDistance = distance;
+            bestEsNo = esNo;
+        }
+    }
+    return best;
+}
+
 double Simulator::readingDbm(const PlanPoint& p, int64_t nowMs) {
     const double level = sky_.levelDbm(selectedLnb(), p.highBand, p.polarization, p.ifKhz, motorAngle(nowMs));
     return level + rfRng_.gaussian() * sky_.scenario().levelJitterDb;
@@ -306,20 +329,10 @@ int32_t Simulator::setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_t po
     const int64_t now = spend(kTuneMs);
     const PlanPoint p = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
     const int lnb = selectedLnb();
-    int best = -1;
-    if (lnb >= 0) {
-        const BandView& v = sky_.view(lnb, p.highBand, p.polarization);
-        double bestDistance = 5000.0;  // the tuner's capture range, kHz
-        for (size_t i = 0; i < v.carriers.size(); ++i) {
-            const CarrierView& c = v.carriers[i];
-            const double rs = double(sky_.transponder(c).symbolRateSps);
-            const double distance = std::abs(c.ifKhz - p.ifKhz);
-            if (distance <= bestDistance && std::abs(rs - symbolRateSps) <= 0.02 * rs) {
-                bestDistance = distance;
-                best = int(i);
-            }
-        }
-    }
+    // Capture range 5 MHz; the symbol rate must match within 2 %.
+    const int best = findCarrier(lnb, p, 5000.0, motorAngle(now), [&](const Transponder& t) {
+        return std::abs(double(t.symbolRateSps) - symbolRateSps) <= 0.02 * double(t.symbolRateSps);
+    });
     lockOn(lnb, p, freqKhz, best);
     refreshLock(now);
     return 1;
@@ -393,21 +406,11 @@ int32_t Simulator::blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t pol
     const int64_t now = spend(sky_.scenario().searchMs);
     const PlanPoint p = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
     const int lnb = selectedLnb();
-    int nearest = -1;
-    if (lnb >= 0) {
-        const BandView& v = sky_.view(lnb, p.highBand, p.polarization);
-        double bestDistance = std::abs(double(searchBandKhz));
-        for (size_t i = 0; i < v.carriers.size(); ++i) {
-            const double distance = std::abs(v.carriers[i].ifKhz - p.ifKhz);
-            if (distance <= bestDistance) {
-                bestDistance = distance;
-                nearest = int(i);
-            }
-        }
-    }
+    const double motorDeg = motorAngle(now);
+    const int nearest = findCarrier(lnb, p, std::abs(double(searchBandKhz)), motorDeg, [](const Transponder&) { return true; });
     lockOn(lnb, p, freqKhz, nearest);
     const CarrierView* c = tunedCarrier();
-    tuned_.locked = c && canLock(*c, lnb, motorAngle(now), 0.0);
+    tuned_.locked = c && canLock(*c, lnb, motorDeg, 0.0);
     if (tuned_.locked) fillRecord(record, now);
     else record->Locked = 0;
     return 1;

@@ -29,6 +29,8 @@ public:
     static constexpr int kSignalMs = 1;
     static constexpr int kIqMs = 20;
     // Capability bits used by the calls themselves.
+    // Weakest carrier a blind search still finds (below the lowest MODCOD threshold), dB.
+    static constexpr double kDetectableEsNoDb = -3.0;
     static constexpr int32_t kCapIqScan = 1024, kCapMisSel = 2048, kCapPlsSel = 262144;
 
     static Simulator& instance();
@@ -104,7 +106,10 @@ private:
     bool plsMatches(const Transponder& t) const;
     bool canLock(const CarrierView& c, int lnb, double motorDeg, double hysteresisDb) const;
     const CarrierView* tunedCarrier() const;
-    bool refreshLock(int64_t nowMs);  // re-checks the tuned carrier's lock at nowMs
+    bool refreshLock(int64_t nowMs);
+    // The nearest detectable carrier within rangeKhz of the plan point that accept() admits; -1: none.
+    template <typename Accept>
+    int findCarrier(int lnb, const PlanPoint& p, double rangeKhz, double motorDeg, Accept accept) const;  // re-checks the tuned carrier's lock at nowMs
     void lockOn(int lnb, const PlanPoint& plan, int32_t freqKhz, int carrier);
     void fillRecord(SignalInfoRec* record, int64_t nowMs);
     double readingDbm(const PlanPoint& p, int64_t nowMs);
