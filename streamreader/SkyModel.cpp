@@ -89,10 +89,16 @@ double SkyModel::offAxisDeg(int lnb, int satellite, double motorAngleDeg) const 
 }
 
 double SkyModel::pointingGain(int lnb, const CarrierView& c, double motorAngleDeg) const {
-    if (belowHorizon_[size_t(c.satellite)]) return 0.0;
-    const double theta = offAxisDeg(lnb, c.satellite, motorAngleDeg);
-    // beamScale already holds pi * D / lambda: recover D / lambda for the pattern.
-    return antenna::beamGain(theta, c.beamScale / M_PI, 1.0);
+    if (c.cachedMotorDeg == motorAngleDeg) return c.cachedGain;
+    double gain = 0.0;
+    if (!belowHorizon_[size_t(c.satellite)]) {
+        const double theta = offAxisDeg(lnb, c.satellite, motorAngleDeg);
+        // beamScale holds pi * D / lambda: the pattern takes D in wavelengths.
+        gain = antenna::beamGain(theta, c.beamScale / M_PI, 1.0);
+    }
+    c.cachedMotorDeg = motorAngleDeg;
+    c.cachedGain = gain;
+    return gain;
 }
 
 double SkyModel::esNoDb(int lnb, const CarrierView& c, double motorAngleDeg) const {

@@ -3,6 +3,7 @@
 // of a 1 MHz reading and the pointing loss need. Built once per scenario; read-only afterwards.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "Scenario.h"
@@ -16,6 +17,9 @@ struct CarrierView {
     double cnLin = 0;          // Es/N0 on the satellite, linear: flat top over the noise density
     double beamScale = 0;      // pi * D / lambda, for the aperture pattern
     int satellite = 0, transponder = 0;
+    // Gain at the last motor angle asked for: a sweep reads many frequencies per dish position.
+    mutable double cachedMotorDeg = std::nan("");
+    mutable double cachedGain = 0;
 };
 
 struct BandView {

@@ -1,5 +1,6 @@
 // RF readings: noise floor with its tilt, raised-cosine carriers at the LNB-shifted place,
 // polarization and DiSEqC switch selection, reading jitter.
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -122,6 +123,16 @@ TEST(RfSpectrum, ReadingsCostSimulatedTimeWithoutSleeping) {
     const double afterCommand = Simulator::instance().motorAngleNow();
     for (int i = 0; i < 100; ++i) rfLevel(10750000, 0);
     EXPECT_NEAR(Simulator::instance().motorAngleNow() - afterCommand, 0.2 * kSpeedDegPerS, 1e-6);
+}
+
+TEST(RfSpectrum, WallClockReadingsReallyTakeTheirTime) {
+    loadSky();
+    SimSetTimeSource(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) rfLevel(10750000, 0);  // ReadMs = 2
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    SimSetTimeSource(&nowMs);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(20));
 }
 
 }  // namespace
