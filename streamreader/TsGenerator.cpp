@@ -47,10 +47,10 @@ uint32_t bcd(uint32_t value, int digits) {
     return out;
 }
 
-// A section with the long header (section_syntax_indicator 1), version 0, current, one section.
+// A section with the long header (section_syntax_indicator 1), version 0, current.
 // reservedFutureUse is the bit after the syntax indicator: 0 in PAT/PMT, 1 in DVB SI tables.
 std::vector<uint8_t> longSection(uint8_t tableId, bool reservedFutureUse, uint16_t extension,
-                                 const std::vector<uint8_t>& body) {
+                                 const std::vector<uint8_t>& body, uint8_t number = 0, uint8_t lastNumber = 0) {
     const unsigned length = unsigned(5 + body.size() + 4);
     std::vector<uint8_t> s;
     s.reserve(3 + length);
@@ -59,19 +59,23 @@ std::vector<uint8_t> longSection(uint8_t tableId, bool reservedFutureUse, uint16
     s.push_back(uint8_t(length));
     put16(s, extension);
     s.push_back(0xC1);  // reserved '11', version 0, current_next_indicator 1
-    s.push_back(0);     // section_number
-    s.push_back(0);     // last_section_number
+    s.push_back(number);
+    s.push_back(lastNumber);
     s.insert(s.end(), body.begin(), body.end());
     const uint32_t crc = mpeg::crc32(s.data(), s.size());
     for (int shift = 24; shift >= 0; shift -= 8) s.push_back(uint8_t(crc >> shift));
     return s;
 }
 
+// Sections are at most 1024 bytes: header 8, CRC 4, the rest for the body.
+constexpr size_t kMaxSiBody = 1024 - 3 - 5 - 4;
+
 std::vector<uint8_t> patSection(const TsCarrierInfo& info) {
     std::vector<uint8_t> body;
     put16(body, 0);  // program 0: the network PID
     put16(body, 0xE000 | TsGenerator::kNitPid);
     for (const TsService& s : info.services) {
+        if (body.size() + 4 > kMaxSiBody) break;
         put16(body, s.serviceId);
         put16(body, 0xE000 | (s.pmtPid & 0x1FFF));
     }
@@ -93,18 +97,20 @@ std::vector<uint8_t> pmtSection(const TsService& s) {
     return longSection(0x02, false, s.serviceId, body);
 }
 
-// Sections are at most 1024 bytes; services that would not fit are left out of SDT and NIT.
-constexpr size_t kMaxSiBody = 1024 - 3 - 5 - 4;
-
-std::vector<uint8_t> sdtSection(const TsCarrierInfo& info) {
-    std::vector<uint8_t> body;
-    put16(body, info.onid);
-    body.push_back(0xFF);
+// The SDT in as many sections as its services need.
+std::vector<std::vector<uint8_t>> sdtSections(const TsCarrierInfo& info) {
+    std::vector<std::vector<uint8_t>> bodies;
     const std::vector<uint8_t> provider = dvbText(info.provider, 100);
     for (const TsService& s : info.services) {
         const std::vector<uint8_t> name = dvbText(s.name, 100);
         const size_t descriptorBytes = 2 + 3 + provider.size() + name.size();
-        if (body.size() + 5 + descriptorBytes > kMaxSiBody) break;
+        if (bodies.empty() || bodies.back().size() + 5 + descriptorBytes > kMaxSiBody) {
+            if (bodies.size() == 256) break;
+            bodies.emplace_back();
+            put16(bodies.back(), info.onid);
+            bodies.back().push_back(0xFF);
+        }
+        std::vector<uint8_t>& body = bodies.back();
         put16(body, s.serviceId);
         body.push_back(0xFC);  // reserved, no EIT schedule, no EIT present/following
         put16(body, 0x8000 | unsigned(descriptorBytes));  // running, free to air
@@ -116,7 +122,15 @@ std::vector<uint8_t> sdtSection(const TsCarrierInfo& info) {
         body.push_back(uint8_t(name.size()));
         body.insert(body.end(), name.begin(), name.end());
     }
-    return longSection(0x42, true, info.tsid, body);
+    if (bodies.empty()) {
+        bodies.emplace_back();
+        put16(bodies.back(), info.onid);
+        bodies.back().push_back(0xFF);
+    }
+    std::vector<std::vector<uint8_t>> sections;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        sections.push_back(longSection(0x42, true, info.tsid, bodies[i], uint8_t(i), uint8_t(bodies.size() - 1)));
+    return sections;
 }
 
 std::vector<uint8_t> nitSection(const TsCarrierInfo& info) {
@@ -266,21 +280,24 @@ uint64_t TsGenerator::pcrAt(uint64_t n) const {
     return uint64_t((pcrBase_ + ticks) % kPcrWrap);
 }
 
-void TsGenerator::addTable(uint16_t pid, const std::vector<uint8_t>& section, int periodMs, bool isTdt) {
+void TsGenerator::addTable(uint16_t pid, const std::vector<std::vector<uint8_t>>& sections, int periodMs, bool isTdt) {
     Table t;
     t.pid = pid;
-    t.packets = packetize(pid, section);
+    for (const std::vector<uint8_t>& section : sections) {
+        const std::vector<uint8_t> packets = packetize(pid, section);
+        t.packets.insert(t.packets.end(), packets.begin(), packets.end());
+    }
     t.periodTicks = msToTicks(periodMs);
     t.isTdt = isTdt;
     tables_.push_back(std::move(t));
 }
 
 void TsGenerator::buildTables() {
-    addTable(kPatPid, patSection(info_), kPatPmtPeriodMs);
-    for (const TsService& s : info_.services) addTable(s.pmtPid & 0x1FFF, pmtSection(s), kPatPmtPeriodMs);
-    addTable(kSdtPid, sdtSection(info_), kSdtNitPeriodMs);
-    addTable(kNitPid, nitSection(info_), kSdtNitPeriodMs);
-    addTable(kTdtPid, std::vector<uint8_t>(8, 0), kTdtPeriodMs, true);  // written when sent
+    addTable(kPatPid, {patSection(info_)}, kPatPmtPeriodMs);
+    for (const TsService& s : info_.services) addTable(s.pmtPid & 0x1FFF, {pmtSection(s)}, kPatPmtPeriodMs);
+    addTable(kSdtPid, sdtSections(info_), kSdtNitPeriodMs);
+    addTable(kNitPid, {nitSection(info_)}, kSdtNitPeriodMs);
+    addTable(kTdtPid, {std::vector<uint8_t>(8, 0)}, kTdtPeriodMs, true);  // written when sent
 }
 
 void TsGenerator::writeTdt(uint8_t* p, int64_t streamTicks) const {

@@ -93,7 +93,7 @@ private:
     };
 
     void buildTables();
-    void addTable(uint16_t pid, const std::vector<uint8_t>& section, int periodMs, bool isTdt = false);
+    void addTable(uint16_t pid, const std::vector<std::vector<uint8_t>>& sections, int periodMs, bool isTdt = false);
     void writeTdt(uint8_t* packet, int64_t streamTicks) const;
     void queueFrames(Es& es, int64_t now);
     int pesHeaderSize() const { return 14; }

@@ -528,6 +528,28 @@ TEST(TsGenerator, SameSeedSameStream) {
     EXPECT_TRUE(oneByOne == a);
 }
 
+TEST(TsGenerator, ManyServicesSpreadTheSdtOverSectionsOfAtMost1024Bytes) {
+    std::vector<TsService> services;
+    for (uint16_t k = 0; k < 60; ++k)
+        services.push_back({"Service number " + std::to_string(k) + " with a long name", uint16_t(1000 + k),
+                            uint16_t(0x100 + 16 * k), uint16_t(0x101 + 16 * k), uint16_t(0x102 + 16 * k)});
+    Case c{"60 services", carrier(80000000, services), 3.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    c.info.tsid = 5;
+    c.info.provider = "Skalvion Satellite Broadcasting";
+    const std::unique_ptr<Report> r = analyse(c, 1);
+    EXPECT_EQ(r->decoded.errors, 0) << r->decoded.firstError;
+    EXPECT_EQ(r->check.crcErrors, 0u);
+    EXPECT_EQ(r->check.continuityErrors, 0u);
+    EXPECT_LE(r->check.longestSection, 1024u);
+    EXPECT_EQ(r->decoded.patPrograms.size(), 61u);
+    EXPECT_EQ(r->decoded.pmts.size(), 60u);
+    ASSERT_EQ(r->decoded.sdtServices.size(), 60u);
+    for (const TsService& s : services) EXPECT_EQ(r->decoded.sdtServices.at(s.serviceId).name, s.name);
+    // Several SDT sections per repetition, all repeated in time.
+    const auto& sdt = r->check.sectionStarts.at({0x11, 0x42, 5});
+    EXPECT_GE(double(sdt.size()), 2 * c.seconds);
+}
+
 TEST(TsGenerator, CarrierWithoutServicesStillCarriesValidTables) {
     TsCarrierInfo info = carrier(2000000, {});
     info.tsid = 9;
