@@ -402,8 +402,13 @@ void TsGenerator::writePesPacket(uint8_t* p, Es& es, bool withPcr, int64_t now) 
         --left;
     }
     if (left > 0) {
-        std::memcpy(at, filler_.data() + fillerPos_, size_t(left));
-        fillerPos_ = (fillerPos_ + 191) & 0xFFFF;
+        if (es.video) {
+            std::memcpy(at, filler_.data() + fillerPos_, size_t(left));
+            fillerPos_ = (fillerPos_ + 191) & 0xFFFF;
+        } else {
+            // Every bit allocation zero: a valid Layer II frame of silence.
+            std::memset(at, 0, size_t(left));
+        }
     }
 
     es.sentOfHead += payload;
