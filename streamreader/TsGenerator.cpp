@@ -13,7 +13,6 @@ constexpr uint64_t kPcrWrap = (uint64_t(1) << 33) * 300;
 constexpr uint64_t kPtsMask = (uint64_t(1) << 33) - 1;
 constexpr int64_t kTicksPerMs = 27000;
 constexpr int kPesHeaderBytes = 14;  // start code, stream id, length, flags, header length, PTS
-constexpr int kEsPrefixBytes = 4;    // start code or audio frame header at the start of each frame
 constexpr int kVideoFps = 25;
 constexpr int kGopLength = 12;
 constexpr int kAudioFrameMs = 24;  // 1152 samples at 48 kHz
@@ -45,6 +44,88 @@ uint32_t bcd(uint32_t value, int digits) {
         value /= 10;
     }
     return out;
+}
+
+struct BitWriter {
+    std::vector<uint8_t>& out;
+    uint32_t bits = 0;
+    int count = 0;
+    void put(uint32_t value, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            bits = (bits << 1) | ((value >> i) & 1);
+            if (++count == 8) {
+                out.push_back(uint8_t(bits));
+                bits = 0;
+                count = 0;
+            }
+        }
+    }
+    void align() {
+        while (count != 0) put(0, 1);
+    }
+};
+
+// The slices of an MPEG-1 intra picture of flat grey: every macroblock intra, every block with a
+// DC difference of 0 (the predictor's 128) and no AC coefficient.
+std::vector<uint8_t> greyIntraSlices(int width, int height) {
+    std::vector<uint8_t> out;
+    BitWriter w{out};
+    for (int row = 0; row < height / 16; ++row) {
+        const uint8_t start[] = {0x00, 0x00, 0x01, uint8_t(row + 1)};
+        out.insert(out.end(), std::begin(start), std::end(start));
+        w.put(8, 5);  // quantiser_scale
+        w.put(0, 1);  // extra_bit_slice
+        for (int column = 0; column < width / 16; ++column) {
+            w.put(1, 1);  // macroblock_address_increment 1
+            w.put(1, 1);  // macroblock_type: intra
+            for (int block = 0; block < 4; ++block) {
+                w.put(0b100, 3);  // dct_dc_size_luminance 0
+                w.put(0b10, 2);   // end_of_block
+            }
+            for (int block = 0; block < 2; ++block) {
+                w.put(0b00, 2);  // dct_dc_size_chrominance 0
+                w.put(0b10, 2);  // end_of_block
+            }
+        }
+        w.align();
+    }
+    return out;
+}
+
+// Sequence and GOP headers (key frames only) and the picture header of frame `index`.
+int videoHeaders(uint8_t* out, bool key, uint32_t index, int width, int height, int gopLength, int fps) {
+    std::vector<uint8_t> v;
+    v.reserve(32);
+    BitWriter w{v};
+    if (key) {
+        w.put(0x000001B3, 32);
+        w.put(uint32_t(width), 12);
+        w.put(uint32_t(height), 12);
+        w.put(1, 4);        // square pixels
+        w.put(3, 4);        // 25 pictures/s
+        w.put(0x3FFFF, 18); // variable bit rate
+        w.put(1, 1);        // marker
+        w.put(20, 10);      // VBV buffer: 20 * 16 kbit
+        w.put(0, 3);        // not constrained, default quantiser matrices
+        const uint32_t seconds = index / uint32_t(fps);
+        w.put(0x000001B8, 32);
+        w.put(0, 1);  // drop_frame_flag
+        w.put(seconds / 3600 % 24, 5);
+        w.put(seconds / 60 % 60, 6);
+        w.put(1, 1);
+        w.put(seconds % 60, 6);
+        w.put(index % uint32_t(fps), 6);
+        w.put(1, 1);  // closed GOP
+        w.put(0, 6);  // broken_link, reserved
+    }
+    w.put(0x00000100, 32);
+    w.put(index % uint32_t(gopLength), 10);  // temporal_reference
+    w.put(1, 3);                             // I picture
+    w.put(0xFFFF, 16);                       // vbv_delay: variable
+    w.put(0, 1);                             // extra_bit_picture
+    w.align();
+    std::memcpy(out, v.data(), v.size());
+    return int(v.size());
 }
 
 // A section with the long header (section_syntax_indicator 1), version 0, current.
@@ -86,7 +167,7 @@ std::vector<uint8_t> pmtSection(const TsService& s) {
     std::vector<uint8_t> body;
     put16(body, 0xE000 | (s.videoPid & 0x1FFF));  // PCR on the service's video PID
     put16(body, 0xF000);                           // no programme descriptors
-    body.push_back(0x02);                          // MPEG-2 video
+    body.push_back(0x01);                          // MPEG-1 video
     put16(body, 0xE000 | (s.videoPid & 0x1FFF));
     put16(body, 0xF000);
     body.push_back(0x03);  // MPEG-1 audio
@@ -217,9 +298,6 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
     pcrBase_ = nextRandom() % (kPcrWrap / 2);
     std::memset(cc_, 0x0F, sizeof cc_);  // the first packet of every PID carries counter 0
 
-    filler_.resize(65536 + kPayloadSize);
-    for (uint8_t& b : filler_) b = uint8_t(1 + nextRandom() % 255);
-
     buildTables();
 
     // Share of the capacity: tables and PCR first, then about 30 % of the rest for audio and
@@ -244,16 +322,24 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
     // Per frame: the PES header and on average half a packet of stuffing at its end.
     const double videoFrameBytes = videoPps * kPayloadSize / kVideoFps - kPesHeaderBytes - kPayloadSize / 2;
 
+    // The picture size follows the share: 720x576, 352x288 or 176x144.
+    const int width = videoFrameBytes >= 16000 ? 720 : videoFrameBytes >= 4000 ? 352 : 176;
+    const int height = width == 720 ? 576 : width == 352 ? 288 : 144;
+    const std::vector<uint8_t> slices = greyIntraSlices(width, height);
+
     for (int i = 0; i < n; ++i) {
         const TsService& s = info_.services[i];
         Es video;
+        video.body = slices;
+        video.width = width;
+        video.height = height;
         video.pid = s.videoPid & 0x1FFF;
         video.streamId = 0xE0;
         video.video = true;
         video.service = i;
         video.intervalTicks = msToTicks(1000 / kVideoFps);
         video.nextFrameTicks = msToTicks(7 * i);
-        video.averageBytes = videoFrameBytes > 0 ? std::max(int32_t(videoFrameBytes), 64) : 0;
+        video.averageBytes = videoFrameBytes > 0 ? int32_t(videoFrameBytes) : 0;
         Es audio;
         audio.pid = s.audioPid & 0x1FFF;
         audio.streamId = 0xC0;
@@ -321,12 +407,14 @@ void TsGenerator::queueFrames(Es& es, int64_t now) {
         if (es.count < kFrameRing) {
             Frame f;
             f.enterTicks = es.nextFrameTicks;
+            f.index = es.frameIndex;
             f.key = es.video && es.frameIndex % kGopLength == 0;
             if (es.video) {
                 // An I frame is three times the average; the others share the rest of the GOP.
                 const double gopShare = f.key ? 3.0 : (kGopLength - 3.0) / (kGopLength - 1);
                 const double jitter = 0.85 + 0.3 * double(nextRandom() >> 11) / double(1ull << 53);
-                f.size = std::max(int32_t(es.averageBytes * gopShare * jitter), int32_t(kEsPrefixBytes));
+                // Never less than the coded picture: the rest is zero stuffing before the next start code.
+                f.size = std::max(int32_t(es.averageBytes * gopShare * jitter), int32_t(28 + es.body.size()));
             } else {
                 f.size = es.averageBytes;
             }
@@ -348,6 +436,28 @@ void TsGenerator::writePcr(uint8_t* f, uint64_t pcr) const {
     f[5] = uint8_t(extension);
 }
 
+void TsGenerator::startFrame(Es& es) {
+    const Frame& f = es.ring[es.head];
+    const uint64_t pts = ((pcrBase_ + uint64_t(f.enterTicks)) / 300 + kPtsDelayMs * 90) & kPtsMask;
+    const int pesLength = 8 + f.size <= 0xFFFF ? 8 + f.size : 0;  // 0: unbounded (video only)
+    const uint8_t header[kPesHeaderBytes] = {0x00, 0x00, 0x01, es.streamId, uint8_t(pesLength >> 8),
+                                             uint8_t(pesLength), 0x84,  // data aligned
+                                             0x80,                      // PTS only
+                                             0x05, uint8_t(0x21 | ((pts >> 29) & 0x0E)), uint8_t(pts >> 22),
+                                             uint8_t((pts >> 14) | 1), uint8_t(pts >> 7), uint8_t((pts << 1) | 1)};
+    std::memcpy(es.headers, header, sizeof header);
+    es.headersLength = kPesHeaderBytes;
+    if (es.video) {
+        es.headersLength += videoHeaders(es.headers + kPesHeaderBytes, f.key, f.index, es.width, es.height, kGopLength,
+                                      kVideoFps);
+    } else {
+        // MPEG-1 Layer II, no CRC, 48 kHz, stereo, original; every bit allocation zero (silence).
+        const uint8_t sync[] = {0xFF, 0xFD, uint8_t((audioBitrateIndex_ << 4) | 0x04), 0x04};
+        std::memcpy(es.headers + kPesHeaderBytes, sync, sizeof sync);
+        es.headersLength += int(sizeof sync);
+    }
+}
+
 void TsGenerator::writePesPacket(uint8_t* p, Es& es, bool withPcr, int64_t now) {
     Frame& f = es.ring[es.head];
     const int total = kPesHeaderBytes + f.size;
@@ -355,6 +465,7 @@ void TsGenerator::writePesPacket(uint8_t* p, Es& es, bool withPcr, int64_t now) 
     const bool start = es.sentOfHead == 0;
     const int payload = std::min(kPayloadSize - (withPcr ? 8 : 0), remaining);
     const int adaptation = kPayloadSize - payload;  // adaptation field bytes, length byte included
+    if (start) startFrame(es);
 
     p[0] = 0x47;
     p[1] = uint8_t((start ? 0x40 : 0) | (es.pid >> 8));
@@ -375,41 +486,22 @@ void TsGenerator::writePesPacket(uint8_t* p, Es& es, bool withPcr, int64_t now) 
         at += adaptation;
     }
 
-    // The PES header and the frame's first bytes, then seeded filler.
-    uint8_t head[kPesHeaderBytes + kEsPrefixBytes];
-    if (start || es.sentOfHead < int(sizeof head)) {
-        const uint64_t pts = ((pcrBase_ + uint64_t(f.enterTicks)) / 300 + kPtsDelayMs * 90) & kPtsMask;
-        const int pesLength = 8 + f.size <= 0xFFFF ? 8 + f.size : 0;  // 0: unbounded (video only)
-        const uint8_t header[kPesHeaderBytes] = {0x00, 0x00, 0x01, es.streamId, uint8_t(pesLength >> 8),
-                                                 uint8_t(pesLength), 0x84,  // data aligned
-                                                 0x80,                      // PTS only
-                                                 0x05, uint8_t(0x21 | ((pts >> 29) & 0x0E)), uint8_t(pts >> 22),
-                                                 uint8_t((pts >> 14) | 1), uint8_t(pts >> 7), uint8_t((pts << 1) | 1)};
-        std::memcpy(head, header, sizeof header);
-        if (es.video) {
-            const uint8_t code[kEsPrefixBytes] = {0x00, 0x00, 0x01, uint8_t(f.key ? 0xB3 : 0x00)};
-            std::memcpy(head + kPesHeaderBytes, code, sizeof code);
-        } else {
-            // MPEG-1 Layer II, no CRC, 48 kHz, stereo, original
-            const uint8_t sync[kEsPrefixBytes] = {0xFF, 0xFD, uint8_t((audioBitrateIndex_ << 4) | 0x04), 0x04};
-            std::memcpy(head + kPesHeaderBytes, sync, sizeof sync);
-        }
-    }
+    // Bytes [sentOfHead, sentOfHead + payload) of: headers, body, zeros.
     int offset = es.sentOfHead;
     int left = payload;
-    while (left > 0 && offset < int(sizeof head)) {
-        *at++ = head[offset++];
-        --left;
-    }
-    if (left > 0) {
-        if (es.video) {
-            std::memcpy(at, filler_.data() + fillerPos_, size_t(left));
-            fillerPos_ = (fillerPos_ + 191) & 0xFFFF;
-        } else {
-            // Every bit allocation zero: a valid Layer II frame of silence.
-            std::memset(at, 0, size_t(left));
+    auto copy = [&](const uint8_t* from, int size) {
+        if (left > 0 && offset < size) {
+            const int n = std::min(left, size - offset);
+            std::memcpy(at, from + offset, size_t(n));
+            at += n;
+            left -= n;
+            offset += n;
         }
-    }
+        offset -= size;
+    };
+    copy(es.headers, es.headersLength);
+    copy(es.body.data(), int(es.body.size()));
+    if (left > 0) std::memset(at, 0, size_t(left));
 
     es.sentOfHead += payload;
     if (es.sentOfHead >= total) {

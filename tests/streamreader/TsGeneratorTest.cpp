@@ -315,7 +315,7 @@ TEST(TsGenerator, PsiSiDecodeWithLibdvbpsi) {
             ASSERT_TRUE(d.pmts.count(s.serviceId)) << s.name;
             const Decoded::Pmt& pmt = d.pmts.at(s.serviceId);
             EXPECT_EQ(pmt.pcrPid, s.videoPid);
-            const std::vector<std::pair<uint8_t, uint16_t>> streams{{0x02, s.videoPid}, {0x03, s.audioPid}};
+            const std::vector<std::pair<uint8_t, uint16_t>> streams{{0x01, s.videoPid}, {0x03, s.audioPid}};
             EXPECT_EQ(pmt.streams, streams);
         }
 
