@@ -31,7 +31,12 @@ std::vector<uint8_t> dvbText(const std::string& s, size_t maxBytes) {
     const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) out.push_back(0x15);
     for (char c : s) {
-        if (out.size() >= maxBytes) break;
+        if (out.size() >= maxBytes) {
+            // Cut before the character that no longer fits whole.
+            while (!ascii && (out.back() & 0xC0) == 0x80) out.pop_back();
+            if (!ascii && out.back() >= 0xC0) out.pop_back();
+            break;
+        }
         out.push_back(static_cast<uint8_t>(c));
     }
     return out;
@@ -93,9 +98,11 @@ std::vector<uint8_t> greyIntraSlices(int width, int height) {
 }
 
 // Sequence and GOP headers (key frames only) and the picture header of frame `index`.
-int videoHeaders(uint8_t* out, bool key, uint32_t index, int width, int height, int gopLength, int fps) {
-    std::vector<uint8_t> v;
-    v.reserve(32);
+// scratch keeps its capacity from frame to frame.
+int videoHeaders(uint8_t* out, std::vector<uint8_t>& scratch, bool key, uint32_t index, int width, int height,
+                 int gopLength, int fps) {
+    std::vector<uint8_t>& v = scratch;
+    v.clear();
     BitWriter w{v};
     if (key) {
         w.put(0x000001B3, 32);
@@ -298,6 +305,7 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
     pcrBase_ = nextRandom() % (kPcrWrap / 2);
     std::memset(cc_, 0x0F, sizeof cc_);  // the first packet of every PID carries counter 0
 
+    scratch_.reserve(64);
     buildTables();
 
     // Share of the capacity: tables and PCR first, then about 30 % of the rest for audio and
@@ -448,7 +456,7 @@ void TsGenerator::startFrame(Es& es) {
     std::memcpy(es.headers, header, sizeof header);
     es.headersLength = kPesHeaderBytes;
     if (es.video) {
-        es.headersLength += videoHeaders(es.headers + kPesHeaderBytes, f.key, f.index, es.width, es.height, kGopLength,
+        es.headersLength += videoHeaders(es.headers + kPesHeaderBytes, scratch_, f.key, f.index, es.width, es.height, kGopLength,
                                       kVideoFps);
     } else {
         // MPEG-1 Layer II, no CRC, 48 kHz, stereo, original; every bit allocation zero (silence).

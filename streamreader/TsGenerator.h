@@ -133,4 +133,5 @@ private:
     std::vector<int64_t> nextPcrTicks_;  // per service
     int audioBitrateIndex_ = 10;         // MPEG-1 Layer II bitrate index of the audio frames
     uint8_t cc_[8192];
+    std::vector<uint8_t> scratch_;  // picture headers under construction
 };

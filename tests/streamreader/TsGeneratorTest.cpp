@@ -459,7 +459,8 @@ TEST(TsGenerator, EveryVideoAndAudioPidCarriesTimedPesAndNullsFillTheRest) {
                     ASSERT_TRUE(p.headerValid) << "PES " << k;
                     EXPECT_EQ(p.streamId, video ? 0xE0 : 0xC0);
                     if (video) {
-                        EXPECT_TRUE(p.es[0] == 0 && p.es[1] == 0 && p.es[2] == 1 && (p.es[3] == 0xB3 || p.es[3] == 0x00));
+                        // A sequence header opens every GOP of 12 pictures, a picture start code the others.
+                        EXPECT_TRUE(p.es[0] == 0 && p.es[1] == 0 && p.es[2] == 1 && p.es[3] == (k % 12 == 0 ? 0xB3 : 0x00));
                     } else {
                         EXPECT_TRUE(p.es[0] == 0xFF && (p.es[1] & 0xFE) == 0xFC) << "MPEG-1 Layer II sync";
                     }
@@ -533,6 +534,11 @@ TEST(TsGenerator, ManyServicesSpreadTheSdtOverSectionsOfAtMost1024Bytes) {
     for (uint16_t k = 0; k < 60; ++k)
         services.push_back({"Service number " + std::to_string(k) + " with a long name", uint16_t(1000 + k),
                             uint16_t(0x100 + 16 * k), uint16_t(0x101 + 16 * k), uint16_t(0x102 + 16 * k)});
+    // A name too long for the descriptor is cut before the first character that does not fit whole.
+    std::string longName, cutName = "\x15";
+    for (int k = 0; k < 60; ++k) longName += "\xC3\xA9";
+    for (int k = 0; k < 49; ++k) cutName += "\xC3\xA9";
+    services[0].name = longName;
     Case c{"60 services", carrier(80000000, services), 3.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     c.info.tsid = 5;
     c.info.provider = "Skalvion Satellite Broadcasting";
@@ -544,7 +550,9 @@ TEST(TsGenerator, ManyServicesSpreadTheSdtOverSectionsOfAtMost1024Bytes) {
     EXPECT_EQ(r->decoded.patPrograms.size(), 61u);
     EXPECT_EQ(r->decoded.pmts.size(), 60u);
     ASSERT_EQ(r->decoded.sdtServices.size(), 60u);
-    for (const TsService& s : services) EXPECT_EQ(r->decoded.sdtServices.at(s.serviceId).name, s.name);
+    EXPECT_EQ(r->decoded.sdtServices.at(services[0].serviceId).name, cutName);
+    for (size_t k = 1; k < services.size(); ++k)
+        EXPECT_EQ(r->decoded.sdtServices.at(services[k].serviceId).name, services[k].name);
     // Several SDT sections per repetition, all repeated in time.
     const auto& sdt = r->check.sectionStarts.at({0x11, 0x42, 5});
     EXPECT_GE(double(sdt.size()), 2 * c.seconds);
