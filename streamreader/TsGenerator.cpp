@@ -16,6 +16,7 @@ constexpr int kPesHeaderBytes = 14;  // start code, stream id, length, flags, he
 constexpr int kVideoFps = 25;
 constexpr int kGopLength = 12;
 constexpr int kAudioFrameMs = 24;  // 1152 samples at 48 kHz
+constexpr int kPcrPrecedenceMs = 10;
 constexpr int64_t kMjdOfUnixEpoch = 40587;
 // Layer II bit rates (kbit/s) by bitrate_index, 1..14.
 constexpr int kLayer2Kbps[15] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
@@ -315,7 +316,8 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
     double tablePps = 0;
     for (const Table& t : tables_) tablePps += (t.packets.size() / kPacketSize) * 1000.0 / (t.periodTicks / kTicksPerMs);
     const double available = pps * 0.93 - tablePps - n * 1000.0 / kPcrPeriodMs;
-    if (n == 0 || available <= 0) return;
+    if (n == 0) return;
+    const bool room = available > 0;  // else the services carry PCR only
 
     const double audioBudget = available * 0.3 / n;
     double audioPps = 0;
@@ -347,14 +349,14 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
         video.service = i;
         video.intervalTicks = msToTicks(1000 / kVideoFps);
         video.nextFrameTicks = msToTicks(7 * i);
-        video.averageBytes = videoFrameBytes > 0 ? int32_t(videoFrameBytes) : 0;
+        video.averageBytes = room && videoFrameBytes > 0 ? int32_t(videoFrameBytes) : 0;
         Es audio;
         audio.pid = s.audioPid & 0x1FFF;
         audio.streamId = 0xC0;
         audio.service = i;
         audio.intervalTicks = msToTicks(kAudioFrameMs);
         audio.nextFrameTicks = msToTicks(5 + 3 * i);
-        audio.averageBytes = 3 * kLayer2Kbps[audioBitrateIndex_];  // 144 * rate / 48 kHz
+        audio.averageBytes = room ? 3 * kLayer2Kbps[audioBitrateIndex_] : 0;  // 144 * rate / 48 kHz
         es_.push_back(video);
         es_.push_back(audio);
         nextPcrTicks_.push_back(msToTicks(i));
@@ -367,11 +369,6 @@ uint64_t TsGenerator::nextRandom() {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
-}
-
-uint64_t TsGenerator::pcrAt(uint64_t n) const {
-    const unsigned __int128 ticks = (unsigned __int128)n * kTicksPerPacketNumerator / bitRate_;
-    return uint64_t((pcrBase_ + ticks) % kPcrWrap);
 }
 
 void TsGenerator::addTable(uint16_t pid, const std::vector<std::vector<uint8_t>>& sections, int periodMs, bool isTdt) {
@@ -548,15 +545,21 @@ void TsGenerator::generate(uint8_t* out, int packetCount, int64_t nowMs) {
         for (Es& es : es_)
             if (es.averageBytes > 0) queueFrames(es, now);
 
-        // PCR first (its jitter matters most), then the tables, then the elementary streams.
+        // What is due goes out earliest due first, PCR counted as 10 ms earlier than it is (its
+        // jitter matters most) without starving the tables; then the elementary streams.
         int pcrService = -1;
         for (size_t i = 0; i < nextPcrTicks_.size(); ++i)
             if (nextPcrTicks_[i] <= now && (pcrService < 0 || nextPcrTicks_[i] < nextPcrTicks_[size_t(pcrService)]))
                 pcrService = int(i);
         Table* table = nullptr;
-        if (pcrService < 0)
-            for (Table& t : tables_)
-                if (t.nextDue <= now && (!table || t.nextDue < table->nextDue)) table = &t;
+        for (Table& t : tables_)
+            if (t.nextDue <= now && (!table || t.nextDue < table->nextDue)) table = &t;
+        if (pcrService >= 0 && table) {
+            if (nextPcrTicks_[size_t(pcrService)] - msToTicks(kPcrPrecedenceMs) <= table->nextDue)
+                table = nullptr;
+            else
+                pcrService = -1;
+        }
 
         if (pcrService >= 0) {
             Es& video = es_[size_t(2 * pcrService)];

@@ -63,8 +63,6 @@ public:
     uint32_t bitRate() const { return bitRate_; }
     double packetsPerSecond() const { return bitRate_ / double(kPacketSize * 8); }
     uint64_t packetCount() const { return packetIndex_; }
-    // PCR value (27 MHz) that packet index n carries; the first packet's is drawn from the seed.
-    uint64_t pcrAt(uint64_t n) const;
 
 private:
     struct Table {

@@ -558,18 +558,35 @@ TEST(TsGenerator, ManyServicesSpreadTheSdtOverSectionsOfAtMost1024Bytes) {
     EXPECT_GE(double(sdt.size()), 2 * c.seconds);
 }
 
-TEST(TsGenerator, CarrierWithoutServicesStillCarriesValidTables) {
-    TsCarrierInfo info = carrier(2000000, {});
-    info.tsid = 9;
-    TsGenerator g(info, 1);
-    tscheck::CaptureCheck check({0x00, 0x10, 0x11, 0x14}, {});
-    std::vector<uint8_t> buf(size_t(1330) * 188);  // one second
-    g.generate(buf.data(), 1330, 0);
-    check.feed(buf.data(), buf.size());
-    EXPECT_EQ(check.continuityErrors, 0u);
-    EXPECT_EQ(check.crcErrors, 0u);
-    EXPECT_GE((check.sectionStarts[{0x00, 0x00, 9}].size()), 10u);
-    EXPECT_GT(check.packetsPerPid[0x1FFF], 1200u);
+TEST(TsGenerator, StarvedCarriersStillCarryValidTablesAndPcr) {
+    struct Row {
+        const char* label;
+        uint32_t bitRate;
+        int services;
+    };
+    const Row rows[] = {{"no services", 2000000, 0}, {"zero bit rate, three services", 0, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<TsService> services;
+        for (int k = 0; k < row.services; ++k)
+            services.push_back({"S", uint16_t(k + 1), uint16_t(0x100 + 16 * k), uint16_t(0x101 + 16 * k),
+                                uint16_t(0x102 + 16 * k)});
+        TsCarrierInfo info = carrier(row.bitRate, services);
+        info.tsid = 9;
+        TsGenerator g(info, 1);
+        tscheck::CaptureCheck check({0x00, 0x10, 0x11, 0x14}, {});
+        const int packets = int(g.packetsPerSecond() * 2);
+        std::vector<uint8_t> buf(size_t(packets) * 188);
+        g.generate(buf.data(), packets, 0);
+        check.feed(buf.data(), buf.size());
+        EXPECT_EQ(check.continuityErrors, 0u);
+        EXPECT_EQ(check.crcErrors, 0u);
+        EXPECT_GE((check.sectionStarts[{0x00, 0x00, 9}].size()), 10u);
+        for (const TsService& s : services) EXPECT_GE(check.pcr[s.videoPid].size(), 20u) << s.videoPid;
+        if (services.empty()) {
+            EXPECT_GT(double(check.packetsPerPid[0x1FFF]), 0.9 * packets);
+        }
+    }
 }
 
 }  // namespace
