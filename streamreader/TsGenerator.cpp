@@ -113,7 +113,7 @@ int videoHeaders(uint8_t* out, std::vector<uint8_t>& scratch, bool key, uint32_t
         w.put(3, 4);        // 25 pictures/s
         w.put(0x3FFFF, 18); // variable bit rate
         w.put(1, 1);        // marker
-        w.put(20, 10);      // VBV buffer: 20 * 16 kbit
+        w.put(1023, 10);    // VBV buffer: the largest, 1023 * 16 kbit
         w.put(0, 3);        // not constrained, default quantiser matrices
         const uint32_t seconds = index / uint32_t(fps);
         w.put(0x000001B8, 32);
