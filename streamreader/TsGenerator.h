@@ -1,5 +1,8 @@
 // The live MPEG transport stream of a locked carrier: PSI/SI tables, PCR, PES on every service's
 // video and audio PIDs and null packets, packet by packet at the carrier's useful bit rate.
+// Video is MPEG-1 video of intra pictures of flat grey at 25 frames/s, audio MPEG-1 Layer II
+// silence at 48 kHz: decodable by any player, and padded with zero bytes up to the share of
+// the bit rate each stream gets.
 //
 // Stream time is the packet count: packet n starts n * 188 * 8 / bitRate seconds after the first.
 // PCR, PTS and the TDT follow that time, so the content is the same however fast it is read.
@@ -60,8 +63,6 @@ public:
     uint32_t bitRate() const { return bitRate_; }
     double packetsPerSecond() const { return bitRate_ / double(kPacketSize * 8); }
     uint64_t packetCount() const { return packetIndex_; }
-    // PCR value (27 MHz) that packet index n carries; the first packet's is drawn from the seed.
-    uint64_t pcrAt(uint64_t n) const;
 
 private:
     struct Table {
@@ -75,6 +76,7 @@ private:
     struct Frame {
         int64_t enterTicks;  // stream time at which the frame is ready to enter the multiplex
         int32_t size;        // elementary stream bytes
+        uint32_t index;      // frame number in the elementary stream
         bool key;
     };
     static constexpr int kFrameRing = 64;
@@ -90,13 +92,19 @@ private:
         Frame ring[kFrameRing];
         int head = 0, count = 0;
         int32_t sentOfHead = 0;  // bytes of the head frame's PES (header included) already sent
+        // PES header and the frame's headers, built when the frame starts; then the coded body
+        // (video: the slices of a picture), then zero bytes up to the frame's size.
+        uint8_t headers[64];
+        int headersLength = 0;
+        std::vector<uint8_t> body;
+        int width = 0, height = 0;  // video picture size
     };
 
     void buildTables();
-    void addTable(uint16_t pid, const std::vector<uint8_t>& section, int periodMs, bool isTdt = false);
+    void addTable(uint16_t pid, const std::vector<std::vector<uint8_t>>& sections, int periodMs, bool isTdt = false);
     void writeTdt(uint8_t* packet, int64_t streamTicks) const;
     void queueFrames(Es& es, int64_t now);
-    int pesHeaderSize() const { return 14; }
+    void startFrame(Es& es);
     void writePesPacket(uint8_t* p, Es& es, bool withPcr, int64_t now);
     void writeAdaptationOnly(uint8_t* p, uint16_t pid, uint64_t pcr);
     void writeNull(uint8_t* p);
@@ -123,6 +131,5 @@ private:
     std::vector<int64_t> nextPcrTicks_;  // per service
     int audioBitrateIndex_ = 10;         // MPEG-1 Layer II bitrate index of the audio frames
     uint8_t cc_[8192];
-    std::vector<uint8_t> filler_;  // seeded payload bytes, never zero (no false start codes)
-    uint32_t fillerPos_ = 0;
+    std::vector<uint8_t> scratch_;  // picture headers under construction
 };

@@ -44,6 +44,7 @@ public:
 
     uint64_t packets = 0, syncErrors = 0, continuityErrors = 0, sizeErrors = 0;
     uint64_t sections = 0, crcErrors = 0;
+    size_t longestSection = 0;  // bytes, header and CRC included
     std::map<uint16_t, uint64_t> packetsPerPid;
     std::map<uint16_t, std::vector<std::pair<uint64_t, uint64_t>>> pcr;  // PID -> (packet, PCR 27 MHz)
     // (PID, table_id, table_id_extension) -> packet indices where a section of it began
@@ -141,6 +142,7 @@ private:
     void complete(uint16_t pid, const SectionBuffer& buf) {
         ++sections;
         const std::vector<uint8_t>& s = buf.bytes;
+        longestSection = std::max(longestSection, s.size());
         const bool syntax = s[1] & 0x80;
         uint16_t extension = 0;
         if (syntax) {

@@ -315,7 +315,7 @@ TEST(TsGenerator, PsiSiDecodeWithLibdvbpsi) {
             ASSERT_TRUE(d.pmts.count(s.serviceId)) << s.name;
             const Decoded::Pmt& pmt = d.pmts.at(s.serviceId);
             EXPECT_EQ(pmt.pcrPid, s.videoPid);
-            const std::vector<std::pair<uint8_t, uint16_t>> streams{{0x02, s.videoPid}, {0x03, s.audioPid}};
+            const std::vector<std::pair<uint8_t, uint16_t>> streams{{0x01, s.videoPid}, {0x03, s.audioPid}};
             EXPECT_EQ(pmt.streams, streams);
         }
 
@@ -459,7 +459,8 @@ TEST(TsGenerator, EveryVideoAndAudioPidCarriesTimedPesAndNullsFillTheRest) {
                     ASSERT_TRUE(p.headerValid) << "PES " << k;
                     EXPECT_EQ(p.streamId, video ? 0xE0 : 0xC0);
                     if (video) {
-                        EXPECT_TRUE(p.es[0] == 0 && p.es[1] == 0 && p.es[2] == 1 && (p.es[3] == 0xB3 || p.es[3] == 0x00));
+                        // A sequence header opens every GOP of 12 pictures, a picture start code the others.
+                        EXPECT_TRUE(p.es[0] == 0 && p.es[1] == 0 && p.es[2] == 1 && p.es[3] == (k % 12 == 0 ? 0xB3 : 0x00));
                     } else {
                         EXPECT_TRUE(p.es[0] == 0xFF && (p.es[1] & 0xFE) == 0xFC) << "MPEG-1 Layer II sync";
                     }
@@ -528,18 +529,64 @@ TEST(TsGenerator, SameSeedSameStream) {
     EXPECT_TRUE(oneByOne == a);
 }
 
-TEST(TsGenerator, CarrierWithoutServicesStillCarriesValidTables) {
-    TsCarrierInfo info = carrier(2000000, {});
-    info.tsid = 9;
-    TsGenerator g(info, 1);
-    tscheck::CaptureCheck check({0x00, 0x10, 0x11, 0x14}, {});
-    std::vector<uint8_t> buf(size_t(1330) * 188);  // one second
-    g.generate(buf.data(), 1330, 0);
-    check.feed(buf.data(), buf.size());
-    EXPECT_EQ(check.continuityErrors, 0u);
-    EXPECT_EQ(check.crcErrors, 0u);
-    EXPECT_GE((check.sectionStarts[{0x00, 0x00, 9}].size()), 10u);
-    EXPECT_GT(check.packetsPerPid[0x1FFF], 1200u);
+TEST(TsGenerator, ManyServicesSpreadTheSdtOverSectionsOfAtMost1024Bytes) {
+    std::vector<TsService> services;
+    for (uint16_t k = 0; k < 60; ++k)
+        services.push_back({"Service number " + std::to_string(k) + " with a long name", uint16_t(1000 + k),
+                            uint16_t(0x100 + 16 * k), uint16_t(0x101 + 16 * k), uint16_t(0x102 + 16 * k)});
+    // A name too long for the descriptor is cut before the first character that does not fit whole.
+    std::string longName, cutName = "\x15";
+    for (int k = 0; k < 60; ++k) longName += "\xC3\xA9";
+    for (int k = 0; k < 49; ++k) cutName += "\xC3\xA9";
+    services[0].name = longName;
+    Case c{"60 services", carrier(80000000, services), 3.0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    c.info.tsid = 5;
+    c.info.provider = "Skalvion Satellite Broadcasting";
+    const std::unique_ptr<Report> r = analyse(c, 1);
+    EXPECT_EQ(r->decoded.errors, 0) << r->decoded.firstError;
+    EXPECT_EQ(r->check.crcErrors, 0u);
+    EXPECT_EQ(r->check.continuityErrors, 0u);
+    EXPECT_LE(r->check.longestSection, 1024u);
+    EXPECT_EQ(r->decoded.patPrograms.size(), 61u);
+    EXPECT_EQ(r->decoded.pmts.size(), 60u);
+    ASSERT_EQ(r->decoded.sdtServices.size(), 60u);
+    EXPECT_EQ(r->decoded.sdtServices.at(services[0].serviceId).name, cutName);
+    for (size_t k = 1; k < services.size(); ++k)
+        EXPECT_EQ(r->decoded.sdtServices.at(services[k].serviceId).name, services[k].name);
+    // Several SDT sections per repetition, all repeated in time.
+    const auto& sdt = r->check.sectionStarts.at({0x11, 0x42, 5});
+    EXPECT_GE(double(sdt.size()), 2 * c.seconds);
+}
+
+TEST(TsGenerator, StarvedCarriersStillCarryValidTablesAndPcr) {
+    struct Row {
+        const char* label;
+        uint32_t bitRate;
+        int services;
+    };
+    const Row rows[] = {{"no services", 2000000, 0}, {"zero bit rate, three services", 0, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<TsService> services;
+        for (int k = 0; k < row.services; ++k)
+            services.push_back({"S", uint16_t(k + 1), uint16_t(0x100 + 16 * k), uint16_t(0x101 + 16 * k),
+                                uint16_t(0x102 + 16 * k)});
+        TsCarrierInfo info = carrier(row.bitRate, services);
+        info.tsid = 9;
+        TsGenerator g(info, 1);
+        tscheck::CaptureCheck check({0x00, 0x10, 0x11, 0x14}, {});
+        const int packets = int(g.packetsPerSecond() * 2);
+        std::vector<uint8_t> buf(size_t(packets) * 188);
+        g.generate(buf.data(), packets, 0);
+        check.feed(buf.data(), buf.size());
+        EXPECT_EQ(check.continuityErrors, 0u);
+        EXPECT_EQ(check.crcErrors, 0u);
+        EXPECT_GE((check.sectionStarts[{0x00, 0x00, 9}].size()), 10u);
+        for (const TsService& s : services) EXPECT_GE(check.pcr[s.videoPid].size(), 20u) << s.videoPid;
+        if (services.empty()) {
+            EXPECT_GT(double(check.packetsPerPid[0x1FFF]), 0.9 * packets);
+        }
+    }
 }
 
 }  // namespace
