@@ -26,6 +26,8 @@ const SearchCase kSearches[] = {
     {"ACM QPSK 9/10 high band", 0xF0, 12133000, 10000, 1, kLo1, kLo2, true, 12130900, 45e6, 0.35, 8.0, 2, 5, 9, 1, 2, 0, 1, 1},
     {"1 MS/s", 0xF0, 11198400, 1000, 1, kLo1, kLo2, true, 11198200, 1e6, 0.35, 6.0, 2, 5, 1, 1, 1, 0, 0, 1},
     {"C band through the inverted LNB", 0xF4, 3843000, 10000, 1, kCLoKhz, kCLoKhz, true, 3841200, 27.5e6, 0.35, 10.0, 1, 1, 3, 1, 0, 0, 0, 2},
+    {"less than 0.5 dB short of its threshold", 0xF0, 11600000, 10000, 1, kLo1, kLo2, true, 11598200, 27.5e6, 0.20, 3.7, 2, 5, 3, 3, 2, 0, 0, 1},
+    {"more than 0.5 dB short", 0xF0, 11648200, 10000, 1, kLo1, kLo2, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {"below its threshold", 0xF0, 12301000, 10000, 0, kLo1, kLo2, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {"scrambled, no PLS selected", 0xF0, 11425200, 10000, 0, kLo1, kLo2, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {"nothing within the band", 0xF0, 11600000, 10000, 0, kLo1, kLo2, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},

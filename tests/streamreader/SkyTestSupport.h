@@ -39,7 +39,9 @@ inline const char* kDefaultTransponders =
     "T3=11427000,H,30000000,DVB-S2,16APSK,3/4,0.10,on,long,CN=14.0,ISI=1;2;5,PLS=gold:8\n"
     "T4=12130000,V,45000000,DVB-S2,QPSK,9/10,0.35,on,long,CN=8.0,Mode=ACM,Modcods=QPSK 3/4:5;8PSK 2/3:3;8PSK 3/4:2\n"
     "T5=12300000,H,22000000,DVB-S2,8PSK,2/3,0.25,off,short,CN=6.0\n"
-    "T6=11200000,V,1000000,DVB-S2,QPSK,1/2,0.35,off,long,CN=6.0\n";
+    "T6=11200000,V,1000000,DVB-S2,QPSK,1/2,0.35,off,long,CN=6.0\n"
+    "T7=11600000,V,27500000,DVB-S2,QPSK,3/4,0.20,on,long,CN=3.7\n"     // 0.33 dB short of 4.03: still locks
+    "T8=11650000,V,27500000,DVB-S2,QPSK,3/4,0.20,on,long,CN=3.4\n";    // 0.63 dB short: no lock
 
 struct SkyOptions {
     std::string transponders = kDefaultTransponders;  // of the satellite at 0130
