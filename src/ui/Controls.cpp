@@ -161,13 +161,19 @@ void ImageView::resizeEvent(QResizeEvent* e) {
     if (canvas_.width() <= 1 && canvas_.height() <= 1) setCanvasSize(width(), height());
 }
 
+void ImageView::setStretch(bool on) {
+    stretch_ = on;
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(rect(), canvas_);
+    if (stretch_) p.drawImage(rect(), canvas_);
+    else p.drawImage(0, 0, canvas_);
 }
 
 QPoint ImageView::toCanvas(const QPointF& pos) const {
-    if (width() <= 0 || height() <= 0) return pos.toPoint();
+    if (!stretch_ || width() <= 0 || height() <= 0) return pos.toPoint();
     return QPoint(int(pos.x() * canvas_.width() / width()), int(pos.y() * canvas_.height() / height()));
 }
 
@@ -194,8 +200,8 @@ void ImageView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) Q_EMIT doubleClicked(c.x(), c.y());
 }
 
-TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-    setTickPosition(QSlider::TicksBelow);
+TrackBar::TrackBar(QWidget* parent, Qt::Orientation o) : QSlider(o, parent) {
+    setTickPosition(o == Qt::Horizontal ? QSlider::TicksBelow : QSlider::TicksRight);
 }
 
 void setCaption(QLineEdit* w, const QString& t) { w->setText(t); }

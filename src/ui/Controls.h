@@ -140,9 +140,10 @@ private:
     bool settingFromCode_ = false;
 };
 
-// Picture the measurement code paints into: canvas() is a QImage (RGB32) that starts at the
-// widget's size, filled white; after painting, call update(). It is drawn stretched to the widget.
-// Mouse positions are given in canvas pixels.
+// Picture the measurement code paints into: canvas() is a QImage (RGB32) that takes the widget's
+// size at the first layout (or setCanvasSize), filled white; after painting, call update(). It is
+// drawn 1:1 from the widget's top-left corner and clipped, like a picture larger than its frame;
+// with setStretch(true) it is scaled to the widget instead. Mouse positions are in canvas pixels.
 class ImageView : public QWidget {
     Q_OBJECT
 public:
@@ -150,6 +151,8 @@ public:
     QImage& canvas() { return canvas_; }
     const QImage& canvas() const { return canvas_; }
     void setCanvasSize(int w, int h);  // new white picture of that size
+    void setStretch(bool on);
+    bool stretch() const { return stretch_; }
 Q_SIGNALS:
     void mouseMoved(int x, int y);
     void clicked(int x, int y);
@@ -167,13 +170,14 @@ protected:
 private:
     QPoint toCanvas(const QPointF& p) const;
     QImage canvas_;
+    bool stretch_ = false;
 };
 
-// Horizontal slider with tick marks below, as the original's track bar.
+// Slider with tick marks, horizontal unless set otherwise, as the original's track bar.
 class TrackBar : public QSlider {
     Q_OBJECT
 public:
-    explicit TrackBar(QWidget* parent = nullptr);
+    explicit TrackBar(QWidget* parent = nullptr, Qt::Orientation o = Qt::Horizontal);
 };
 
 // Caption setters used by make(): the text goes where each kind shows it.
