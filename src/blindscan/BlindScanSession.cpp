@@ -159,7 +159,7 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
     mark.label = c.label;
     // The carrier's top: the painted curve under it, or noise + SNR over an HR spectrum.
     mark.topLevelDbm = c.snr + noise;
-    const std::span<const double> curve = view_.specLast();
+    const std::span<const float> curve = view_.specLast();
     const int column = carrierOutline(plot, mark).x0 - plot.plotLeft;
     if (!hr && column >= 0 && size_t(column) < curve.size()) mark.topLevelDbm = curve[size_t(column)];
     paintCarrierMark(view_.spectrumImage(), plot, mark, view_.markColors(pol, c.silverEllipse));

@@ -36,14 +36,14 @@ public:
     virtual CaptionInputs captionInputs() = 0;   // title boxes (the Terms line is the scan's)
 
     // The painted spectrum.
-    virtual std::span<const double> specLast() = 0;  // one level per plot column
+    virtual std::span<const float> specLast() = 0;  // one level per plot column
     virtual double mhzPerPixel() = 0;
     virtual MarkPlot markPlot() = 0;
     virtual QImage& spectrumImage() = 0;
     virtual MarkColors markColors(int paintPol, bool silverEllipse) = 0;
     virtual bool hrPresent() = 0;
-    virtual std::span<double> modelSpecLast() = 0;   // arrays the model fill writes
-    virtual std::span<double> modelSpecPol() = 0;
+    virtual std::span<float> modelSpecLast() = 0;   // arrays the model fill writes
+    virtual std::span<float> modelSpecPol() = 0;
     virtual int32_t specBaseMhz() = 0;
     virtual void setSpecBaseMhz(int32_t mhz) = 0;
 
@@ -79,7 +79,7 @@ public:
     double thresholdDb() override { return view_.thresholdDb(); }
     bool stopRequested() override;
     int32_t& jumpRequestKhz() override;
-    std::span<const double> specLast() override { return view_.specLast(); }
+    std::span<const float> specLast() override { return view_.specLast(); }
     double mhzPerPixel() override { return view_.mhzPerPixel(); }
     void sleepMs(int ms) override;
     void onPosition(int32_t pos, const PositionContext& ctx) override;

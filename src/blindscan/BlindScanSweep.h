@@ -18,7 +18,7 @@ public:
     virtual double thresholdDb() = 0;          // ThresholdDb now (the slider takes effect at once)
     virtual bool stopRequested() = 0;          // ScanStopFlag = 1
     virtual int32_t& jumpRequestKhz() = 0;     // ScanJumpKhz
-    virtual std::span<const double> specLast() = 0;  // painted columns of the curve
+    virtual std::span<const float> specLast() = 0;  // painted columns of the curve
     virtual double mhzPerPixel() = 0;
     virtual void sleepMs(int ms) = 0;
     // Before each position (Shape3 shown, its width from the current band).

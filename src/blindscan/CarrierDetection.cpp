@@ -40,7 +40,7 @@ std::optional<int> spectrumColumn(int32_t pos, int32_t startPos, double mhzPerPi
     return int(column);
 }
 
-bool positionPasses(std::span<const double> specLast, int32_t pos, int32_t startPos, double mhzPerPixel,
+bool positionPasses(std::span<const float> specLast, int32_t pos, int32_t startPos, double mhzPerPixel,
                     double thresholdDb) {
     const std::optional<int> column = spectrumColumn(pos, startPos, mhzPerPixel, int(specLast.size()));
     if (!column) return false;

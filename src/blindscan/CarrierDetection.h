@@ -43,7 +43,7 @@ std::optional<int> spectrumColumn(int32_t pos, int32_t startPos, double mhzPerPi
 
 // The carrier-detection rule: the registered level under P reaches the threshold (-ThresholdDb dBm);
 // a level equal to the threshold passes. A position without a painted column fails.
-bool positionPasses(std::span<const double> specLast, int32_t pos, int32_t startPos, double mhzPerPixel,
+bool positionPasses(std::span<const float> specLast, int32_t pos, int32_t startPos, double mhzPerPixel,
                     double thresholdDb);
 
 // A pending jump request: the new position (kHz div 100) when ScanJumpKhz is above 250000, and the

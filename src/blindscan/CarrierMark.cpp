@@ -156,7 +156,7 @@ void paintCarrierMark(QImage& image, const MarkPlot& plot, const MarkCarrier& c,
     for (auto [dx, dy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) setPixelSafe(image, o.x0 + dx, o.yT + dy, plot.colorBack);
 }
 
-void modelFill(std::span<double> specLast, std::span<double> specPol, const ModelFillInputs& in, int& lastWritten,
+void modelFill(std::span<float> specLast, std::span<float> specPol, const ModelFillInputs& in, int& lastWritten,
                const std::function<int()>& random0to29) {
     const double nf = in.noiseFigure, noise = in.noiseLevelDbm, s = in.snr;
     const auto write = [&](int i, double value) {

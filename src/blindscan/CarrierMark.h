@@ -84,7 +84,7 @@ struct ModelFillInputs {
     double noiseLevelDbm = -50;  // NoiseLevelDbm
     int polOffset = 0;
 };
-void modelFill(std::span<double> specLast, std::span<double> specPol, const ModelFillInputs& in, int& lastWritten,
+void modelFill(std::span<float> specLast, std::span<float> specPol, const ModelFillInputs& in, int& lastWritten,
                const std::function<int()>& random0to29);
 
 // The header strip of the spectrum image at the start of each polarization's sweep: cleared to

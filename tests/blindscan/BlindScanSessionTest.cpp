@@ -22,8 +22,8 @@ public:
 // The spectrum window and main window as the scan sees them: 1 MHz per column from 10700 MHz.
 class FakeView : public BlindScanView {
 public:
-    std::vector<double> spec;
-    std::vector<double> modelLast = std::vector<double>(5001, -60.0), modelPol = std::vector<double>(5001, -60.0);
+    std::vector<float> spec;
+    std::vector<float> modelLast = std::vector<float>(5001, -60.0f), modelPol = std::vector<float>(5001, -60.0f);
     QImage image{2200, 480, QImage::Format_RGB32};
     ScanModeBoxes boxes;
     double mpp = 1.0;
@@ -61,7 +61,7 @@ public:
         c.longitudeText = QStringLiteral("30.5");
         return c;
     }
-    std::span<const double> specLast() override { return spec; }
+    std::span<const float> specLast() override { return spec; }
     double mhzPerPixel() override { return mpp; }
     MarkPlot markPlot() override {
         MarkPlot p;
@@ -83,8 +83,8 @@ public:
         return c;
     }
     bool hrPresent() override { return hr; }
-    std::span<double> modelSpecLast() override { return modelLast; }
-    std::span<double> modelSpecPol() override { return modelPol; }
+    std::span<float> modelSpecLast() override { return modelLast; }
+    std::span<float> modelSpecPol() override { return modelPol; }
     int32_t specBaseMhz() override { return base; }
     void setSpecBaseMhz(int32_t mhz) override { base = mhz; }
     void setBusy(bool b) override { busy = b; }

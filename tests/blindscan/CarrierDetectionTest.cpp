@@ -55,7 +55,7 @@ TEST(ScanArguments, BandAndStepFollowTheBoxesWithTheirMinimums) {
 
 TEST(DetectionRule, LevelEqualToThresholdPassesAndColumnsStayInside) {
     // 2 MHz per pixel from 10700 MHz: column c is 10700 + 2c MHz.
-    std::vector<double> spec(11, -60.0);
+    std::vector<float> spec(11, -60.0f);
     spec[5] = -45.0;   // 10710 MHz, exactly at the threshold
     spec[6] = -45.1;   // just below
     spec[10] = -30.0;  // last painted column, 10720 MHz

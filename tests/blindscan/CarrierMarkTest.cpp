@@ -107,7 +107,7 @@ TEST(CarrierMark, VerticalBracketAndMarkOutsideTheImageIsSafe) {
 }
 
 TEST(ModelFill, WideAndNarrowCarriersStayInsideTheArrays) {
-    std::vector<double> last(100, -60.0), pol(200, -60.0);
+    std::vector<float> last(100, -60.0f), pol(200, -60.0f);
     ModelFillInputs in;
     in.freq100Khz = 107500;
     in.specBaseMhz = 10700;
@@ -129,7 +129,7 @@ TEST(ModelFill, WideAndNarrowCarriersStayInsideTheArrays) {
     EXPECT_DOUBLE_EQ(last[68], 1.0 - 50.0);
     EXPECT_DOUBLE_EQ(last[69], -50.0);
     EXPECT_DOUBLE_EQ(last[31], -60.0);
-    EXPECT_EQ(std::vector<double>(pol.begin() + 100, pol.end()), last);
+    EXPECT_EQ(std::vector<float>(pol.begin() + 100, pol.end()), last);
 
     ModelFillInputs narrow = in;
     narrow.freq100Khz = 107804;  // 10780.4 MHz: rounds up to index 81

@@ -10,7 +10,7 @@ namespace {
 // A painted curve of 1 MHz per column from 10700 MHz with a raised block over each carrier.
 class TestHost : public BlindScanHost {
 public:
-    std::vector<double> spec;
+    std::vector<float> spec;
     double threshold = 45.0;
     int32_t jumpKhz = 0;
     int32_t stopFlag = 0;
@@ -37,7 +37,7 @@ public:
     double thresholdDb() override { return threshold; }
     bool stopRequested() override { return stopFlag == 1; }
     int32_t& jumpRequestKhz() override { return jumpKhz; }
-    std::span<const double> specLast() override { return spec; }
+    std::span<const float> specLast() override { return spec; }
     double mhzPerPixel() override { return 1.0; }
     void sleepMs(int) override {}
     void onPosition(int32_t pos, const PositionContext&) override {
