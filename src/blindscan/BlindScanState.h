@@ -3,8 +3,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
+
+#include "blindscan/CarrierMark.h"
+
+class ScanTuner;
+
+// What the scan needs from the spectrum window's painter and arrays. Unset hooks read as "nothing
+// painted" (scale 0), and the scan is refused with a status-line message.
+struct ScanSpectrumSource {
+    std::function<std::span<const float>()> specLast;      // SpecLast: one level per plot column
+    std::function<double()> mhzPerPixel;                    // MhzPerPixel, 0 while nothing is painted
+    std::function<MarkPlot()> plot;                         // plot edges, scale, background colour
+    std::function<bool()> hrPresent;                        // an HR spectrum is shown
+    std::function<std::span<float>()> specLastArray;        // SpecLast and SpecPol for the model fill
+    std::function<std::span<float>()> specPolArray;
+    std::function<int32_t()> specBaseMhz;
+    std::function<void(int32_t)> setSpecBaseMhz;
+    std::function<void(int)> beginSweep;   // CleanBeforePaint 0, AddMode -1, RF pen of the polarization
+    std::function<void(bool)> finish;      // AddMode (-1 with "Add", else 0), overlay Image2 hidden
+};
 
 struct BlindScanState {
     float ScanFactor = 1.0f;       // 0.1 with "  MHz x0.1"
@@ -16,6 +38,13 @@ struct BlindScanState {
     QString TermsText;             // Terms line of the last scan (also written in the list's V line)
     QString captionBase;           // caption of the last sweep start, base of the final caption
 
+    ScanSpectrumSource spectrum;   // set by the spectrum window's code
+    ScanTuner* tuner = nullptr;    // the scan's tuner calls (LibraryScanTuner on the loaded library)
+    std::function<void(const QString&)> playSound;  // asynchronous sound by file name
+
     int32_t ListCount = 0;         // rows of the list built by the last save
     std::vector<int32_t> SnrChange; // per row of that list: 987 new, else SNR change in 0.1 dB
+    QStringList listLines;         // the list file of the last save (for its picture)
+    int32_t listMatches = 1;       // rows with a counterpart in the previous list
+    QString saveBaseName;          // SatDateTag + "hhnn" of the last save
 };

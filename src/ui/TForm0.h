@@ -10,6 +10,7 @@
 //  - PopupMenu1 on Image1.
 #pragma once
 
+#include "blindscan/BlindScanState.h"
 #include "ui/FormBase.h"
 
 class TForm0 : public ui::AuxForm {
@@ -41,6 +42,18 @@ public:
 
     ui::PopupMenu* PopupMenu1;
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
+
+    // --- blindscan: scan, stop, transponder lists (defined in src/blindscan/TForm0_blindscan.cpp)
+    BlindScanState BlindScan;
+    void connectBlindscanHandlers();
+    void Button5Click();                   // "Blindscan"
+    void Button7Click();                   // " STOP"
+    // The transponder-list steps of "Save" (Button3Click): list, receiver tables, comparison,
+    // previous list and save dialog; then, after the spectrum files, the picture and "Clean".
+    // False when the command must end (the error was shown).
+    bool saveTransponderListSteps();
+    bool saveTransponderListPicture();
+    // --- end blindscan
 
 protected:
     void storePlace() override;

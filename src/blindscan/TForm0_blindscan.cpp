@@ -1,0 +1,240 @@
+// Handlers of the spectrum window for the blind scan and the transponder lists. They read the
+// controls, run the core (BlindScanSession, runListSaveSteps, the list picture) and show the results.
+#include <QApplication>
+#include <QDir>
+
+#include "app/SharedState.h"
+#include "blindscan/BlindScanSession.h"
+#include "blindscan/ListSaveSteps.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tables/ListPicture.h"
+#include "ui/TForm0.h"
+#include "ui/TForm1.h"
+
+namespace {
+TForm1* findMainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<TForm1*>(w)) return main;
+    return nullptr;
+}
+
+void showStatus(TForm1& f1, const QString& text) {
+    f1.Edit17->setText(text);
+    f1.Edit17->repaint();
+}
+
+// The spectrum window and the main window as the scan sees them.
+class SpectrumWindowScanView final : public BlindScanView {
+public:
+    SpectrumWindowScanView(TForm0& f0, TForm1& f1) : f0_(f0), f1_(f1), src_(f0.BlindScan.spectrum) {}
+
+    ScanModeBoxes modeBoxes() override {
+        return {f1_.SpinEdit11->value(), f1_.SpinEdit10->value(), f1_.CheckBox31->isChecked() ? 0.1f : 1.0f,
+                f1_.CheckBox33->isChecked(), f1_.CheckBox29->isChecked()};
+    }
+    int32_t standardBox() override { return f1_.SpinEdit19->value(); }
+    double thresholdDb() override { return f0_.TrackBar2->value() / 10.0; }  // slider = 10 x ThresholdDb
+    bool sweepH() override { return f1_.CheckBox5->isChecked(); }
+    bool sweepV() override { return f1_.CheckBox4->isChecked(); }
+    bool cleanChecked() override { return f0_.CheckBox12->isChecked(); }
+    bool addChecked() override { return f1_.CheckBox2->isChecked(); }
+    int32_t paintStartMhz() override { return f0_.SpinEdit4->value(); }
+    int32_t paintStopMhz() override { return f0_.SpinEdit5->value(); }
+    QString noiseText() override { return f1_.Edit6->text(); }
+    QString stopMhzText() override { return f1_.Edit14->text(); }
+    TermsInputs termsInputs() override {
+        TermsInputs t;
+        t.sm3 = f1_.CheckBox12->isChecked();
+        t.sm9 = f1_.CheckBox15->isChecked();
+        t.minLevel = f1_.CheckBox19->isChecked();
+        t.minLevelText = f1_.Edit21->text();
+        t.noise = f1_.CheckBox18->isChecked();
+        return t;
+    }
+    CaptionInputs captionInputs() override {
+        CaptionInputs c;
+        c.latitudeText = f1_.Edit3->text();
+        c.longitudeText = f1_.Edit7->text();
+        c.antennaTitle = f1_.CheckBox34->isChecked();
+        c.antennaText = f1_.Edit18->text();
+        c.satTitle = f1_.CheckBox35->isChecked();
+        c.satName = f1_.Edit2->text();
+        c.terms = f0_.CheckBox8->isChecked();
+        return c;
+    }
+
+    std::span<const float> specLast() override { return src_.specLast ? src_.specLast() : std::span<const float>(); }
+    double mhzPerPixel() override { return src_.mhzPerPixel ? src_.mhzPerPixel() : 0.0; }
+    MarkPlot markPlot() override { return src_.plot ? src_.plot() : MarkPlot{}; }
+    QImage& spectrumImage() override { return f0_.Image1->canvas(); }
+    MarkColors markColors(int pol, bool silver) override {
+        MarkColors c;
+        c.rf = (pol == 1 ? f1_.Shape1 : f1_.Shape2)->brushColor();
+        c.snr = (pol == 1 ? f1_.Shape6 : f1_.Shape7)->brushColor();
+        c.ellipse = silver ? QColor(192, 192, 192) : c.snr;
+        c.sidebarPenWidth = (pol == 1 ? f1_.SpinEdit6 : f1_.SpinEdit7)->value();
+        c.ellipsePenWidth = f1_.SpinEdit7->value();
+        c.potting = f1_.CheckBox6->isChecked();
+        c.sidebar = f1_.CheckBox8->isChecked();
+        return c;
+    }
+    bool hrPresent() override { return src_.hrPresent && src_.hrPresent(); }
+    std::span<float> modelSpecLast() override { return src_.specLastArray ? src_.specLastArray() : std::span<float>(); }
+    std::span<float> modelSpecPol() override { return src_.specPolArray ? src_.specPolArray() : std::span<float>(); }
+    int32_t specBaseMhz() override { return src_.specBaseMhz ? src_.specBaseMhz() : 0; }
+    void setSpecBaseMhz(int32_t mhz) override {
+        if (src_.setSpecBaseMhz) src_.setSpecBaseMhz(mhz);
+    }
+
+    void setBusy(bool busy) override {
+        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    }
+    void setStopVisible(bool visible) override { f0_.Button7->setVisible(visible); }
+    void resetPlsControls() override {
+        f1_.ComboBox9->setCurrentIndex(0);
+        f1_.SpinEdit23->setValue(1);
+    }
+    void setBandMarker(const QRect& geometry, bool visible) override {
+        f0_.Shape3->setGeometry(geometry);
+        f0_.Shape3->setVisible(visible);
+    }
+    void setLabel2(const QString& text) override {
+        f0_.Label2->setText(text);
+        f0_.Label2->repaint();
+    }
+    void setCaption(const QString& text) override { f0_.Edit1->setText(text); }
+    void setStatus(const QString& text) override { showStatus(f1_, text); }
+    void showFrequency(int32_t khz) override { f1_.Edit23->setText(QString::number(khz)); }
+    void beginSweep(int pol) override {
+        f1_.ComboBox1->setCurrentIndex(pol);
+        if (src_.beginSweep) src_.beginSweep(pol);
+    }
+    void repaint() override { f0_.Image1->update(); }
+    void finish(bool add) override {
+        if (src_.finish) src_.finish(add);
+        f0_.Image2->hide();
+    }
+    void playSound(const QString& name) override {
+        if (f0_.BlindScan.playSound) f0_.BlindScan.playSound(name);
+    }
+    void pumpMessages() override { ::pumpMessages(); }
+
+private:
+    TForm0& f0_;
+    TForm1& f1_;
+    ScanSpectrumSource& src_;
+};
+}  // namespace
+
+void TForm0::connectBlindscanHandlers() {
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+}
+
+void TForm0::Button5Click() {
+    TForm1* f1 = findMainWindow();
+    if (!f1) return;
+    if (!BlindScan.tuner) {
+        showStatus(*f1, QStringLiteral(" No tuner library: blindscan is not possible"));
+        return;
+    }
+    SpectrumWindowScanView view(*this, *f1);
+    BlindScanSession session(state(), BlindScan, view, *BlindScan.tuner, appClock());
+    session.run();
+}
+
+void TForm0::Button7Click() {
+    state().ScanStopFlag = 1;
+    QApplication::restoreOverrideCursor();
+}
+
+bool TForm0::saveTransponderListSteps() {
+    TForm1* f1 = findMainWindow();
+    if (!f1) return false;
+    SharedState& s = state();
+    const QDateTime now = appClock().now();
+    BlindScan.saveBaseName = saveBaseName(s.SatDateTag, now);
+
+    ListSaveInputs in;
+    in.programDir = s.ProgramDir;
+    in.satCode = f1->Edit1->text();
+    in.transp = CheckBox11->isChecked();
+    in.list.satPosition = s.SatPosition;
+    in.list.satName = f1->Edit2->text();
+    in.list.antennaText = f1->Edit18->text();
+    in.list.latitudeText = f1->Edit3->text();
+    in.list.longitudeText = f1->Edit7->text();
+    in.list.terms = CheckBox8->isChecked();
+    in.list.termsLine = BlindScan.TermsText;
+    in.list.mhzPerPixel = BlindScan.spectrum.mhzPerPixel ? BlindScan.spectrum.mhzPerPixel() : 0.0;
+    in.list.deviceName = s.DeviceName;
+    in.list.versionText = s.VersionText;
+    in.list.now = now;
+    in.exports.satCode = in.satCode;
+    in.exports.satName = in.list.satName;
+    in.exports.latitudeText = in.list.latitudeText;
+    in.exports.longitudeText = in.list.longitudeText;
+    in.exports.antennaText = in.list.antennaText;
+    in.exports.versionText = s.VersionText;
+    in.exports.noiseText = f1->Edit6->text();
+    in.exports.now = now;
+
+    ListSaveResult out;
+    QString error;
+    if (!runListSaveSteps(s.Found, in, out, &error)) {
+        appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
+        return false;
+    }
+    if (s.Found.TransponderCount > 0) {
+        BlindScan.ListCount = out.list.ListCount;
+        BlindScan.SnrChange = out.snrChange;
+        BlindScan.listLines = out.list.lines;
+        BlindScan.listMatches = out.matches;
+    }
+    if (s.Found.TransponderCount != 0 && in.transp) {
+        const QString folder = s.ProgramDir + QStringLiteral("/Positions/Transponders/");
+        QDir().mkpath(folder);
+        const std::optional<QString> path =
+            appDialogs().saveFile(this, QStringLiteral("    S A V E   T R A N S P O N D E R S   L I S T   "),
+                                  folder + BlindScan.saveBaseName + QStringLiteral(".trs"),
+                                  QStringLiteral(" Transponders  list |*.trs| All |*.*"));
+        if (path && !writeCp1251TextFile(*path, out.list.lines, &error)) {
+            appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TForm0::saveTransponderListPicture() {
+    TForm1* f1 = findMainWindow();
+    if (!f1) return false;
+    SharedState& s = state();
+    if (CheckBox13->isChecked() && BlindScan.ListCount > 0) {
+        ListPictureInputs in;
+        in.satPosition = s.SatPosition;
+        in.satName = f1->Edit2->text();
+        in.antennaText = f1->Edit18->text();
+        in.latitudeText = f1->Edit3->text();
+        in.longitudeText = f1->Edit7->text();
+        in.lo1Khz = s.Lo1Khz;
+        in.lo2Khz = s.Lo2Khz;
+        if (BlindScan.spectrum.plot) in.colorBack = BlindScan.spectrum.plot().colorBack;
+        in.picture1 = Image3->canvas();
+        in.picture2 = Image4->canvas();
+        const QImage picture = paintListPicture(BlindScan.listLines, BlindScan.SnrChange, BlindScan.listMatches, in);
+        QString error;
+        if (!saveJpeg(picture, listPicturePath(s.ProgramDir, s.SatFolder, BlindScan.saveBaseName), &error)) {
+            appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
+            return false;
+        }
+    }
+    if (CheckBox12->isChecked() && CheckBox11->isChecked()) {  // "Clean" with "Transp. "
+        s.Found.resetCounts();
+        BlindScan.ListCount = 0;
+        Label2->setText(QStringLiteral(" K=0"));
+    }
+    return true;
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "QtPrinters.h"
+#include "ScriptedTuner.h"
+#include "app/Automation.h"
+#include "app/SharedState.h"
+#include "blindscan/BlindscanDumps.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tables/ListPicture.h"
+#include "tables/TransponderList.h"
+#include "ui/TForm0.h"
+#include "ui/TForm1.h"
+
+namespace {
+const std::vector<SkyCarrier> kSky = {{10773000, 1, 22000000}, {10847000, 0, 27500000}, {11750000, 0, 27500000}};
+
+// Windows with a painted curve of 1 MHz per column from 10700 MHz.
+struct Windows {
+    SharedState state;
+    TForm1 main{state};
+    TForm0 spectrum{state};
+    std::vector<float> curve = std::vector<float>(2051, -60.0f);
+    ScriptedTuner tuner;
+    VirtualClock clock;
+    ScriptedDialogs dialogs;
+
+    Windows() {
+        setAppClock(&clock);
+        setAppDialogs(&dialogs);
+        for (const SkyCarrier& c : kSky) {
+            const int centre = c.freqKhz / 1000 - 10700, half = c.symbolRateSps / 2000000;
+            for (int i = centre - half; i <= centre + half; ++i) curve[size_t(i)] = -40.0f;
+        }
+        tuner.sky = kSky;
+        ScanSpectrumSource& src = spectrum.BlindScan.spectrum;
+        src.specLast = [this] { return std::span<const float>(curve); };
+        src.mhzPerPixel = [] { return 1.0; };
+        src.plot = [] {
+            MarkPlot p;
+            p.plotRight = 2090;
+            p.mhzPerPixel = 1.0;
+            return p;
+        };
+        spectrum.BlindScan.tuner = &tuner;
+        spectrum.Image1->setCanvasSize(2200, 600);
+        spectrum.TrackBar2->setRange(250, 650);
+        spectrum.TrackBar2->setValue(450);
+        spectrum.SpinEdit4->setRange(0, 30000);
+        spectrum.SpinEdit5->setRange(0, 30000);
+        spectrum.SpinEdit4->setValue(10700);
+        spectrum.SpinEdit5->setValue(12750);
+        spectrum.connectBlindscanHandlers();
+        main.show();  // a top-level main window for the handlers to find
+    }
+    ~Windows() {
+        setAppClock(nullptr);
+        setAppDialogs(nullptr);
+    }
+};
+}  // namespace
+
+TEST(SpectrumWindowBlindscan, ButtonScansAndDumpListsTheFoundCarriers) {
+    Windows w;
+    w.main.CheckBox5->setChecked(true);
+    w.main.CheckBox4->setChecked(true);
+    w.spectrum.Button5->click();
+    EXPECT_EQ(w.state.Found.TransponderCount, 3);
+    EXPECT_TRUE(w.spectrum.Edit1->text().contains(QStringLiteral("transp.")));
+    EXPECT_EQ(w.main.Edit17->text(), QStringLiteral("If you want, dublclick on top unlocked transponder and save spectrum"));
+    EXPECT_FALSE(w.spectrum.Button7->isVisible());
+
+    QString text;
+    QTextStream out(&text);
+    Automation automation(w.state, w.dialogs, out);
+    addBlindscanDumps(automation, w.state);
+    ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n"))) << automation.error().toStdString();
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("FOUND 1 10847.0 H 27500 3/4 8PSK DVB-S2 10.0 2.1 ACM 100")))
+        << lines[0].toStdString();
+}
+
+TEST(SpectrumWindowBlindscan, StopDuringTheScanAndRefusalWithoutSpectrum) {
+    Windows w;
+    w.main.CheckBox5->setChecked(true);
+    w.spectrum.BlindScan.spectrum.mhzPerPixel = [] { return 0.0; };
+    w.spectrum.Button5->click();
+    EXPECT_EQ(w.state.Found.TransponderCount, 0);
+    EXPECT_FALSE(w.main.Edit17->text().isEmpty());
+
+    w.spectrum.BlindScan.spectrum.mhzPerPixel = [] { return 1.0; };
+    // " STOP" pressed as soon as the first carrier is in the table.
+    bool stopped = false;
+    QObject::connect(w.main.Edit23, &QLineEdit::textChanged, [&] {
+        if (!stopped && w.state.Found.TransponderCount == 1) {
+            stopped = true;
+            w.spectrum.Button7->click();
+        }
+    });
+    w.spectrum.Button5->click();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(w.state.Found.TransponderCount, 1);
+}
+
+TEST(SpectrumWindowBlindscan, SaveWritesThePreviousListAndMarksAnAddedCarrierAsNew) {
+    Windows w;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    w.state.ProgramDir = dir.path();
+    w.state.SatFolder = QStringLiteral("4°8E");
+    w.state.SatDateTag = QStringLiteral("0048_261212");
+    w.main.Edit1->setText(QStringLiteral("0048"));
+    w.main.CheckBox5->setChecked(true);
+    w.spectrum.Button5->click();
+    ASSERT_EQ(w.state.Found.TransponderCount, 2);
+    ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
+    ASSERT_TRUE(w.spectrum.saveTransponderListPicture());
+    EXPECT_EQ(w.spectrum.BlindScan.SnrChange, (std::vector<int32_t>{0, 0}));
+    QStringList previous;
+    ASSERT_TRUE(readCp1251TextFile(previousListPath(dir.path(), QStringLiteral("0048")), previous));
+    EXPECT_EQ(previous.size(), 12);
+    EXPECT_TRUE(QFileInfo::exists(listPicturePath(dir.path(), w.state.SatFolder, w.spectrum.BlindScan.saveBaseName)));
+
+    // A carrier added to the sky is new in the next save.
+    w.tuner.sky.push_back({11100000, 0, 27500000});
+    for (int i = 11100 - 10700 - 13; i <= 11100 - 10700 + 13; ++i) w.curve[size_t(i)] = -40.0f;
+    w.spectrum.CheckBox12->setChecked(true);  // "Clean": a fresh table
+    w.spectrum.Button5->click();
+    ASSERT_EQ(w.state.Found.TransponderCount, 3);
+    ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
+    EXPECT_EQ(w.spectrum.BlindScan.SnrChange, (std::vector<int32_t>{0, kNewTransponder, 0}));
+}
