@@ -1,0 +1,170 @@
+// The blind scan against the simulated sky shipped with the program (Sky.ini beside the library):
+// the Ku band of the satellite the dish looks at, both polarizations, on a spectrum read with
+// RFScan at 1 MHz per column. The scenario file is the ground truth.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+
+#include "QtPrinters.h"
+#include "blindscan/BlindScanSweep.h"
+#include "blindscan/LibraryScanTuner.h"
+#include "config/IniFile.h"
+#include "platform/Clock.h"
+#include "tuner/TunerLibrary.h"
+
+namespace {
+constexpr int32_t kLo1 = 9750000, kLo2 = 10600000, kSwitch = 11700000;
+constexpr int32_t kStartMhz = 10700, kStopMhz = 12750;
+
+struct TruthCarrier {
+    int32_t freqKhz = 0;
+    int pol = 0;
+    int32_t symbolRateSps = 0;
+    bool scrambled = false;  // PLS: not found without its code
+};
+
+struct Sky {
+    std::vector<TruthCarrier> carriers;
+    int32_t lo1ErrorKhz = 0, lo2ErrorKhz = 0;
+};
+
+// The transponders of the first satellite section and the universal LNB's oscillator errors.
+Sky readSky(const QString& path) {
+    Sky sky;
+    IniFile ini;
+    if (!ini.load(path)) return sky;
+    sky.lo1ErrorKhz = ini.readInteger(QStringLiteral("LNB1"), QStringLiteral("Lo1ErrorKhz"), 0);
+    sky.lo2ErrorKhz = ini.readInteger(QStringLiteral("LNB1"), QStringLiteral("Lo2ErrorKhz"), 0);
+    QString section;
+    for (const QString& s : ini.sections())
+        if (s.startsWith(QStringLiteral("Sat"))) {
+            section = s;
+            break;
+        }
+    for (const QString& key : ini.keys(section)) {
+        if (!key.startsWith(QLatin1Char('T'))) continue;
+        QString value = ini.readString(section, key, QString());
+        value = value.left(value.indexOf(QLatin1Char(';')) < 0 ? value.size() : value.indexOf(QLatin1Char(';')));
+        const QStringList f = value.split(QLatin1Char(','));
+        if (f.size() < 3) continue;
+        TruthCarrier c;
+        c.freqKhz = f[0].trimmed().toInt();
+        c.pol = f[1].trimmed() == QStringLiteral("V") || f[1].trimmed() == QStringLiteral("R") ? 1 : 0;
+        c.symbolRateSps = f[2].trimmed().toInt();
+        c.scrambled = value.contains(QStringLiteral("PLS="));
+        sky.carriers.push_back(c);
+    }
+    return sky;
+}
+
+class SkyHost : public BlindScanHost {
+public:
+    std::vector<float> spec[2];
+    int pol = 0;
+    int32_t jump = 0;
+    ScanModeBoxes boxes;
+    void pumpMessages() override {}
+    PositionContext readContext(int) override {
+        PositionContext c;
+        c.boxes = boxes;
+        c.lof1Khz = kLo1;
+        c.lof2Khz = kLo2;
+        c.lofSwitchKhz = kSwitch;
+        return c;
+    }
+    double thresholdDb() override { return 45.0; }  // the form's default " -45.0"
+    bool stopRequested() override { return false; }
+    int32_t& jumpRequestKhz() override { return jump; }
+    std::span<const float> specLast() override { return spec[pol]; }
+    double mhzPerPixel() override { return 1.0; }
+    void sleepMs(int) override {}
+    void onSweepStart(int p) override { pol = p; }
+};
+
+class DefaultSkyScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setAppClock(&clock_);
+        sky_ = readSky(QStringLiteral(SKALVION_PROGRAM_DIR "/Sky.ini"));
+        ASSERT_FALSE(sky_.carriers.empty());
+        ASSERT_TRUE(library_.load(QStringLiteral(SKALVION_PROGRAM_DIR "/libStreamReader.so"))) << library_.lastError().toStdString();
+        library_.setTimeSource(&appClockNowMs);
+        ASSERT_NE(library_.StartDVBEx(0), 0);
+        for (int p : {0, 1})
+            for (int32_t mhz = kStartMhz; mhz <= kStopMhz; ++mhz) {
+                double level = -99;
+                library_.RFScan(mhz * 1000, p, kLo1, kLo2, kSwitch, &level);
+                host_.spec[p].push_back(float(level));
+            }
+    }
+    void TearDown() override {
+        library_.StopDVB();
+        setAppClock(nullptr);
+    }
+
+    int32_t loError(int32_t freqKhz) const { return freqKhz < kSwitch ? sky_.lo1ErrorKhz : sky_.lo2ErrorKhz; }
+
+    // A carrier the scan can find: not scrambled, at least 2 MS/s, its top reaches the threshold
+    // and the library locks it when searched at its own frequency.
+    bool findable(const TruthCarrier& c) {
+        if (c.scrambled || c.symbolRateSps < 2000000 || c.freqKhz < kStartMhz * 1000 || c.freqKhz > kStopMhz * 1000) return false;
+        const int centre = c.freqKhz / 1000 - kStartMhz, half = c.symbolRateSps / 2000000;
+        const auto& spec = host_.spec[c.pol];
+        const float top = *std::max_element(spec.begin() + std::max(0, centre - half), spec.begin() + std::min(int(spec.size()), centre + half + 1));
+        if (top < -45.0f) return false;
+        SignalInfoRec r{};
+        return library_.BLScanEx(c.freqKhz - loError(c.freqKhz), 5000, c.pol, kLo1, kLo2, kSwitch, 1000000, 0, &r) != 0 && r.Locked != 0;
+    }
+
+    // Scans and checks every row against the scenario; returns the scenario carriers found.
+    std::vector<const TruthCarrier*> scan(float factor) {
+        host_.boxes.scanFactor = factor;
+        LibraryScanTuner tuner(library_, clock_);
+        FoundCarrierTable table;
+        SignalInfoRec rec{};
+        runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, tuner, rec, table);
+        std::vector<const TruthCarrier*> found;
+        for (int n = 1; n <= table.TransponderCount; ++n) {
+            const SignalInfoRec& r = table.FoundInfo[n];
+            const int32_t trueKhz = r.FreqKhz + loError(r.FreqKhz);
+            const TruthCarrier* match = nullptr;
+            for (const TruthCarrier& c : sky_.carriers)
+                if (c.pol == r.PolCode && std::abs(c.freqKhz - trueKhz) < 500) match = &c;
+            EXPECT_TRUE(match) << "row " << n << " at " << r.FreqKhz << " kHz is no carrier of the sky";
+            if (!match) continue;
+            EXPECT_NEAR(r.SymbolRate, match->symbolRateSps, 1500) << "row " << n;
+            EXPECT_EQ(std::count(found.begin(), found.end(), match), 0) << "carrier at " << match->freqKhz << " listed twice";
+            found.push_back(match);
+        }
+        return found;
+    }
+
+    VirtualClock clock_;
+    TunerLibrary library_;
+    Sky sky_;
+    SkyHost host_;
+};
+}  // namespace
+
+TEST_F(DefaultSkyScan, TenthStepFindsEveryFindableCarrierAndDefaultMissesOnlyNarrowOnes) {
+    const std::vector<const TruthCarrier*> tenth = scan(0.1f);
+    const std::vector<const TruthCarrier*> standard = scan(1.0f);
+    int findableCount = 0, foundByDefault = 0;
+    for (const TruthCarrier& c : sky_.carriers) {
+        if (!findable(c)) continue;
+        ++findableCount;
+        EXPECT_EQ(std::count(tenth.begin(), tenth.end(), &c), 1) << "x0.1 missed " << c.freqKhz;
+        const bool byDefault = std::count(standard.begin(), standard.end(), &c) == 1;
+        foundByDefault += byDefault;
+        // The 15 MHz step walks over carriers narrower than about 6 MS/s that sit between others.
+        if (c.symbolRateSps >= 6000000) {
+            EXPECT_TRUE(byDefault) << "default missed " << c.freqKhz;
+        }
+    }
+    EXPECT_GE(findableCount, 30);
+    EXPECT_GE(foundByDefault * 100, findableCount * 85);
+    std::printf("findable %d, default scan %d, x0.1 %zu rows\n", findableCount, foundByDefault, tenth.size());
+}
