@@ -36,6 +36,8 @@ struct BlindScanState {
     bool running = false;          // a scan is in progress (a second "Blindscan" is refused)
     int64_t startMs = 0;           // clock time of the scan start
     QString TermsText;             // Terms line of the last scan (also written in the list's V line)
+    int32_t rememberedBand = 10;   // "Band" and "Step" boxes, kept while a spectrum is shown (settings
+    int32_t rememberedStep = 10;   // BLINDSCAN Band / Step; put back by start-up and registration)
     QString captionBase;           // caption of the last sweep start, base of the final caption
 
     ScanSpectrumSource spectrum;   // set by the spectrum window's code

@@ -131,6 +131,53 @@ private:
 void TForm0::connectBlindscanHandlers() {
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    if (TForm1* f1 = findMainWindow()) {
+        connect(f1->CheckBox31, &QCheckBox::toggled, this, [this] { mainCheckBox31Click(); });
+        connect(f1->SpinEdit10, &QSpinBox::valueChanged, this, [this] { mainSpinEdit10Change(); });
+        connect(f1->SpinEdit11, &QSpinBox::valueChanged, this, [this] { mainSpinEdit11Change(); });
+    }
+}
+
+namespace {
+void setBackground(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(role, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+}  // namespace
+
+void TForm0::mainCheckBox31Click() {
+    TForm1* f1 = findMainWindow();
+    if (!f1) return;
+    const bool tenth = f1->CheckBox31->isChecked();
+    BlindScan.ScanFactor = tenth ? 0.1f : 1.0f;
+    const QPalette standard = QApplication::palette();
+    for (QWidget* box : {static_cast<QWidget*>(f1->SpinEdit10), static_cast<QWidget*>(f1->SpinEdit11)})
+        setBackground(box, QPalette::Base, tenth ? QColor(Qt::yellow) : standard.color(QPalette::Base));
+    setBackground(f1->CheckBox31, QPalette::Window, tenth ? QColor(Qt::yellow) : standard.color(QPalette::Button));
+    mainSpinEdit11Change();
+    f1->update();
+}
+
+// Both boxes resize the band marker to the search band; each remembers its own value.
+void TForm0::mainSpinEdit10Change() {
+    TForm1* f1 = findMainWindow();
+    if (!f1) return;
+    mainSpinEdit11Change();
+    if (BlindScan.spectrum.mhzPerPixel && BlindScan.spectrum.mhzPerPixel() != 0) BlindScan.rememberedStep = f1->SpinEdit10->value();
+}
+
+void TForm0::mainSpinEdit11Change() {
+    TForm1* f1 = findMainWindow();
+    if (!f1) return;
+    show();
+    const double mpp = BlindScan.spectrum.mhzPerPixel ? BlindScan.spectrum.mhzPerPixel() : 0.0;
+    if (mpp == 0) return;
+    const MarkPlot plot = BlindScan.spectrum.plot ? BlindScan.spectrum.plot() : MarkPlot{};
+    const int width = bandMarkerWidth(f1->SpinEdit11->value(), mpp, BlindScan.ScanFactor, 2);
+    Shape3->setGeometry(Shape3->x(), plot.plotTop + 2, width, std::max(1, Shape2->y() - plot.plotTop - 1));
+    BlindScan.rememberedBand = f1->SpinEdit11->value();
 }
 
 void TForm0::Button5Click() {

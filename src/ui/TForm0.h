@@ -53,6 +53,11 @@ public:
     // False when the command must end (the error was shown).
     bool saveTransponderListSteps();
     bool saveTransponderListPicture();
+    // The main window's "  MHz x0.1" (CheckBox31Click), "Step" and "Band" (SpinEdit10Change,
+    // SpinEdit11Change): scan factor, box colours and this window's band marker Shape3.
+    void mainCheckBox31Click();
+    void mainSpinEdit10Change();
+    void mainSpinEdit11Change();
     // --- end blindscan
 
 protected:

@@ -53,8 +53,8 @@ struct Windows {
         spectrum.SpinEdit5->setRange(0, 30000);
         spectrum.SpinEdit4->setValue(10700);
         spectrum.SpinEdit5->setValue(12750);
-        spectrum.connectBlindscanHandlers();
         main.show();  // a top-level main window for the handlers to find
+        spectrum.connectBlindscanHandlers();
     }
     ~Windows() {
         setAppClock(nullptr);
@@ -133,4 +133,21 @@ TEST(SpectrumWindowBlindscan, SaveWritesThePreviousListAndMarksAnAddedCarrierAsN
     ASSERT_EQ(w.state.Found.TransponderCount, 3);
     ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
     EXPECT_EQ(w.spectrum.BlindScan.SnrChange, (std::vector<int32_t>{0, kNewTransponder, 0}));
+}
+
+TEST(SpectrumWindowBlindscan, TenthBoxSetsTheFactorAndTheBandMarker) {
+    Windows w;
+    w.main.SpinEdit11->setValue(15);
+    w.main.CheckBox31->setChecked(true);
+    EXPECT_FLOAT_EQ(w.spectrum.BlindScan.ScanFactor, 0.1f);
+    EXPECT_EQ(w.spectrum.Shape3->width(), 2);  // 1.5 MHz at 1 MHz per pixel rounds to 2
+    EXPECT_EQ(w.main.SpinEdit11->palette().color(QPalette::Base), QColor(Qt::yellow));
+    w.main.CheckBox31->setChecked(false);
+    EXPECT_FLOAT_EQ(w.spectrum.BlindScan.ScanFactor, 1.0f);
+    EXPECT_EQ(w.spectrum.Shape3->width(), 15);
+    w.main.SpinEdit11->setValue(30);
+    EXPECT_EQ(w.spectrum.Shape3->width(), 30);
+    EXPECT_EQ(w.spectrum.BlindScan.rememberedBand, 30);
+    w.main.SpinEdit10->setValue(20);
+    EXPECT_EQ(w.spectrum.BlindScan.rememberedStep, 20);
 }
