@@ -41,6 +41,9 @@ public:
     ui::SpinEdit *SpinEdit2;
 
     ui::PopupMenu* PopupMenu1;
+    // "Clean": a blank picture
+    void cleanPicture();
+
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
 
     // --- blindscan: scan, stop, transponder lists (defined in src/blindscan/TForm0_blindscan.cpp)
