@@ -71,8 +71,9 @@ struct SharedState {
     // Transponder table of the current satellite
     std::vector<TransponderRow> TransponderRows;
 
-    // Found-carrier table of the blind scan with its counts (Found.TransponderCount, FoundCountV, FoundCountH)
-    FoundCarrierTable Found;
+    // Found-carrier table counts, and the table's rows (Found counts with these three variables)
+    int32_t TransponderCount = 0, FoundCountV = 0, FoundCountH = 0;
+    FoundCarrierTable Found{TransponderCount, FoundCountV, FoundCountH};
 
     // Stop flags of the long measurements (1 = stop requested)
     int32_t StopFlag = 0, ScanStopFlag = 0, DynStopFlag = 0;

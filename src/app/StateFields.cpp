@@ -16,7 +16,6 @@ using Getter = std::function<QString(const SharedState&)>;
 
 const QHash<QString, Getter>& getters() {
 #define FIELD(name) {#name, [](const SharedState& s) { return text(s.name); }}
-#define FOUND_FIELD(name) {#name, [](const SharedState& s) { return text(s.Found.name); }}
     static const QHash<QString, Getter> table = {
         FIELD(SatPosition), FIELD(SatCode), FIELD(SatName), FIELD(SatFolder), FIELD(SatTag), FIELD(SatDateTag),
         FIELD(SatIniPath), FIELD(TransponderListPath), FIELD(Lo1Khz), FIELD(Lo2Khz), FIELD(FswapMhz),
@@ -28,7 +27,7 @@ const QHash<QString, Getter>& getters() {
         FIELD(FreqTag), FIELD(SignalSnr), FIELD(SignalBer), FIELD(RfLevelDbm), FIELD(NoiseLevelDbm),
         FIELD(RfScale), FIELD(LnbNoiseFigure), FIELD(MaxSnr), FIELD(MaxRfDbm), FIELD(DeviceIndex),
         FIELD(DeviceStarted), FIELD(DeviceCaps), FIELD(DeviceName), FIELD(VersionText), FIELD(DiseqcLen),
-        FOUND_FIELD(TransponderCount), FOUND_FIELD(FoundCountV), FOUND_FIELD(FoundCountH), FIELD(StopFlag), FIELD(ScanStopFlag), FIELD(ScanJumpKhz),
+        FIELD(TransponderCount), FIELD(FoundCountV), FIELD(FoundCountH), FIELD(StopFlag), FIELD(ScanStopFlag), FIELD(ScanJumpKhz),
         FIELD(DynStopFlag), FIELD(ProgramDir), FIELD(ExeFullName), FIELD(TsFileName), FIELD(TopSpectr),
         FIELD(LeftSpectr), FIELD(HeightSpectr), FIELD(WidthSpectr), FIELD(TopFeedReport), FIELD(LeftFeedReport),
         FIELD(TopTransponder), FIELD(LeftTransponder), FIELD(HeightTransponder), FIELD(TopTablo),
@@ -43,7 +42,6 @@ const QHash<QString, Getter>& getters() {
          }},
     };
 #undef FIELD
-#undef FOUND_FIELD
     return table;
 }
 }  // namespace

@@ -19,6 +19,20 @@ int FoundCarrierTable::append(int paintPol, int32_t freq100Khz, float margin, co
     return n;
 }
 
+FoundCarrierTable& FoundCarrierTable::operator=(const FoundCarrierTable& other) {
+    if (this == &other) return *this;
+    FoundFreq = other.FoundFreq;
+    FoundMark = other.FoundMark;
+    FoundMargin = other.FoundMargin;
+    FoundMode = other.FoundMode;
+    FoundInfo = other.FoundInfo;
+    FoundLabel = other.FoundLabel;
+    TransponderCount = other.TransponderCount;
+    FoundCountV = other.FoundCountV;
+    FoundCountH = other.FoundCountH;
+    return *this;
+}
+
 void FoundCarrierTable::clear() { *this = FoundCarrierTable{}; }
 
 void FoundCarrierTable::countOff(int row) {

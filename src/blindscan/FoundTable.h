@@ -11,7 +11,21 @@
 #include "StreamReaderApi.h"
 
 struct FoundCarrierTable {
+private:
+    std::array<int32_t, 3> own_{};  // counters of a table that has its own (declared first: bound below)
+
+public:
     static constexpr int kRows = 200;
+
+    // A table with counters of its own (tests, scratch tables).
+    FoundCarrierTable() : TransponderCount(own_[0]), FoundCountV(own_[1]), FoundCountH(own_[2]) {}
+    // A table whose counters are process-wide variables held elsewhere (the shared state's
+    // TransponderCount, FoundCountV, FoundCountH), so that every command sees one count.
+    FoundCarrierTable(int32_t& count, int32_t& countV, int32_t& countH)
+        : TransponderCount(count), FoundCountV(countV), FoundCountH(countH) {}
+    // Copies rows and counter values, never where the counters live.
+    FoundCarrierTable& operator=(const FoundCarrierTable& other);
+    FoundCarrierTable(const FoundCarrierTable&) = delete;
 
     std::array<int32_t, kRows + 1> FoundFreq{};      // carrier frequency, 100 kHz units (RF MHz x 10)
     std::array<int16_t, kRows + 1> FoundMark{};      // work mark of the list writer, 0 for a new row
@@ -21,9 +35,9 @@ struct FoundCarrierTable {
                                                       // the occupied band (kHz), LevelDbm the quality code
     std::array<QString, kRows + 1> FoundLabel{};     // label text drawn at the carrier
 
-    int32_t TransponderCount = 0;  // rows in use
-    int32_t FoundCountV = 0;       // rows found with vertical polarization
-    int32_t FoundCountH = 0;       // rows found with horizontal polarization
+    int32_t& TransponderCount;  // rows in use
+    int32_t& FoundCountV;       // rows found with vertical polarization
+    int32_t& FoundCountH;       // rows found with horizontal polarization
 
     bool isFull() const { return TransponderCount >= kRows; }
 

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include "ScriptedTuner.h"
+#include "app/SharedState.h"
 #include "blindscan/CandidateScan.h"
 
 TEST(SymbolRateRounding, SnapsNearWholeValues) {
@@ -183,4 +184,25 @@ TEST(FoundTableDump, OneLinePerRowWithTrimmedCodeTexts) {
         QStringLiteral("FOUND 1 11727.4 H 27500 9/10 QPSK2 DVB-S2 9.8 1.3 ACMc 100"),
         QStringLiteral("FOUND 2 3900.5 V 2200 ? ? DVB-S 3.0 0.0 CCM 99"),
     }));
+}
+
+TEST(FoundTableCounters, SharedStateCountersAreTheTableCounters) {
+    SharedState state;
+    SignalInfoRec r = lockedRecord(11000000, 1, 27500000);
+    state.Found.append(1, 110000, 1.0f, QStringLiteral("ACM"), r);
+    EXPECT_EQ(state.TransponderCount, 1);
+    EXPECT_EQ(state.FoundCountV, 1);
+    state.TransponderCount = state.FoundCountV = 0;  // as starting the device does
+    EXPECT_EQ(state.Found.TransponderCount, 0);
+    FoundCarrierTable scratch;
+    scratch.append(0, 117000, 1.0f, QStringLiteral("ACM"), r);
+    scratch.append(0, 118000, 1.0f, QStringLiteral("ACM"), r);
+    state.Found = scratch;  // values copied, counters stay the shared ones
+    EXPECT_EQ(state.TransponderCount, 2);
+    EXPECT_EQ(state.FoundCountH, 2);
+    scratch.clear();
+    EXPECT_EQ(state.TransponderCount, 2);
+    state.Found.clear();
+    EXPECT_EQ(state.TransponderCount, 0);
+    EXPECT_EQ(state.Found.FoundFreq[1], 0);
 }
