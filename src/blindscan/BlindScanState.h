@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct BlindScanState {
 
     ScanSpectrumSource spectrum;   // set by the spectrum window's code
     ScanTuner* tuner = nullptr;    // the scan's tuner calls (LibraryScanTuner on the loaded library)
+    std::shared_ptr<ScanTuner> ownedTuner;  // the one made by connectBlindscanHandlers
     std::function<void(const QString&)> playSound;  // asynchronous sound by file name
 
     int32_t ListCount = 0;         // rows of the list built by the last save

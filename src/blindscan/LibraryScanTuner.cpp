@@ -16,6 +16,6 @@ std::optional<float> LibraryScanTuner::signalSnr() {
     return snr;
 }
 
-void LibraryScanTuner::sleepMs(int ms) { clock_.sleep(ms); }
+void LibraryScanTuner::sleepMs(int ms) { (clock_ ? *clock_ : appClock()).sleep(ms); }
 
 int32_t LibraryScanTuner::PLSSel(uint8_t mode, int32_t code) { return library_.PLSSel(mode, code); }

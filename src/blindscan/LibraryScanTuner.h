@@ -8,7 +8,8 @@ class TunerLibrary;
 
 class LibraryScanTuner final : public ScanTuner {
 public:
-    LibraryScanTuner(TunerLibrary& library, Clock& clock) : library_(library), clock_(clock) {}
+    // Waits go to `clock`, or to the program's clock of the moment when none is given.
+    explicit LibraryScanTuner(TunerLibrary& library, Clock* clock = nullptr) : library_(library), clock_(clock) {}
     int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                      int32_t lofSwitchKhz, int32_t stepArg, int32_t standard, SignalInfoRec* record) override;
     std::optional<float> signalSnr() override;
@@ -17,5 +18,5 @@ public:
 
 private:
     TunerLibrary& library_;
-    Clock& clock_;
+    Clock* clock_;
 };

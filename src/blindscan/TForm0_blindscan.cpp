@@ -5,6 +5,7 @@
 
 #include "app/SharedState.h"
 #include "blindscan/BlindScanSession.h"
+#include "blindscan/LibraryScanTuner.h"
 #include "blindscan/ListSaveSteps.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -20,7 +21,7 @@ TForm1* findMainWindow() {
 }
 
 void showStatus(TForm1& f1, const QString& text) {
-    f1.Edit17->setText(text);
+    f1.setStatus(text);
     f1.Edit17->repaint();
 }
 
@@ -34,7 +35,7 @@ public:
                 f1_.CheckBox33->isChecked(), f1_.CheckBox29->isChecked()};
     }
     int32_t standardBox() override { return f1_.SpinEdit19->value(); }
-    double thresholdDb() override { return f0_.TrackBar2->value() / 10.0; }  // slider = 10 x ThresholdDb
+    double thresholdDb() override { return f0_.state().ThresholdDb; }  // read at every position
     bool sweepH() override { return f1_.CheckBox5->isChecked(); }
     bool sweepV() override { return f1_.CheckBox4->isChecked(); }
     bool cleanChecked() override { return f0_.CheckBox12->isChecked(); }
@@ -132,6 +133,10 @@ void TForm0::connectBlindscanHandlers() {
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     if (TForm1* f1 = findMainWindow()) {
+        if (!BlindScan.tuner) {
+            BlindScan.ownedTuner = std::make_shared<LibraryScanTuner>(f1->Tuner);
+            BlindScan.tuner = BlindScan.ownedTuner.get();
+        }
         connect(f1->CheckBox31, &QCheckBox::toggled, this, [this] { mainCheckBox31Click(); });
         connect(f1->SpinEdit10, &QSpinBox::valueChanged, this, [this] { mainSpinEdit10Change(); });
         connect(f1->SpinEdit11, &QSpinBox::valueChanged, this, [this] { mainSpinEdit11Change(); });

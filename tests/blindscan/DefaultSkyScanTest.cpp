@@ -122,7 +122,7 @@ protected:
     // Scans and checks every row against the scenario; returns the scenario carriers found.
     std::vector<const TruthCarrier*> scan(float factor) {
         host_.boxes.scanFactor = factor;
-        LibraryScanTuner tuner(library_, clock_);
+        LibraryScanTuner tuner(library_, &clock_);
         FoundCarrierTable table;
         SignalInfoRec rec{};
         runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, tuner, rec, table);

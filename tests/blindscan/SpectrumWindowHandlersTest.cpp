@@ -47,8 +47,6 @@ struct Windows {
         };
         spectrum.BlindScan.tuner = &tuner;
         spectrum.Image1->setCanvasSize(2200, 600);
-        spectrum.TrackBar2->setRange(250, 650);
-        spectrum.TrackBar2->setValue(450);
         spectrum.SpinEdit4->setRange(0, 30000);
         spectrum.SpinEdit5->setRange(0, 30000);
         spectrum.SpinEdit4->setValue(10700);
