@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "QtPrinters.h"
+#include "ScanWindowSupport.h"
 #include "app/Automation.h"
 #include "app/Program.h"
 #include "blindscan/BlindscanDumps.h"
@@ -38,13 +39,7 @@ struct RealProgram {
         f0.connectBlindscanHandlers();
         ScanSpectrumSource& src = f0.BlindScan.spectrum;
         src.specLast = [this] { return std::span<const float>(curve[program->state.Polarization == 0 ? 0 : 1]); };
-        src.mhzPerPixel = [] { return 1.0; };
-        src.plot = [] {
-            MarkPlot p;
-            p.plotRight = 2090;
-            p.mhzPerPixel = 1.0;
-            return p;
-        };
+        paintedAtOneMhzPerColumn(src);
         f0.Image1->setCanvasSize(2200, 600);
         f0.SpinEdit4->setValue(10700);
         f0.SpinEdit5->setValue(12750);

@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include "QtPrinters.h"
+#include "ScanWindowSupport.h"
 #include "ScriptedTuner.h"
 #include "app/Automation.h"
 #include "app/SharedState.h"
@@ -38,13 +39,7 @@ struct Windows {
         tuner.sky = kSky;
         ScanSpectrumSource& src = spectrum.BlindScan.spectrum;
         src.specLast = [this] { return std::span<const float>(curve); };
-        src.mhzPerPixel = [] { return 1.0; };
-        src.plot = [] {
-            MarkPlot p;
-            p.plotRight = 2090;
-            p.mhzPerPixel = 1.0;
-            return p;
-        };
+        paintedAtOneMhzPerColumn(src);
         spectrum.BlindScan.tuner = &tuner;
         spectrum.Image1->setCanvasSize(2200, 600);
         spectrum.SpinEdit4->setRange(0, 30000);
