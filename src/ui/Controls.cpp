@@ -32,6 +32,7 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e) {
 
 Panel::Panel(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAutoFillBackground(true);  // panels cover what lies beneath them
 }
 
 void Panel::setText(const QString& text) {

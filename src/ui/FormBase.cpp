@@ -26,8 +26,9 @@ AuxForm::AuxForm(SharedState& state, QWidget* parent) : QWidget(parent), state_(
 
 void AuxForm::closeEvent(QCloseEvent* e) {
     storePlace();
-    hide();
-    e->ignore();  // hidden, never destroyed
+    // Accepting only hides the window (it is not deleted on close). Ignoring the event would also
+    // veto QApplication::quit(), which asks every window to close.
+    e->accept();
 }
 
 }  // namespace ui

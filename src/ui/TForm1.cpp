@@ -29,6 +29,10 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
     buildDish();
     buildStream();
     buildStatus();
+    // The option panel and the feed picture cover the controls beneath them when shown.
+    Panel2->raise();
+    Panel4->raise();
+    Image3->raise();
 
     // All stopped at design; the deferred start-up timer fires once.
     Timer3 = makeTimer(this, "Timer3", 500);
