@@ -44,4 +44,5 @@ public:
 
 protected:
     void storePlace() override;
+    void fitToClient() override;
 };

@@ -17,7 +17,6 @@ TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
                   "                                T R A N S P O N D E R S     S P E C T R U M ");
     setFixedWidth(kWidth);
     setMinimumHeight(300);
-    resize(kWidth, kDesignHeight);
 
     Image1 = make<ImageView>(this, "Image1", 0, 0, kImageWidth, kDesignHeight);
     Image1->setCanvasSize(kImageWidth, kDesignHeight);
@@ -38,10 +37,10 @@ TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     SpinEdit3 = makeSpin(this, "SpinEdit3", x, 286, 60, 22, -10, 100, 55);
     note(this, "Line width", x, 316, w);
     SpinEdit2 = makeSpin(this, "SpinEdit2", x, 336, 60, 22, 1, 10, 3);
+    resize(kWidth, kDesignHeight);  // last: resizing fits the pictures, which must exist
 }
 
-void TForm4::resizeEvent(QResizeEvent* e) {
-    AuxForm::resizeEvent(e);
+void TForm4::fitToClient() {
     // The picture keeps the window's height.
     Image1->resize(kImageWidth, height());
     Image2->resize(kImageWidth, height());

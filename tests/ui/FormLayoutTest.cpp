@@ -406,6 +406,8 @@ TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
     transponders.setGeometry(130, 140, transponders.width(), 640);
     board.setGeometry(150, 160, 800, board.height());
     feed.move(170, 180);
+    int closing = 0;
+    QObject::connect(&spectrum, &ui::AuxForm::closing, [&] { ++closing; });
     for (QWidget* w : std::initializer_list<QWidget*>{&spectrum, &transponders, &board, &feed}) {
         w->show();
         EXPECT_TRUE(w->close()) << w->objectName().toStdString();
@@ -413,6 +415,7 @@ TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
     }
     EXPECT_EQ(state.LeftSpectr, spectrum.x());
     EXPECT_EQ(state.TopSpectr, spectrum.y());
+    EXPECT_EQ(closing, 1);
     EXPECT_EQ(state.WidthSpectr, 900);
     EXPECT_EQ(state.HeightSpectr, 500);
     EXPECT_EQ(state.LeftTransponder, transponders.x());
@@ -424,6 +427,21 @@ TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
     // Hidden, not destroyed: the windows can be shown again.
     spectrum.show();
     EXPECT_TRUE(spectrum.isVisible());
+}
+
+// The spectrum picture and the browser panel follow the window's client size; resized() follows.
+TEST(AuxWindows, SpectrumPictureFillsTheResizedWindow) {
+    SharedState state;
+    TForm0 spectrum(state);
+    int resized = 0;
+    QObject::connect(&spectrum, &ui::AuxForm::resized, [&] { ++resized; });
+    spectrum.show();
+    spectrum.resize(700, 450);
+    QApplication::processEvents();
+    EXPECT_EQ(spectrum.Image1->geometry(), spectrum.rect());
+    EXPECT_EQ(spectrum.Panel1->geometry(), spectrum.rect());
+    EXPECT_EQ(spectrum.Image1->canvas().size(), QSize(1920, 1080)) << "the painter's bitmap keeps its size";
+    EXPECT_GE(resized, 1);
 }
 
 // Radio group: a pick from code is silent, a user's pick reports clicked().
