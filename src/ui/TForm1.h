@@ -131,6 +131,12 @@ public:
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
 
+Q_SIGNALS:
+    void closing();  // the window is closing: FormClose runs here, before the application ends
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void buildSatellite();
     void buildTuning();

@@ -456,6 +456,8 @@ TEST(Controls, RadioGroupReportsOnlyTheUsersPick) {
     group.button(1)->click();
     EXPECT_EQ(group.itemIndex(), 1);
     EXPECT_EQ(clicks, 1);
+    group.button(1)->click();  // the chosen item again
+    EXPECT_EQ(clicks, 2);
     group.setItemIndex(-1);
     EXPECT_EQ(group.itemIndex(), -1);
 }
