@@ -46,7 +46,6 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
 
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(this, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
-    Edit17->setReadOnly(true);
     // Capability table; shown once a device has started.
     ListBox1 = hidden(make<ListBox>(this, "ListBox1", 8, 612, kClientWidth - 16, 150, {},
                                     "Click on List to STOP recording TS"));
