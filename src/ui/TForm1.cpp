@@ -1,5 +1,7 @@
 #include "ui/TForm1.h"
 
+#include <QCloseEvent>
+
 #include "app/SharedState.h"
 #include "ui/FormBuild.h"
 
@@ -29,6 +31,10 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
     buildDish();
     buildStream();
     buildStatus();
+    // The option panel and the feed picture cover the controls beneath them when shown.
+    Panel2->raise();
+    Panel4->raise();
+    Image3->raise();
 
     // All stopped at design; the deferred start-up timer fires once.
     Timer3 = makeTimer(this, "Timer3", 500);
@@ -40,8 +46,12 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
 
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(this, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
-    Edit17->setReadOnly(true);
     // Capability table; shown once a device has started.
     ListBox1 = hidden(make<ListBox>(this, "ListBox1", 8, 612, kClientWidth - 16, 150, {},
                                     "Click on List to STOP recording TS"));
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    Q_EMIT closing();
+    e->accept();
 }
