@@ -1,7 +1,5 @@
 #include "ui/TForm1.h"
 
-#include <QCloseEvent>
-
 #include "app/SharedState.h"
 #include "ui/FormBuild.h"
 
@@ -49,9 +47,4 @@ void TForm1::buildStatus() {
     // Capability table; shown once a device has started.
     ListBox1 = hidden(make<ListBox>(this, "ListBox1", 8, 612, kClientWidth - 16, 150, {},
                                     "Click on List to STOP recording TS"));
-}
-
-void TForm1::closeEvent(QCloseEvent* e) {
-    Q_EMIT closing();
-    e->accept();
 }

@@ -18,9 +18,20 @@
 
 #include <QTimer>
 
+#include <array>
+
+#include "config/FrequencyPlan.h"
+#include "config/Settings.h"
+#include "tuner/TunerLibrary.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
+struct FrequencyPlan;
+class TForm0;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm6;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -131,11 +142,66 @@ public:
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
 
+    // The other windows and the tuner library (set up by the program entry)
+    TForm0* Form0 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm2* Form2 = nullptr;
+    TForm6* Form6 = nullptr;
+    TunerLibrary Tuner;
+
+    // Start-up and shutdown (app/TForm1_startup.cpp)
+    void FormCreate();
+    void Timer4Timer();
+    void FormClose();
+    void connectStartupHandlers();
+    void setStatus(const QString& text);            // the status line Edit17 and StatusLine
+    QString settingsPath() const;                   // the executable's name with ".INI"
+    QString programFile(const QString& name) const; // a file in the program directory
+
+    // Device (tuner/TForm1_device.cpp)
+    void ComboBox5Change();
+    void SpinEdit8Change();
+    void Button37Click();
+    void connectDeviceHandlers();
+
+    // Frequency plan and polarization (config/TForm1_frequency.cpp)
+    void Edit13Change();
+    void Edit13KeyPress(int key);
+    void Button45Click();
+    void ComboBox7Click();
+    void ComboBox1Change();
+    void CheckBox4Click();
+    void CheckBox5Click();
+    void rebuildFreqTag();
+    void applyFrequencyPlan(const FrequencyPlan& plan);
+    void connectFrequencyPlanHandlers();
+
+    // Outside tools (stream/TForm1_tools.cpp)
+    ParserToolPresence checkOutsideTools(const std::array<QString, kParserToolCount>& paths);
+    void stopOutsideTools();
+    void Button12Click();
+
+    // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
+    void Edit1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void RadioGroup1Click();
+    void minLevelRfChanged();
+    void resetSpectrumArrays(const std::vector<float>& reference);
+    void copyReferenceToDisplay();
+    std::vector<float> referenceSpectrum() const;
+
+    // Values read at start-up that the settings file writes back
+    Settings settings;
+    FrequencyPlanInput storedPlan;
+    ParserToolPresence toolsPresent{};
+
 Q_SIGNALS:
-    void closing();  // the window is closing: FormClose runs here, before the application ends
+    void startupFinished();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildSatellite();
@@ -145,5 +211,9 @@ private:
     void buildDish();
     void buildStream();
     void buildStatus();
+    void applySettings(const Settings& st);
+    void saveSettings();
+    void syncPolarizationBoxes(bool vertical);
+    void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;
 };
