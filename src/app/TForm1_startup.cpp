@@ -326,6 +326,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::connectStartupHandlers() {
+    connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     Timer4->setSingleShot(true);
     connect(Timer4, &QTimer::timeout, this, [this] {
         Timer4->start();   // the body runs only while the timer counts as enabled

@@ -188,6 +188,7 @@ public:
     void ComboBox3Change();
     void RadioGroup1Click();
     void minLevelRfChanged();
+    void Edit20Change();
     void resetSpectrumArrays(const std::vector<float>& reference);
     void copyReferenceToDisplay();
     std::vector<float> referenceSpectrum() const;
