@@ -8,7 +8,9 @@
 using namespace ui;
 
 namespace {
-constexpr int kClientWidth = 1420, kClientHeight = 770;
+// The settings place the window at Top 400 by default: with its title bar it must still end on a
+// 1080-pixel screen.
+constexpr int kClientWidth = 1420, kClientHeight = 614;
 
 QTimer* makeTimer(QObject* owner, const char* name, int intervalMs, bool singleShot = false) {
     auto* t = new QTimer(owner);
@@ -46,9 +48,8 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
 
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(this, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
-    // Capability table; shown once a device has started.
-    ListBox1 = hidden(make<ListBox>(this, "ListBox1", 8, 612, kClientWidth - 16, 150, {},
-                                    "Click on List to STOP recording TS"));
+    // Capability table, below the meters; shown once a device has started.
+    ListBox1 = hidden(make<ListBox>(this, "ListBox1", 634, 326, 440, 250, {}, "Click on List to STOP recording TS"));
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

@@ -132,12 +132,20 @@ TEST(FormLayout, ControlsLieInsideTheirParentsWithoutOverlapping) {
         auto it = stackingByWindow().find(cls);
         checkContainer(form, form, it == stackingByWindow().end() ? Stacking{} : it->second);
     }
+    // The capability list is shown as soon as a device has started: it needs its own free place.
+    TForm1& main = *windows().form1;
+    main.ListBox1->setVisible(true);
+    checkContainer(&main, &main, stackingByWindow().at("TForm1"));
+    main.ListBox1->setVisible(false);
 }
 
-TEST(FormLayout, MainWindowFitsAFullHdScreenWithRoomForTitleAndTaskbar) {
+// At its default place (Left 0, Top 400 from the settings) the main window, title bar included,
+// stays on a 1920 x 1080 screen.
+TEST(FormLayout, MainWindowFitsAFullHdScreenAtItsDefaultPlace) {
     const QSize s = windows().form1->size();
+    constexpr int kDefaultTop = 400, kTitleAndFrame = 40;
     EXPECT_LE(s.width(), 1920);
-    EXPECT_LE(s.height(), 1080 - 80);
+    EXPECT_LE(kDefaultTop + s.height() + kTitleAndFrame, 1080);
     EXPECT_EQ(windows().form1->minimumSize(), windows().form1->maximumSize()) << "fixed border";
 }
 
