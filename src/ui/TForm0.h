@@ -65,4 +65,5 @@ public:
 
 protected:
     void storePlace() override;
+    void fitToClient() override;
 };
