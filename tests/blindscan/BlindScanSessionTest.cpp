@@ -221,3 +221,19 @@ TEST(BlindScanCommand, ModelFillWhileAnHrSpectrumIsShown) {
     EXPECT_EQ(view.modelPol[2500 + 50], view.modelLast[50]);
     EXPECT_EQ(view.modelPol[50], -60.0);
 }
+
+TEST(BlindScanCommand, FullTableStopsTheScanWithAMessage) {
+    SharedState state;
+    BlindScanState scan;
+    FakeView view(kSky);
+    PlsTuner tuner;
+    tuner.sky = kSky;
+    VirtualClock clock;
+    state.TransponderCount = FoundCarrierTable::kRows - 1;  // room for one more carrier
+    BlindScanSession session(state, scan, view, tuner, clock);
+    ASSERT_TRUE(session.run());
+    EXPECT_EQ(session.summary().end, SweepEnd::TableFull);
+    EXPECT_EQ(state.TransponderCount, FoundCarrierTable::kRows);
+    EXPECT_EQ(view.sweeps, std::vector<int>{0});  // no V sweep after it
+    EXPECT_EQ(view.statuses.last(), tableFullStatusText());
+}
