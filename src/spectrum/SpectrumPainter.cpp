@@ -442,6 +442,32 @@ PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays
     return result;
 }
 
+PaintResult paintShownPolarizations(QImage& image, PlotState& plot, SpectrumArrays& arrays, bool showH, bool showV,
+                                    const std::function<PaintInput(int32_t polarization)>& makeInput, Dither& dither) {
+    PaintResult result;
+    const bool add = arrays.AddMode != 0;
+    if (!add) arrays.CleanBeforePaint = -1;
+    if (showH) {
+        arrays.PaintPol = 0;
+        arrays.PolOffset = kPolOffsetH;
+        result = paintSpectrum(image, plot, arrays, makeInput(0), dither);
+    }
+    if (showV) {
+        arrays.PaintPol = 1;
+        arrays.PolOffset = kPolOffsetV;
+        arrays.CleanBeforePaint = (add || showH) ? 0 : -1;
+        result = paintSpectrum(image, plot, arrays, makeInput(1), dither);
+    }
+    if (!add) arrays.CleanBeforePaint = -1;
+    return result;
+}
+
+void copyRegisteredToView(SpectrumArrays& arrays, int32_t polarization, int32_t firstOffset, int32_t lastOffset) {
+    const size_t offset = size_t(polOffsetOf(polarization));
+    for (int32_t i = std::max(firstOffset, 0); i <= std::min(lastOffset, kPolHalfPoints); ++i)
+        arrays.SpecView[offset + size_t(i)] = arrays.SpecPol[offset + size_t(i)];
+}
+
 QString thresholdEditText(float thresholdDb) {
     return formatFixed(-double(thresholdDb), 5, 1);
 }

@@ -104,6 +104,15 @@ std::vector<float> resampleToPixels(const PlotCurveArray& curve, int32_t s, int3
 PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays, const PaintInput& in,
                           Dither& dither);
 
+// Paint0Click: paints H then V as shown by the main window's "H" / "V" boxes. The V curve goes over
+// the H picture when both are shown; with AddMode nothing starts from an empty frame. `makeInput`
+// gives the paint input of a polarization (0 = H/L, 1 = V/R). Returns the result of the last paint.
+PaintResult paintShownPolarizations(QImage& image, PlotState& plot, SpectrumArrays& arrays, bool showH, bool showV,
+                                    const std::function<PaintInput(int32_t polarization)>& makeInput, Dither& dither);
+
+// CheckBox19Click's copy: SpecView := SpecPol over the registration range of a polarization.
+void copyRegisteredToView(SpectrumArrays& arrays, int32_t polarization, int32_t firstOffset, int32_t lastOffset);
+
 // The curve of SpecLast (one value per pixel column) in `ColLine` with line width `width`.
 void LinFromTo2(QImage& image, const PlotState& plot, const SpecArray& specLast, QRgb ColLine, int width);
 // A straight segment between two pixel columns of the plot on the overlay image, the levels given in

@@ -306,3 +306,25 @@ TEST(SpectrumPainter, NetColourCapsChannelsAndDerivesTheGridColours) {
     EXPECT_EQ(plot.ColorGridMajor, qRgb(235, 120, 20));
     EXPECT_EQ(plot.ColorGridMinor, qRgb(255, 140, 40));
 }
+
+TEST(SpectrumPainter, BothPolarizationsShownPaintsVOverTheHPicture) {
+    QImage image = makeSpectrumImage();
+    PlotState plot;
+    SpectrumArrays arrays;
+    for (int32_t i = 0; i <= kPolHalfPoints; ++i) {
+        arrays.SpecPol[size_t(kPolOffsetH + i)] = -55.0f;
+        arrays.SpecPol[size_t(kPolOffsetV + i)] = -35.0f;
+    }
+    Dither dither(1);
+    drawSpectrumFrame(image, plot, arrays, FrameInput{});
+    const auto input = [](int32_t) { return defaultInput(); };
+    paintShownPolarizations(image, plot, arrays, true, true, input, dither);
+    const int x = plot.PlotLeft + 300;
+    EXPECT_EQ(image.pixel(x, levelToY(plot, 25, -55.0f)), plot.ColorRfH);  // H survived the V paint
+    EXPECT_EQ(image.pixel(x, levelToY(plot, 25, -35.0f)), plot.ColorRfV);
+    EXPECT_EQ(arrays.CleanBeforePaint, -1);
+
+    paintShownPolarizations(image, plot, arrays, false, true, input, dither);  // V alone: a fresh frame
+    EXPECT_NE(image.pixel(x, levelToY(plot, 25, -55.0f)), plot.ColorRfH);
+    EXPECT_EQ(image.pixel(x, levelToY(plot, 25, -35.0f)), plot.ColorRfV);
+}
