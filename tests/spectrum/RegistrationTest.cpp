@@ -325,3 +325,21 @@ TEST(Registration, StatusCaptionAndEndTexts) {
     EXPECT_EQ(minutesSecondsText(83000), QStringLiteral("01:23"));
     EXPECT_EQ(orbitalPositionText(130, QStringLiteral("  "), QStringLiteral(" ")), QStringLiteral("13°0E "));
 }
+
+TEST(Registration, AddKeepsEverythingOutsideThePrefilledRange) {
+    SkyRun run;
+    RegistrationParams p = params(kMode6Mhz, 11000, 11100);
+    p.Add = true;
+    run.go(p, [](double) { return -45.0; });
+    EXPECT_EQ(run.arrays.CleanBeforePaint, 0);
+    EXPECT_EQ(run.arrays.AddMode, -1);
+    // Prefill, edge passes and copy reach 300 - 5 .. 400 + 5; the rest of H keeps its old values.
+    for (int32_t i : {1, 200, 294, 406, 2000}) EXPECT_EQ(run.pol(i), kSentinel) << i;
+    EXPECT_EQ(run.arrays.SpecView[size_t(kPolOffsetH + 200)], kSentinel);
+    EXPECT_NEAR(run.pol(350), -45.0f, 0.01f);
+
+    SkyRun clean;  // without "Add" the whole half of SpecView starts from the noise level
+    clean.go(params(kMode6Mhz, 11000, 11100), [](double) { return -45.0; });
+    EXPECT_EQ(clean.arrays.SpecView[size_t(kPolOffsetH + 200)], kNoise);
+    EXPECT_EQ(clean.arrays.CleanBeforePaint, -1);
+}
