@@ -3,6 +3,7 @@
 // owner at start-up so that the subsystem never reaches into the tuner or the blind scan itself.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,6 +15,11 @@ struct SpectrumContext {
     SpectrumArrays arrays;
     PlotState plot;
     Dither dither{20261212};
+
+    int32_t HrPresent = 0, HrRunning = 0;  // dF mode chosen (-1) / HR stage running (the HR mode reads them)
+    float MouseFreqMhz = 0;                // cursor readout, for the spectrum window's popup commands
+    int32_t MouseFreqWholeMhz = 0;
+    float MouseLevelDbm = 0;
 
     // The tuner library's RFScan (frequency kHz, polarization, LOF1, LOF2, LOF switch kHz, &level dBm);
     // non-zero = level valid. Unset: every reading fails (the noise level is used).
