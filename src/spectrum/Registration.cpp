@@ -299,8 +299,6 @@ void Registration::point1Mhz(int32_t L, bool ok, double level) {
 }
 
 void Registration::storeWork(int32_t L, float value) {
-    if (p_.Calibr && step_ == 6) value = value - a_.SpecStd[size_t(a_.PolOffset + std::clamp(L, 0, kPolHalfPoints))] +
-                                         p_.NoiseLevelDbm;
     if (float* w = half(a_.SpecWork, L)) *w = value;
 }
 
@@ -335,9 +333,16 @@ void Registration::copyRebuilt() {
     const int32_t shift = step_ == 6 ? 1 : 0;  // the 6 MHz curve is stored one MHz higher
     float lastCopied = p_.NoiseLevelDbm;
     bool copied = false;
+    // "Calibr" (6 MHz only) subtracts the standard from the stored curve, index for index, as the painter
+    // does: the standard is itself a stored curve, so an unchanged sky comes out flat at the noise level.
+    // (Subtracting it from the raw readings before the rebuild would leave the rebuild's sharpening of
+    // the standard at every carrier edge.)
+    const bool calibrate = p_.Calibr && step_ == 6;
     for (int32_t i = first_ - 1; i <= last_; ++i) {
         if (i < 0 || i > kPolHalfPoints) continue;
-        const float x = work(i);
+        float x = work(i);
+        if (calibrate)
+            x = x - a_.SpecStd[size_t(a_.PolOffset + std::min(i + shift, kPolHalfPoints))] + p_.NoiseLevelDbm;
         if (float* v = last(i + shift)) *v = x;
         if (float* v = half(a_.SpecPol, i + shift)) *v = x;
         if (float* v = half(a_.SpecView, i + shift)) *v = x;

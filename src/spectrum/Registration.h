@@ -30,7 +30,7 @@ enum RegistrationModeItem : int32_t { kMode1Mhz = 0, kMode3Mhz = 1, kMode6Mhz = 
 struct RegistrationParams {
     int32_t Mode = kMode6Mhz;         // RadioGroup1 item
     bool Add = false;                 // CheckBox2 "Add"
-    bool Calibr = false;              // CheckBox10 "Calibr" (6 MHz readings minus the standard)
+    bool Calibr = false;              // CheckBox10 "Calibr" (6 MHz: the curve minus the standard)
     bool Averaging = false;           // CheckBox29 "TBS-6983": N readings per point, 5-point filter
     bool Pgc = false;                 // CheckBox37 "PGC"
     bool UsbFilter = false;           // CheckBox11 "USB" dip filter

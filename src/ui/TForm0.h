@@ -10,7 +10,15 @@
 //  - PopupMenu1 on Image1.
 #pragma once
 
+#include <cstdint>
+
 #include "ui/FormBase.h"
+
+struct SpectrumContext;
+struct PaintInput;
+struct FrameInput;
+struct PaintResult;
+class TForm1;
 
 class TForm0 : public ui::AuxForm {
     Q_OBJECT
@@ -42,6 +50,28 @@ public:
     ui::PopupMenu* PopupMenu1;
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
 
+    // --- spectrum: frame, painter, threshold, layout, save (defined in src/spectrum/TForm0_painter.cpp)
+    TForm1* Form1 = nullptr;               // the main window; set before connectSpectrumHandlers()
+    SpectrumContext* Spectrum = nullptr;
+    void connectSpectrumHandlers();
+    void Button1Click();                   // "Clean": frame, grid, labels when CleanBeforePaint is set
+    void Button4Click();                   // "Paint" of PaintPol
+    void Paint0Click();                    // paint what "H" / "V" show
+    void TrackBar2Change();
+    void FormResize();
+    void Button12Click();                  // "Autosize"
+    void Image1MouseMove(int x, int y);
+    void Button3Click();                   // "Save": graphic spectrum and .rfs file
+    void Button7Click();                   // " STOP" of the blind scan
+    FrameInput spectrumFrameInput() const;
+    PaintInput spectrumPaintInput(int32_t polarization) const;
+    // --- end spectrum
+
 protected:
     void storePlace() override;
+    void resizeEvent(QResizeEvent* e) override;  // spectrum: runs FormResize
+
+private:
+    void applyPaintResult(const PaintResult& r);
+    bool resizing_ = false;
 };

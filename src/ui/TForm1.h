@@ -21,6 +21,9 @@
 #include "ui/FormBase.h"
 
 struct SharedState;
+struct SpectrumContext;
+class QTextStream;
+class TForm0;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -130,6 +133,23 @@ public:
 
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
+
+    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp)
+    TForm0* Form0 = nullptr;               // the spectrum window; set before connectSpectrumHandlers()
+    SpectrumContext* Spectrum = nullptr;   // the spectrum subsystem's data; set likewise
+    void connectSpectrumHandlers();
+    void Button38Click();                  // "  Spectrum   "
+    void Button66Click();                  // "   STOP  "
+    void RadioGroup1Click();
+    void CheckBox19Click();                // copy the registered range and paint (also "Paint ")
+    void Button14Click();                  // "Load"
+    void Button17Click();                  // "Standard"
+    void Edit20Change();
+    void Button25Click();                  // "\"Paper diagram\""
+    void Button26Click();                  // "\"Oscillograph\""
+    // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
+    QString dumpSpectrum(const QStringList& args, QTextStream& out);
+    // --- end spectrum
 
 private:
     void buildSatellite();

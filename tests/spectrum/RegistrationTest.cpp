@@ -236,11 +236,13 @@ TEST(Registration, PgcReadsBothOscillatorsAtTheSwitchFrequencyAndReportsThem) {
 TEST(Registration, CalibrationAgainstAStandardOfTheSameSkyGivesAFlatLineAtTheNoiseLevel) {
     const Sky sky = [](double f) { return -55.0 + 10.0 * std::exp(-std::pow((f - 11200.0) / 15.0, 2)); };
     SkyRun run;
-    for (int32_t i = 0; i <= kPolHalfPoints; ++i) run.arrays.SpecStd[size_t(kPolOffsetH + i)] = float(sky(10700.0 + i));
     RegistrationParams p = params(kMode6Mhz, 10800, 11800);
+    run.go(p, sky);
+    EXPECT_NEAR(run.pol(501), -45.0f, 0.5f);  // the carrier, one MHz higher
+    run.arrays.SpecStd = run.arrays.SpecView;  // "Standard" takes the curve as registered
     p.Calibr = true;
     run.go(p, sky);
-    for (int32_t i = 100; i <= 1100; ++i) ASSERT_NEAR(run.pol(i), kNoise, 0.01f) << i;
+    for (int32_t i = 100; i <= 1100; ++i) ASSERT_NEAR(run.pol(i), kNoise, 1e-3f) << i;
     EXPECT_TRUE(run.result.UncheckCalibr);
 
     SkyRun threeMhz;  // the 3 MHz mode never calibrates
