@@ -2,7 +2,8 @@
 // - one full paint of the spectrum window (frame, grid, labels, curve of 1422 columns) against a bare
 //   QPainter::drawPolyline of the same points on the same image;
 // - the registration's own work per point (planning, arithmetic, progress, message pumping) against
-//   the 2 ms a tuner reading takes, with a reading of zero time.
+//   the 2 ms a tuner reading takes, with a reading of zero time: a synthetic sky (the program's own
+//   work alone) and the simulated library on a virtual clock (its own RF model included).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Simulator.h"
 #include "StreamReaderApi.h"
 #include "platform/Clock.h"
 #include "spectrum/Registration.h"
@@ -96,11 +98,26 @@ void BM_BarePolyline(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMillisecond);
 
+// The default sky of the simulated library on the virtual clock (a reading takes no wall time).
+bool openSimulatedSky(VirtualClock& clock) {
+    setAppClock(&clock);
+    static const bool loaded = [] {
+        SimSetTimeSource(&appClockNowMs);
+        return Simulator::instance().loadFile(SKALVION_PROGRAM_DIR "/Sky.ini");
+    }();
+    StopDVB();
+    return loaded && StartDVBEx(0) != 0;
+}
+
 // A full Ku band (2051 points in 1 MHz mode) with the handler's loop: message pumping before every
 // point and a reading of zero time. `useLibrary`: the reading goes through the tuner library's RFScan
 // (linked in), else through a synthetic sky.
 void registrationRun(benchmark::State& state, int32_t mode, bool useLibrary) {
     VirtualClock clock;
+    if (useLibrary && !openSimulatedSky(clock)) {
+        state.SkipWithError("no simulated sky");
+        return;
+    }
     SpectrumArrays arrays;
     RegistrationParams p;
     p.Mode = mode;
@@ -130,6 +147,7 @@ void registrationRun(benchmark::State& state, int32_t mode, bool useLibrary) {
     state.counters["points"] = double(points) / double(state.iterations());
     state.counters["per_point_us"] = perPointMs * 1e3;
     state.counters["percent_of_2ms_reading"] = 100.0 * perPointMs / kReadingMs;
+    setAppClock(nullptr);
 }
 
 void BM_Registration1MhzKuSynthetic(benchmark::State& state) { registrationRun(state, kMode1Mhz, false); }
