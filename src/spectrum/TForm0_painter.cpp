@@ -2,6 +2,7 @@
 // Thin: the geometry, curve and file work is in the spectrum core.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QResizeEvent>
 
 #include "app/SharedState.h"
@@ -26,6 +27,9 @@ void TForm0::connectSpectrumHandlers() {
     connect(CheckBox3, &QCheckBox::toggled, this, [this] { Button4Click(); });
     connect(CheckBox4, &QCheckBox::toggled, this,
             [this](bool on) { Spectrum->arrays.CleanBeforePaint = on ? -1 : 0; });
+    // A spin edit's double-click lands in its text field.
+    for (QSpinBox* spin : {static_cast<QSpinBox*>(SpinEdit4), static_cast<QSpinBox*>(SpinEdit5)})
+        if (QLineEdit* field = spin->findChild<QLineEdit*>()) field->installEventFilter(this);
 }
 
 FrameInput TForm0::spectrumFrameInput() const {
@@ -250,4 +254,26 @@ void TForm0::Button3Click() {
 void TForm0::Button7Click() {
     Form1->state().ScanStopFlag = 1;
     QApplication::restoreOverrideCursor();
+}
+
+bool TForm0::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && Spectrum) {
+        if (watched == SpinEdit4->findChild<QLineEdit*>()) SpinEdit4DblClick();
+        if (watched == SpinEdit5->findChild<QLineEdit*>()) SpinEdit5DblClick();
+    }
+    return ui::AuxForm::eventFilter(watched, e);
+}
+
+void TForm0::SpinEdit4DblClick() {
+    const int32_t f = Spectrum->arrays.LastRegisteredMhz;
+    if (f <= SpinEdit4->value() || f >= SpinEdit5->value()) return;
+    SpinEdit4->setValue(f);
+    Paint0Click();
+}
+
+void TForm0::SpinEdit5DblClick() {
+    const int32_t f = Spectrum->arrays.LastRegisteredMhz;
+    if (f <= SpinEdit4->value() || f >= SpinEdit5->value()) return;
+    SpinEdit5->setValue(f);
+    Paint0Click();
 }

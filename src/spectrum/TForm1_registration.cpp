@@ -29,6 +29,18 @@ void TForm1::connectSpectrumHandlers() {
     connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     connect(Button25, &QPushButton::clicked, this, [this] { Button25Click(); });
     connect(Button26, &QPushButton::clicked, this, [this] { Button26Click(); });
+    for (int button : {20, 21, 22, 23, 24, 29, 30, 31}) {
+        QPushButton* b = findChild<QPushButton*>(QStringLiteral("Button%1").arg(button));
+        if (b) connect(b, &QPushButton::clicked, this, [this, button] { pickSpectrumColor(button); });
+    }
+    // "Sidebar" and "Potting" exclude each other; "Potting" is off while both polarizations are shown.
+    connect(CheckBox8, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CheckBox6->setChecked(false);
+    });
+    connect(CheckBox6, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CheckBox8->setChecked(false);
+        if (on && CheckBox4->isChecked() && CheckBox5->isChecked()) CheckBox6->setChecked(false);
+    });
 }
 
 void TForm1::Button38Click() {
@@ -220,6 +232,34 @@ void TForm1::Button26Click() {
     Shape8->setBrushColor(Qt::green);
     SpinEdit4->setValue(1);
     SpinEdit5->setValue(1);
+}
+
+void TForm1::pickSpectrumColor(int button) {
+    PlotState& p = Spectrum->plot;
+    struct Target {
+        ui::Shape* swatch;
+        QRgb* color;
+    };
+    Target t{nullptr, nullptr};
+    switch (button) {
+    case 20: t = {Shape1, &p.ColorRfV}; break;
+    case 21: t = {Shape2, &p.ColorRfH}; break;
+    case 22: t = {Shape3, &p.ColorBack}; break;
+    case 23: t = {Shape4, &p.ColorNet}; break;
+    case 24: t = {Shape5, &p.ColorText}; break;
+    case 29: t = {Shape6, &p.ColorSnrV}; break;
+    case 30: t = {Shape7, &p.ColorSnrH}; break;
+    case 31: t = {Shape8, &p.ColorSnrIq}; break;
+    default: return;
+    }
+    // Cancel leaves the dialog's preset, the swatch colour, as the chosen one.
+    const std::optional<QColor> chosen = appDialogs().color(this, t.swatch->brushColor());
+    if (chosen) t.swatch->setBrushColor(*chosen);
+    const QRgb value = (chosen ? *chosen : t.swatch->brushColor()).rgb();
+    if (button == 23)
+        applyNetColor(p, value);
+    else
+        *t.color = value;
 }
 
 QString TForm1::dumpSpectrum(const QStringList& args, QTextStream& out) {

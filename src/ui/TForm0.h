@@ -63,6 +63,8 @@ public:
     void Image1MouseMove(int x, int y);
     void Button3Click();                   // "Save": graphic spectrum and .rfs file
     void Button7Click();                   // " STOP" of the blind scan
+    void SpinEdit4DblClick();              // view start := last registered frequency
+    void SpinEdit5DblClick();              // view end := last registered frequency
     FrameInput spectrumFrameInput() const;
     PaintInput spectrumPaintInput(int32_t polarization) const;
     // --- end spectrum
@@ -70,6 +72,7 @@ public:
 protected:
     void storePlace() override;
     void resizeEvent(QResizeEvent* e) override;  // spectrum: runs FormResize
+    bool eventFilter(QObject* watched, QEvent* e) override;  // spectrum: double-clicks of the range edits
 
 private:
     void applyPaintResult(const PaintResult& r);

@@ -147,6 +147,7 @@ public:
     void Edit20Change();
     void Button25Click();                  // "\"Paper diagram\""
     void Button26Click();                  // "\"Oscillograph\""
+    void pickSpectrumColor(int button);    // Button20..24, 29..31: the colour dialog for one colour
     // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum

@@ -1,12 +1,15 @@
 // The registration and the spectrum window through the real forms, with a synthetic sky behind RFScan.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <cmath>
 
 #include "app/SharedState.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "tuner/TunerLibrary.h"
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
@@ -147,4 +150,42 @@ TEST(SpectrumWindow, SixMhzRegistrationOfTheDefaultSkyPeaksAtItsStrongCarriers) 
     }
     EXPECT_LT(sumDeviation / (12750 - 10705 + 1), 0.3);
     lib.StopDVB();
+}
+
+TEST(SpectrumWindow, SaveWritesPictureAndFileUnderTheSatelliteFolderAndLoadReproducesTheCurve) {
+    Windows w;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedDialogs dialogs;
+    setAppDialogs(&dialogs);
+    w.state.ProgramDir = dir.path();
+    w.state.SatFolder = QStringLiteral("4°9E");
+    w.state.SatDateTag = QStringLiteral("4°9E_261212");
+    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
+    w.form1.Button38->click();
+    const SpecArray registered = w.spectrum.arrays.SpecPol;
+
+    // The save dialogs suggest the names; the script answers with them.
+    const QString folder = dir.path() + QStringLiteral("/Satellites/4°9E/Spectrums/");
+    const QString stamp = QStringLiteral("4°9E_261212") + appClock().now().toString(QStringLiteral("hhmm"));
+    const QString picture = folder + stamp + QStringLiteral("_10700-12750 H ");
+    const QString rfs = folder + stamp + QStringLiteral(".rfs");
+    dialogs.queueFile(picture);
+    dialogs.queueFile(rfs);
+    w.form0.Button3->click();
+    EXPECT_EQ(dialogs.suggested, (QStringList{picture, rfs}));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty());
+    const QImage saved(picture + QStringLiteral(".jpg"));
+    EXPECT_EQ(saved.size(), QSize(w.form0.width() + 5, w.form0.height() + 11));
+    ASSERT_TRUE(QFile::exists(rfs));
+
+    // Loading brings back both polarizations as the file keeps them (H here, V still the noise level).
+    w.spectrum.arrays.SpecPol.fill(0.0f);
+    dialogs.queueFile(rfs);
+    w.form1.Button14->click();
+    for (int i = 1; i < kSpecSize; ++i)
+        ASSERT_NEAR(w.spectrum.arrays.SpecPol[size_t(i)], registered[size_t(i)], 0.011f) << i;
+    EXPECT_EQ(w.form1.RadioGroup1->itemIndex(), 0);
+    EXPECT_TRUE(w.form1.Edit17->text().startsWith(QStringLiteral("Loaded ")));
+    setAppDialogs(nullptr);
 }
