@@ -137,6 +137,16 @@ std::vector<float> standardForSettings(const SpectrumArrays& arrays) {
     return std::vector<float>(arrays.SpecStd.begin(), arrays.SpecStd.end());
 }
 
+void loadStandardAtStart(SpectrumArrays& arrays, float noiseLevelDbm, const std::vector<float>& reference) {
+    arrays.fillAll(noiseLevelDbm);
+    setStandardFromSettings(arrays, reference);
+}
+
+void showStandard(SpectrumArrays& arrays) {
+    arrays.SpecView = arrays.SpecStd;
+    arrays.SpecAlt = arrays.SpecStd;
+}
+
 QString spectrumsFolder(const QString& programDir, const QString& satFolder) {
     return programDir + QStringLiteral("/Satellites/") + satFolder + QStringLiteral("/Spectrums/");
 }

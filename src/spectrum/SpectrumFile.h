@@ -58,6 +58,10 @@ void takeStandard(SpectrumArrays& arrays);
 // The standard from the settings file's rows (element 0 copies element 1), and back.
 void setStandardFromSettings(SpectrumArrays& arrays, const std::vector<float>& reference);
 std::vector<float> standardForSettings(const SpectrumArrays& arrays);
+// Start-up: every array at the noise level, then the standard from the settings rows.
+void loadStandardAtStart(SpectrumArrays& arrays, float noiseLevelDbm, const std::vector<float>& reference);
+// First tick of the start-up timer: the window first shows the standard (SpecView, SpecAlt := SpecStd).
+void showStandard(SpectrumArrays& arrays);
 
 // File names.
 QString spectrumsFolder(const QString& programDir, const QString& satFolder);   // ends with "/"

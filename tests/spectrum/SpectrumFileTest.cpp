@@ -218,4 +218,16 @@ TEST(SpectrumFile, StandardFromTheSettingsRowsCopiesElementOne) {
     arrays.SpecView.fill(-42.0f);
     takeStandard(arrays);
     EXPECT_EQ(arrays.SpecStd[1234], -42.0f);
+
+    // Start-up: everything at the noise level, the standard from the rows (a missing row reads 0 dBm).
+    SpectrumArrays start;
+    std::vector<float> rows(kSpecSize, 0.0f);
+    rows[7] = -48.0f;
+    loadStandardAtStart(start, -50.0f, rows);
+    EXPECT_EQ(start.SpecPol[7], -50.0f);
+    EXPECT_EQ(start.SpecStd[7], -48.0f);
+    EXPECT_EQ(start.SpecStd[8], 0.0f);
+    showStandard(start);
+    EXPECT_EQ(start.SpecView, start.SpecStd);
+    EXPECT_EQ(start.SpecAlt, start.SpecStd);
 }
