@@ -26,6 +26,8 @@ struct SpectrumContext {
     std::function<int32_t(int32_t, int32_t, int32_t, int32_t, int32_t, double*)> RFScan;
     // Marks of the found carriers of a polarization (0 = H/L, 1 = V/R), in pixel columns of the plot.
     std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
+    // Empties the found-carrier table ("CleanTransp"); the table belongs to the blind scan.
+    std::function<void()> ClearFoundCarriers;
     // Terms text of the last blind scan (the picture's info strip).
     std::function<QString()> ScanTermsText;
 };

@@ -1,6 +1,7 @@
 // Spectrum window handlers: frame, paint, threshold line, resize and autosize, cursor readout, save.
 // Thin: the geometry, curve and file work is in the spectrum core.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -24,7 +25,15 @@ void TForm0::connectSpectrumHandlers() {
     connect(Image2, &ui::ImageView::mouseMoved, this, [this](int x, int y) { Image1MouseMove(x, y); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button47, &QPushButton::clicked, this, [this] { Button47Click(); });
+    connect(Image2, &ui::ImageView::clicked, this, [this] { Image2->hide(); });
+    // The hidden controls whose events paint.
     connect(CheckBox3, &QCheckBox::toggled, this, [this] { Button4Click(); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Button4Click(); });
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { Button4Click(); });
+    connect(CheckBox6, &QCheckBox::toggled, this, [this] { Button4Click(); });
+    connect(SpinEdit2, &QSpinBox::valueChanged, this, [this] { Button4Click(); });
     connect(CheckBox4, &QCheckBox::toggled, this,
             [this](bool on) { Spectrum->arrays.CleanBeforePaint = on ? -1 : 0; });
     // A spin edit's double-click lands in its text field.
@@ -249,6 +258,29 @@ void TForm0::Button3Click() {
                 appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
         }
     }
+}
+
+void TForm0::Button2Click() {
+    Memo2->clear();
+    SharedState& s = Form1->state();
+    if (Spectrum->ClearFoundCarriers) Spectrum->ClearFoundCarriers();
+    s.TransponderCount = 0;
+    s.FoundCountV = 0;
+    s.FoundCountH = 0;
+    Label2->setText(QStringLiteral(" K=0"));
+}
+
+void TForm0::Button47Click() {
+    const QUrl url = QUrl::fromUserInput(Edit22->text());
+    // The embedded view shows local pages; other addresses go to the desktop's browser (once: a second
+    // navigation there would open a second page).
+    if (!url.isLocalFile()) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    WebBrowser1->setSource(url);
+    appClock().sleepWithMessages(100);
+    WebBrowser1->setSource(url);
 }
 
 void TForm0::Button7Click() {

@@ -63,6 +63,8 @@ public:
     void Image1MouseMove(int x, int y);
     void Button3Click();                   // "Save": graphic spectrum and .rfs file
     void Button7Click();                   // " STOP" of the blind scan
+    void Button2Click();                   // "CleanTransp"
+    void Button47Click();                  // "GO" of the map browser
     void SpinEdit4DblClick();              // view start := last registered frequency
     void SpinEdit5DblClick();              // view end := last registered frequency
     FrameInput spectrumFrameInput() const;
