@@ -49,7 +49,6 @@ struct PlotState {
     float MhzPerPixel = 1.0f;
     float DbPerPixel = 0.1f;
     float TopLevelDbm = -25.0f;
-    float ThresholdDb = 45.0f;   // threshold in dB below 0 dBm (the blind scan's level is -ThresholdDb)
     int32_t GridMinorMhz = 1, GridMajorMhz = 5;
 
     QRgb ColorRfV = qRgb(0, 0, 255), ColorRfH = qRgb(255, 0, 0);

@@ -89,6 +89,15 @@ void TForm0::applyPaintResult(const PaintResult& r) {
     Image1->update();
 }
 
+void TForm0::cleanPicture() {
+    if (Spectrum && Form1) {
+        Button1Click();
+    } else {
+        Image1->canvas().fill(Qt::white);
+        Image1->update();
+    }
+}
+
 void TForm0::Button1Click() {
     if (Spectrum->arrays.CleanBeforePaint == 0) return;
     const int32_t stepKhz = drawSpectrumFrame(Image1->canvas(), Spectrum->plot, Spectrum->arrays, spectrumFrameInput());
@@ -120,7 +129,7 @@ void TForm0::TrackBar2Change() {
         const QSignalBlocker block(TrackBar2);
         TrackBar2->setRange(v.TrackBarMin, v.TrackBarMax);
     }
-    Spectrum->plot.ThresholdDb = v.ThresholdDb;
+    Form1->state().ThresholdDb = v.ThresholdDb;
     Shape2->move(Shape2->x(), v.ShapeTop);
     Form1->Edit20->setText(v.Edit20);
 }
@@ -162,7 +171,7 @@ void TForm0::FormResize() {
     Shape2->move(Shape2->x(), v.ShapeTop - 4);
     sp.arrays.CleanBeforePaint = -1;
     Paint0Click();
-    Form1->Edit20->setText(thresholdEditText(sp.plot.ThresholdDb));
+    Form1->Edit20->setText(thresholdEditText(Form1->state().ThresholdDb));
     resizing_ = false;
 }
 

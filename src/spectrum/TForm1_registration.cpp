@@ -18,6 +18,14 @@
 #include "ui/TForm1.h"
 
 void TForm1::connectSpectrumHandlers() {
+    Spectrum->RFScan = [this](int32_t f, int32_t pol, int32_t lof1, int32_t lof2, int32_t sw, double* level) {
+        return Tuner.RFScan(f, pol, lof1, lof2, sw, level);
+    };
+    if (Form0) {
+        Form0->Form1 = this;
+        Form0->Spectrum = Spectrum;
+        Form0->connectSpectrumHandlers();
+    }
     connect(Button38, &QPushButton::clicked, this, [this] { Button38Click(); });
     connect(Button66, &QPushButton::clicked, this, [this] { Button66Click(); });
     connect(RadioGroup1, &ui::RadioGroup::clicked, this, [this] { RadioGroup1Click(); });
@@ -26,7 +34,6 @@ void TForm1::connectSpectrumHandlers() {
     connect(Button15, &QPushButton::clicked, this, [this] { CheckBox19Click(); });
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });
-    connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     connect(Button25, &QPushButton::clicked, this, [this] { Button25Click(); });
     connect(Button26, &QPushButton::clicked, this, [this] { Button26Click(); });
     for (int button : {20, 21, 22, 23, 24, 29, 30, 31}) {
@@ -159,6 +166,7 @@ void TForm1::RadioGroup1Click() {
 }
 
 void TForm1::CheckBox19Click() {
+    if (!Form0 || !Form0->Spectrum) return;  // the spectrum window is not wired yet
     const SharedState& s = state();
     copyRegisteredToView(Spectrum->arrays, CheckBox5->isChecked() ? 0 : 1, s.RegStartOffsetMhz, s.RegStopOffsetMhz);
     Form0->Paint0Click();
@@ -204,10 +212,14 @@ void TForm1::Button17Click() {
 }
 
 void TForm1::Edit20Change() {
-    if (!Form0 || !Spectrum) return;
+    SharedState& s = state();
+    if (!Form0 || !Form0->Spectrum) {  // the spectrum window is not wired: the threshold alone
+        if (const auto v = parseDecimal(Edit20->text())) s.ThresholdDb = float(-*v);
+        return;
+    }
     const ThresholdView v = thresholdFromEdit20(Spectrum->plot, Form0->SpinEdit1->value(), Form0->SpinEdit3->value(),
-                                                Edit20->text(), Spectrum->plot.ThresholdDb);
-    Spectrum->plot.ThresholdDb = v.ThresholdDb;
+                                                Edit20->text(), s.ThresholdDb);
+    s.ThresholdDb = v.ThresholdDb;
     // The slider follows without writing the edit back while the user types.
     const QSignalBlocker block(Form0->TrackBar2);
     Form0->TrackBar2->setValue(v.TrackBarPosition);
@@ -260,6 +272,23 @@ void TForm1::pickSpectrumColor(int button) {
         applyNetColor(p, value);
     else
         *t.color = value;
+}
+
+void TForm1::minLevelRfChanged() {
+    CheckBox19Click();
+}
+
+void TForm1::resetSpectrumArrays(const std::vector<float>& reference) {
+    loadStandardAtStart(Spectrum->arrays, float(decimalOrDefault(Edit6->text(), double(state().NoiseLevelDbm))),
+                        reference);
+}
+
+void TForm1::copyReferenceToDisplay() {
+    showStandard(Spectrum->arrays);
+}
+
+std::vector<float> TForm1::referenceSpectrum() const {
+    return standardForSettings(Spectrum->arrays);
 }
 
 QString TForm1::dumpSpectrum(const QStringList& args, QTextStream& out) {

@@ -48,6 +48,9 @@ public:
     ui::SpinEdit *SpinEdit2;
 
     ui::PopupMenu* PopupMenu1;
+    // "Clean": a blank picture
+    void cleanPicture();
+
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
 
     // --- spectrum: frame, painter, threshold, layout, save (defined in src/spectrum/TForm0_painter.cpp)

@@ -18,12 +18,22 @@
 
 #include <QTimer>
 
+#include <array>
+
+#include "config/FrequencyPlan.h"
+#include "config/Settings.h"
+#include "spectrum/SpectrumContext.h"
+#include "tuner/TunerLibrary.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
-struct SpectrumContext;
-class QTextStream;
+struct FrequencyPlan;
 class TForm0;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm6;
+class QTextStream;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -134,23 +144,84 @@ public:
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
 
-    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp)
-    TForm0* Form0 = nullptr;               // the spectrum window; set before connectSpectrumHandlers()
-    SpectrumContext* Spectrum = nullptr;   // the spectrum subsystem's data; set likewise
-    void connectSpectrumHandlers();
-    void Button38Click();                  // "  Spectrum   "
-    void Button66Click();                  // "   STOP  "
+    // The other windows and the tuner library (set up by the program entry)
+    TForm0* Form0 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm2* Form2 = nullptr;
+    TForm6* Form6 = nullptr;
+    TunerLibrary Tuner;
+
+    // Start-up and shutdown (app/TForm1_startup.cpp)
+    void FormCreate();
+    void Timer4Timer();
+    void FormClose();
+    void connectStartupHandlers();
+    void setStatus(const QString& text);            // the status line Edit17 and StatusLine
+    QString settingsPath() const;                   // the executable's name with ".INI"
+    QString programFile(const QString& name) const; // a file in the program directory
+
+    // Device (tuner/TForm1_device.cpp)
+    void ComboBox5Change();
+    void SpinEdit8Change();
+    void Button37Click();
+    void connectDeviceHandlers();
+
+    // Frequency plan and polarization (config/TForm1_frequency.cpp)
+    void Edit13Change();
+    void Edit13KeyPress(int key);
+    void Button45Click();
+    void ComboBox7Click();
+    void ComboBox1Change();
+    void CheckBox4Click();
+    void CheckBox5Click();
+    void rebuildFreqTag();
+    void applyFrequencyPlan(const FrequencyPlan& plan);
+    void connectFrequencyPlanHandlers();
+
+    // Outside tools (stream/TForm1_tools.cpp)
+    ParserToolPresence checkOutsideTools(const std::array<QString, kParserToolCount>& paths);
+    void stopOutsideTools();
+    void Button12Click();
+
+    // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
+    void Edit1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
     void RadioGroup1Click();
-    void CheckBox19Click();                // copy the registered range and paint (also "Paint ")
-    void Button14Click();                  // "Load"
-    void Button17Click();                  // "Standard"
+    void minLevelRfChanged();
     void Edit20Change();
-    void Button25Click();                  // "\"Paper diagram\""
-    void Button26Click();                  // "\"Oscillograph\""
-    void pickSpectrumColor(int button);    // Button20..24, 29..31: the colour dialog for one colour
+    void resetSpectrumArrays(const std::vector<float>& reference);
+    void copyReferenceToDisplay();
+    std::vector<float> referenceSpectrum() const;
+
+    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
+    // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
+    SpectrumContext SpectrumData;             // arrays, plot state: the spectrum subsystem's data
+    SpectrumContext* Spectrum = &SpectrumData;
+    void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
+    void Button38Click();                     // "  Spectrum   "
+    void Button66Click();                     // "   STOP  "
+    void CheckBox19Click();                   // copy the registered range and paint (also "Paint ")
+    void Button14Click();                     // "Load"
+    void Button17Click();                     // "Standard"
+    void Button25Click();                     // "\"Paper diagram\""
+    void Button26Click();                     // "\"Oscillograph\""
+    void pickSpectrumColor(int button);       // Button20..24, 29..31: the colour dialog for one colour
     // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
+
+    // Values read at start-up that the settings file writes back
+    Settings settings;
+    FrequencyPlanInput storedPlan;
+    ParserToolPresence toolsPresent{};
+
+Q_SIGNALS:
+    void startupFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildSatellite();
@@ -160,5 +231,9 @@ private:
     void buildDish();
     void buildStream();
     void buildStatus();
+    void applySettings(const Settings& st);
+    void saveSettings();
+    void syncPolarizationBoxes(bool vertical);
+    void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;
 };

@@ -36,22 +36,19 @@ double skyLevel(double fMhz, int32_t polarization) {
 struct Windows {
     VirtualClock clock;
     SharedState state;
-    SpectrumContext spectrum;
     TForm1 form1{state};
     TForm0 form0{state};
+    SpectrumContext& spectrum = form1.SpectrumData;
 
     Windows() {
         setAppClock(&clock);
+        form1.Form0 = &form0;
+        form1.connectStartupHandlers();  // Edit20's change handler
+        form1.connectSpectrumHandlers();
         spectrum.RFScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
             *level = skyLevel(f / 1000.0, pol);
             return 1;
         };
-        form1.Form0 = &form0;
-        form1.Spectrum = &spectrum;
-        form0.Form1 = &form1;
-        form0.Spectrum = &spectrum;
-        form1.connectSpectrumHandlers();
-        form0.connectSpectrumHandlers();
         form1.ComboBox1->setCurrentIndex(0);
         form1.CheckBox5->setChecked(true);
         form1.CheckBox4->setChecked(false);
@@ -84,7 +81,7 @@ TEST(SpectrumWindow, ThresholdSliderAndEdit20FollowEachOther) {
     EXPECT_EQ(w.form1.Edit20->text(), QStringLiteral("-40.0"));
     w.form1.Edit20->setText(QStringLiteral("-52.5"));
     EXPECT_EQ(w.form0.TrackBar2->value(), 525);
-    EXPECT_FLOAT_EQ(w.spectrum.plot.ThresholdDb, 52.5f);
+    EXPECT_FLOAT_EQ(w.state.ThresholdDb, 52.5f);
 }
 
 namespace {
