@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImageWriter>
-#include <QLocale>
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
@@ -244,7 +243,8 @@ QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const
     p.setFont(pictureFont(6));
     p.setPen(QColor(128, 128, 128));
     const QDateTime now = info.Now.isValid() ? info.Now : QDateTime::currentDateTime();
-    textAt(p, pw - 40, 2, QLocale::system().toString(now.date(), QLocale::ShortFormat));
+    // The short date of the program's home locale, dd.mm.yyyy (the form SatDateTag is cut from).
+    textAt(p, pw - 40, 2, now.date().toString(QStringLiteral("dd.MM.yyyy")));
     textAt(p, 3, 2, now.time().toString(QStringLiteral("H:mm:ss")));
 
     p.setFont(pictureFont(11, true));
