@@ -104,7 +104,7 @@ std::vector<double> strongHorizontalCarriersMhz(const QString& satSection) {
 
 }  // namespace
 
-TEST(SpectrumWindow, SixMhzRegistrationOfTheDefaultSkyPeaksAtItsStrongCarriers) {
+TEST(SpectrumWindow, RegistrationOfTheDefaultSkyPeaksAtItsStrongCarriersInEveryMode) {
     Windows w;
     TunerLibrary lib;
     ASSERT_TRUE(lib.load(QStringLiteral(SKALVION_PROGRAM_DIR "/libStreamReader.so"))) << lib.lastError().toStdString();
@@ -114,23 +114,25 @@ TEST(SpectrumWindow, SixMhzRegistrationOfTheDefaultSkyPeaksAtItsStrongCarriers) 
     w.spectrum.RFScan = [&](int32_t f, int32_t pol, int32_t lo1, int32_t lo2, int32_t sw, double* level) {
         return lib.RFScan(f, pol, lo1, lo2, sw, level);
     };
-    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
-    w.form1.Button38->click();
-
     const SpectrumArrays& a = w.spectrum.arrays;
     auto level = [&](int32_t fMhz) { return a.SpecPol[size_t(kPolOffsetH + fMhz - 10700)]; };
     const std::vector<double> carriers = strongHorizontalCarriersMhz(QStringLiteral("[Sat0049]"));
     ASSERT_GE(carriers.size(), 5u);
-    for (double f : carriers) {
-        // The carrier's flat top: the run above half-way between the floor and its level, centred on it.
-        const int32_t centre = int32_t(std::lround(f));
-        const float top = level(centre), floor = -50.0f;
-        ASSERT_GT(top, floor + 4.0f) << f;
-        const float half = (top + floor) / 2;
-        int32_t lo = centre, hi = centre;
-        while (lo > 10700 && level(lo - 1) > half) --lo;
-        while (hi < 12750 && level(hi + 1) > half) ++hi;
-        EXPECT_LE(std::fabs((lo + hi) / 2.0 - f), 3.0) << f << " seen " << lo << ".." << hi;
+
+    for (int32_t mode : {kMode1Mhz, kMode3Mhz, kMode6Mhz}) {
+        w.form1.RadioGroup1->setItemIndex(mode);
+        w.form1.Button38->click();
+        for (double f : carriers) {
+            // The carrier's flat top: the run above half-way between the floor and its level, centred on it.
+            const int32_t centre = int32_t(std::lround(f));
+            const float top = level(centre), floor = -50.0f;
+            ASSERT_GT(top, floor + 4.0f) << "mode " << mode << " " << f;
+            const float half = (top + floor) / 2;
+            int32_t lo = centre, hi = centre;
+            while (lo > 10700 && level(lo - 1) > half) --lo;
+            while (hi < 12750 && level(hi + 1) > half) ++hi;
+            EXPECT_LE(std::fabs((lo + hi) / 2.0 - f), 3.0) << "mode " << mode << " " << f << " seen " << lo << ".." << hi;
+        }
     }
 
     // "Standard" takes the painted curve; "Calibr" against it on the unchanged sky gives the noise level.
