@@ -11,7 +11,7 @@
 #include "config/Cp1251.h"
 #include "config/NumberText.h"
 #include "spectrum/Registration.h"
-#include "spectrum/VerticalText.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 
@@ -189,23 +189,12 @@ QString pictureHeading(int32_t satPosition, const QString& satName, int32_t wind
 
 namespace {
 
-QFont pictureFont(int pointSize, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-void textAt(QPainter& p, int x, int y, const QString& text) {
-    p.drawText(x, y + p.fontMetrics().ascent(), text);
-}
-
 // Text written twice, silver and one pixel lower right in black, as the heading strip has it.
 void embossed(QPainter& p, int x, int y, const QString& text) {
     p.setPen(QColor(192, 192, 192));
-    textAt(p, x, y, text);
+    drawTextAt(p, x, y, text);
     p.setPen(Qt::black);
-    textAt(p, x + 1, y + 1, text);
+    drawTextAt(p, x + 1, y + 1, text);
 }
 
 }  // namespace
@@ -218,7 +207,7 @@ QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const
     {
         QPainter p(&shot);
         if (overlay && !overlay->isNull()) p.drawImage(0, 0, *overlay);
-        p.setFont(pictureFont(7));
+        p.setFont(tahomaFont(7));
         p.setPen(QColor(128, 128, 128));
         DrawVertText(p, 0, plot.PlotBottom + 10,
                      info.InfoText + QStringLiteral("  T= ") + QString::number(info.RegistrationMs / 1000) +
@@ -240,14 +229,14 @@ QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const
     const int pw = picture.width(), ph = picture.height();
     QPainter p(&picture);
     p.drawImage(2, 9, shot);
-    p.setFont(pictureFont(6));
+    p.setFont(tahomaFont(6));
     p.setPen(QColor(128, 128, 128));
     const QDateTime now = info.Now.isValid() ? info.Now : QDateTime::currentDateTime();
     // The short date of the program's home locale, dd.mm.yyyy (the form SatDateTag is cut from).
-    textAt(p, pw - 40, 2, now.date().toString(QStringLiteral("dd.MM.yyyy")));
-    textAt(p, 3, 2, now.time().toString(QStringLiteral("H:mm:ss")));
+    drawTextAt(p, pw - 40, 2, now.date().toString(QStringLiteral("dd.MM.yyyy")));
+    drawTextAt(p, 3, 2, now.time().toString(QStringLiteral("H:mm:ss")));
 
-    p.setFont(pictureFont(11, true));
+    p.setFont(tahomaFont(11, true));
     p.setBackgroundMode(Qt::TransparentMode);
     embossed(p, 40, 10, pictureHeading(info.SatPosition, info.SatName, info.WindowWidth));
     if (!info.Image3.isNull()) p.drawImage(103, 3, info.Image3);

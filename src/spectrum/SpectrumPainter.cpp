@@ -8,7 +8,7 @@
 
 #include "config/NumberText.h"
 #include "spectrum/Registration.h"
-#include "spectrum/VerticalText.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 
@@ -16,18 +16,6 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kGrey = qRgb(128, 128, 128);
 const QRgb kSilver = qRgb(192, 192, 192);
-
-QFont tahoma(int pointSize, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-// Text with its cell's top-left corner at (x, y), as the window's text output places it.
-void textAt(QPainter& p, int x, int y, const QString& text) {
-    p.drawText(x, y + p.fontMetrics().ascent(), text);
-}
 
 // Horizontal run x0 .. x1 - 1 and vertical run y0 .. y1 - 1 (a line's end point is not drawn).
 void hRun(QPainter& p, int x0, int x1, int y, QRgb color) {
@@ -127,7 +115,7 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
     p.drawRect(QRect(plot.PlotLeft, plot.PlotTop, W, plot.plotHeight() + 1));
 
     // Vertical grid with the RF and IF labels.
-    p.setFont(tahoma(8));
+    p.setFont(tahomaFont(8));
     const int32_t top = plot.PlotTop, bottom = plot.PlotBottom;
     for (int32_t k = 0; k <= stop - start - 1; ++k) {
         const int32_t f = start + k;
@@ -140,9 +128,9 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
             vRun(p, x, top, bottom + 1, plot.ColorGridMajor);
             vRun(p, x, bottom + 1, bottom + 7, kBlack);
             p.setPen(QColor(plot.ColorText));
-            textAt(p, x - 15, bottom + 7, QString::number(f));
+            drawTextAt(p, x - 15, bottom + 7, QString::number(f));
             p.setPen(QColor(kGrey));
-            textAt(p, x - 12, bottom + 20, QString::number(intermediateLabelMhz(f, lo1, lo2, sw)));
+            drawTextAt(p, x - 12, bottom + 20, QString::number(intermediateLabelMhz(f, lo1, lo2, sw)));
         }
     }
 
@@ -167,15 +155,15 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
         const int32_t g = labelOfRow(r);
         if (g % 5 != 0 || (r < rows && labelOfRow(r + 1) == g)) continue;
         const QString text = QString::number(g);
-        textAt(p, plot.PlotLeft - 5 * int(text.size()) - 7, top + r - 7, text);
-        textAt(p, plot.PlotRight + 7, top + r - 7, text);
+        drawTextAt(p, plot.PlotLeft - 5 * int(text.size()) - 7, top + r - 7, text);
+        drawTextAt(p, plot.PlotRight + 7, top + r - 7, text);
     }
 
     // Corner texts on white boxes.
     const QFontMetrics fm = p.fontMetrics();
     auto boxedText = [&](int x, int y, const QString& text) {
         p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(kWhite));
-        textAt(p, x, y, text);
+        drawTextAt(p, x, y, text);
     };
     boxedText(plot.PlotLeft - 38, top - 3, QStringLiteral("RF,dBm"));
     boxedText(plot.PlotRight + 3, top - 3, QStringLiteral("RF,dBm"));
@@ -185,7 +173,7 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
                   QStringLiteral(" kHz"));
 
     if (in.BlindScanRunning) {
-        p.setFont(tahoma(7));
+        p.setFont(tahomaFont(7));
         p.setPen(QColor(kGrey));
         DrawVertText(p, plot.PlotLeft + 1, bottom - 13, QStringLiteral("    Freq  Pol   SR  FEC  Mod "));
         DrawVertText(p, plot.PlotLeft + 1, top + 80, QStringLiteral(" SNR,dB    Level,%"));
@@ -351,7 +339,7 @@ namespace {
 void drawCarrierMarks(QImage& image, const PlotState& plot, const SpectrumArrays& arrays, const PaintInput& in,
                       QRgb markColor) {
     QPainter p(&image);
-    p.setFont(tahoma(7));
+    p.setFont(tahomaFont(7));
     const int32_t spinEdit1 = -roundHalfEven(plot.TopLevelDbm);
     for (const CarrierMark& m : in.Marks) {
         const int32_t column = std::clamp(roundHalfEven(m.PixelX), 0, kSpecSize - 1);
@@ -434,11 +422,11 @@ PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays
     LinFromTo2(image, plot, arrays.SpecLast, curveColor, curveWidth);
 
     QPainter p(&image);
-    p.setFont(tahoma(8));
+    p.setFont(tahomaFont(8));
     p.setPen(QColor(kBlack));
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(QColor(kWhite));
-    textAt(p, plot.PlotRight + 4, plot.PlotBottom - 8, in.Continuing22k ? QStringLiteral("22kHz") : QString(7, ' '));
+    drawTextAt(p, plot.PlotRight + 4, plot.PlotBottom - 8, in.Continuing22k ? QStringLiteral("22kHz") : QString(7, ' '));
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "spectrum/SpectrumDump.h"
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/SpectrumPainter.h"
+#include "spectrum/TextDrawing.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -126,13 +127,11 @@ void TForm1::Button38Click() {
 
     if (!r.TimeMark.isEmpty()) {
         QPainter painter(&Form0->Image1->canvas());
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPointSize(8);
-        painter.setFont(font);
+        painter.setFont(tahomaFont(8));
         painter.setPen(Qt::black);
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(Qt::white);
-        painter.drawText(sp.plot.PlotLeft + 14, 11 + painter.fontMetrics().ascent(), r.TimeMark);
+        drawTextAt(painter, sp.plot.PlotLeft + 14, 11, r.TimeMark);
         Form0->Image1->update();
         Edit17->setText(r.TimeStatus);
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "spectrum/SpectrumPainter.h"
-#include "spectrum/VerticalText.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 
