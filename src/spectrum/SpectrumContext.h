@@ -28,6 +28,8 @@ struct SpectrumContext {
     std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
     // Empties the found-carrier table ("CleanTransp"); the table belongs to the blind scan.
     std::function<void()> ClearFoundCarriers;
+    // Plays a sound file by name, asynchronously (the platform's sound); unset: silent.
+    std::function<void(const QString& file)> PlaySound;
     // Terms text of the last blind scan (the picture's info strip).
     std::function<QString()> ScanTermsText;
 };

@@ -145,6 +145,7 @@ void TForm1::Button38Click() {
     // The HR stage of the dF mode takes over here once it exists; until then dF ends like 6 MHz.
     CheckBox19Click();
     QApplication::restoreOverrideCursor();
+    if (sp.PlaySound) sp.PlaySound(QStringLiteral("Eng/camera-click-1.ogg"));  // relative to the working folder
     Button66->hide();
     Form0->Button7->hide();
     update();
