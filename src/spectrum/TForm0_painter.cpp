@@ -17,6 +17,8 @@
 #include "ui/TForm1.h"
 
 void TForm0::connectSpectrumHandlers() {
+    if (property("spectrumConnected").toBool()) return;  // connected once, whoever calls first
+    setProperty("spectrumConnected", true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });

@@ -19,6 +19,8 @@
 #include "ui/TForm1.h"
 
 void TForm1::connectSpectrumHandlers() {
+    if (property("spectrumConnected").toBool()) return;  // connected once
+    setProperty("spectrumConnected", true);
     Spectrum->RFScan = [this](int32_t f, int32_t pol, int32_t lof1, int32_t lof2, int32_t sw, double* level) {
         return Tuner.RFScan(f, pol, lof1, lof2, sw, level);
     };
