@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
-#include <QResizeEvent>
 
 #include "app/SharedState.h"
 #include "config/NumberText.h"
@@ -27,6 +26,9 @@ void TForm0::connectSpectrumHandlers() {
     connect(Image2, &ui::ImageView::mouseMoved, this, [this](int x, int y) { Image1MouseMove(x, y); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(this, &ui::AuxForm::resized, this, [this] {
+        if (!resizing_) FormResize();
+    });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button47, &QPushButton::clicked, this, [this] { Button47Click(); });
     connect(Image2, &ui::ImageView::clicked, this, [this] { Image2->hide(); });
@@ -134,11 +136,6 @@ void TForm0::TrackBar2Change() {
     Form1->state().ThresholdDb = v.ThresholdDb;
     Shape2->move(Shape2->x(), v.ShapeTop);
     Form1->Edit20->setText(v.Edit20);
-}
-
-void TForm0::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (Spectrum && Form1 && !resizing_) FormResize();
 }
 
 void TForm0::FormResize() {

@@ -76,7 +76,7 @@ public:
 
 protected:
     void storePlace() override;
-    void resizeEvent(QResizeEvent* e) override;  // spectrum: runs FormResize
+    void fitToClient() override;
     bool eventFilter(QObject* watched, QEvent* e) override;  // spectrum: double-clicks of the range edits
 
 private:
