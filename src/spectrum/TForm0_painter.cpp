@@ -29,6 +29,8 @@ void TForm0::connectSpectrumHandlers() {
     connect(this, &ui::AuxForm::resized, this, [this] {
         if (!resizing_) FormResize();
     });
+    // FormClose: the place is kept by the window itself; the blind scan stops.
+    connect(this, &ui::AuxForm::closing, this, [this] { Form1->state().ScanStopFlag = 1; });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button47, &QPushButton::clicked, this, [this] { Button47Click(); });
     connect(Image2, &ui::ImageView::clicked, this, [this] { Image2->hide(); });
@@ -155,8 +157,6 @@ void TForm0::FormResize() {
     SpinEdit5->move(p.PlotRight - 70, p.PlotBottom + 12);
     TrackBar2->setGeometry(p.PlotRight + 28, p.PlotTop - 10, TrackBar2->width(), p.plotHeight() + 20);
     Shape2->resize(p.plotWidth() + 35, Shape2->height());
-    Image1->setGeometry(0, 0, w, h);
-    Image2->setGeometry(0, 0, w, h);
     {
         const QSignalBlocker block(SpinEdit6);
         SpinEdit6->setValue(stepKhz);
