@@ -1,6 +1,7 @@
 // The registration and the spectrum window through the real forms, with a synthetic sky behind RFScan.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -187,4 +188,22 @@ TEST(SpectrumWindow, SaveWritesPictureAndFileUnderTheSatelliteFolderAndLoadRepro
     EXPECT_EQ(w.form1.RadioGroup1->itemIndex(), 0);
     EXPECT_TRUE(w.form1.Edit17->text().startsWith(QStringLiteral("Loaded ")));
     setAppDialogs(nullptr);
+}
+
+TEST(SpectrumWindow, ResizeRescalesThePlotUnlessAddModeHoldsThePicture) {
+    Windows w;
+    w.form0.show();
+    w.form0.resize(1000, 500);
+    QCoreApplication::processEvents();
+    // The repaint after the resize draws a fresh frame, whose margins (40 and 35 pixels) stand last.
+    EXPECT_EQ(w.spectrum.plot.PlotRight, 1000 - 40);
+    EXPECT_EQ(w.spectrum.plot.PlotBottom, 500 - 35);
+    EXPECT_EQ(w.form0.SpinEdit6->value(), 2228);  // 2050 MHz over 920 pixels, in kHz
+    EXPECT_EQ(w.form0.SpinEdit5->y(), 500 - 37 + 12);
+
+    w.spectrum.arrays.AddMode = -1;  // "Add" was on: the accumulated picture keeps its scale
+    w.form0.resize(1200, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.spectrum.plot.PlotRight, 1000 - 40);
+    EXPECT_EQ(w.form0.SpinEdit6->value(), 2228);
 }
