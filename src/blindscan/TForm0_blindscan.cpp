@@ -1,6 +1,7 @@
 // Handlers of the spectrum window for the blind scan and the transponder lists. They read the
 // controls, run the core (BlindScanSession, runListSaveSteps, the list picture) and show the results.
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 
 #include "app/SharedState.h"
@@ -9,12 +10,15 @@
 #include "blindscan/ListSaveSteps.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/SpectrumContext.h"
 #include "tables/ListPicture.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 namespace {
-TForm1* findMainWindow() {
+// The main window: the one the program entry gave this window, else the open one.
+TForm1* mainWindow(TForm0* f0) {
+    if (f0->Form1) return f0->Form1;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<TForm1*>(w)) return main;
     return nullptr;
@@ -129,14 +133,79 @@ private:
 };
 }  // namespace
 
+namespace {
+// The scan reads the painted curve, plot and arrays of the spectrum subsystem; the spectrum window
+// asks back for the found carriers' marks, the Terms text and "CleanTransp".
+void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
+    ScanSpectrumSource& src = f0.BlindScan.spectrum;
+    src.specLast = [&sp] {
+        const int columns = std::clamp(sp.plot.plotWidth() + 1, 0, kSpecSize);
+        return std::span<const float>(sp.arrays.SpecLast.data(), size_t(columns));
+    };
+    src.mhzPerPixel = [&sp] { return double(sp.plot.MhzPerPixel); };
+    src.plot = [&sp, &f0] {
+        MarkPlot p;
+        p.plotLeft = sp.plot.PlotLeft;
+        p.plotTop = sp.plot.PlotTop;
+        p.plotRight = sp.plot.PlotRight;
+        p.plotBottom = sp.plot.PlotBottom;
+        p.mhzPerPixel = sp.plot.MhzPerPixel;
+        p.dbPerPixel = sp.plot.DbPerPixel;
+        p.paintStartMhz = sp.arrays.PaintStartMhz;
+        p.moveMaximum = f0.SpinEdit1->value();
+        p.colorBack = QColor::fromRgb(sp.plot.ColorBack);
+        return p;
+    };
+    src.hrPresent = [&sp] { return sp.HrPresent != 0; };
+    src.specLastArray = [&sp] { return std::span<float>(sp.arrays.SpecLast); };
+    src.specPolArray = [&sp] { return std::span<float>(sp.arrays.SpecPol); };
+    src.specBaseMhz = [&sp] { return sp.arrays.SpecBaseMhz; };
+    src.setSpecBaseMhz = [&sp](int32_t mhz) { sp.arrays.SpecBaseMhz = mhz; };
+    src.beginSweep = [&sp](int pol) {
+        sp.arrays.CleanBeforePaint = 0;  // draw over the curve while the scan runs
+        sp.arrays.AddMode = -1;
+        sp.arrays.PaintPol = pol;
+        sp.arrays.PolOffset = polOffsetOf(pol);
+    };
+    src.finish = [&sp](bool add) { sp.arrays.AddMode = add ? -1 : 0; };
+    if (!f0.BlindScan.playSound && sp.PlaySound) f0.BlindScan.playSound = sp.PlaySound;
+
+    SharedState& state = f0.state();
+    BlindScanState& scan = f0.BlindScan;
+    if (!sp.ScanTermsText) sp.ScanTermsText = [&scan] { return scan.TermsText; };
+    if (!sp.ClearFoundCarriers)
+        sp.ClearFoundCarriers = [&state, &scan] {
+            state.Found.clear();
+            scan.ListCount = 0;
+        };
+    if (!sp.CarrierMarks)
+        sp.CarrierMarks = [&state, &sp](int32_t pol) {
+            std::vector<CarrierMark> marks;
+            const FoundCarrierTable& t = state.Found;
+            for (int n = 1; n <= std::min(t.TransponderCount, FoundCarrierTable::kRows); ++n) {
+                if ((t.FoundInfo[n].PolCode != 0) != (pol == 1) || sp.plot.MhzPerPixel <= 0) continue;
+                CarrierMark m;
+                m.PixelX = float((t.FoundFreq[n] - sp.arrays.PaintStartMhz * 10) / double(sp.plot.MhzPerPixel) / 10);
+                m.Label = t.FoundLabel[n];
+                m.SnrDb = float(t.FoundInfo[n].Snr);
+                marks.push_back(m);
+            }
+            return marks;
+        };
+}
+}  // namespace
+
 void TForm0::connectBlindscanHandlers() {
+    if (Spectrum) wireSpectrum(*this, *Spectrum);
+    TForm1* f1 = mainWindow(this);
+    if (f1 && !BlindScan.tuner) {
+        BlindScan.ownedTuner = std::make_shared<LibraryScanTuner>(f1->Tuner);
+        BlindScan.tuner = BlindScan.ownedTuner.get();
+    }
+    if (property("blindscanConnected").toBool()) return;  // the controls are connected once
+    setProperty("blindscanConnected", true);
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
-    if (TForm1* f1 = findMainWindow()) {
-        if (!BlindScan.tuner) {
-            BlindScan.ownedTuner = std::make_shared<LibraryScanTuner>(f1->Tuner);
-            BlindScan.tuner = BlindScan.ownedTuner.get();
-        }
+    if (f1) {
         connect(f1->CheckBox31, &QCheckBox::toggled, this, [this] { mainCheckBox31Click(); });
         connect(f1->SpinEdit10, &QSpinBox::valueChanged, this, [this] { mainSpinEdit10Change(); });
         connect(f1->SpinEdit11, &QSpinBox::valueChanged, this, [this] { mainSpinEdit11Change(); });
@@ -153,7 +222,7 @@ void setBackground(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
 }  // namespace
 
 void TForm0::mainCheckBox31Click() {
-    TForm1* f1 = findMainWindow();
+    TForm1* f1 = mainWindow(this);
     if (!f1) return;
     const bool tenth = f1->CheckBox31->isChecked();
     BlindScan.ScanFactor = tenth ? 0.1f : 1.0f;
@@ -167,14 +236,14 @@ void TForm0::mainCheckBox31Click() {
 
 // Both boxes resize the band marker to the search band; each remembers its own value.
 void TForm0::mainSpinEdit10Change() {
-    TForm1* f1 = findMainWindow();
+    TForm1* f1 = mainWindow(this);
     if (!f1) return;
     mainSpinEdit11Change();
     if (BlindScan.spectrum.mhzPerPixel && BlindScan.spectrum.mhzPerPixel() != 0) BlindScan.rememberedStep = f1->SpinEdit10->value();
 }
 
 void TForm0::mainSpinEdit11Change() {
-    TForm1* f1 = findMainWindow();
+    TForm1* f1 = mainWindow(this);
     if (!f1) return;
     show();
     const double mpp = BlindScan.spectrum.mhzPerPixel ? BlindScan.spectrum.mhzPerPixel() : 0.0;
@@ -186,7 +255,7 @@ void TForm0::mainSpinEdit11Change() {
 }
 
 void TForm0::Button5Click() {
-    TForm1* f1 = findMainWindow();
+    TForm1* f1 = mainWindow(this);
     if (!f1) return;
     if (!BlindScan.tuner) {
         showStatus(*f1, QStringLiteral(" No tuner library: blindscan is not possible"));
@@ -197,13 +266,8 @@ void TForm0::Button5Click() {
     session.run();
 }
 
-void TForm0::Button7Click() {
-    state().ScanStopFlag = 1;
-    QApplication::restoreOverrideCursor();
-}
-
 bool TForm0::saveTransponderListSteps() {
-    TForm1* f1 = findMainWindow();
+    TForm1* f1 = mainWindow(this);
     if (!f1) return false;
     SharedState& s = state();
     const QDateTime now = appClock().now();
@@ -261,7 +325,7 @@ bool TForm0::saveTransponderListSteps() {
 }
 
 bool TForm0::saveTransponderListPicture() {
-    TForm1* f1 = findMainWindow();
+    TForm1* f1 = mainWindow(this);
     if (!f1) return false;
     SharedState& s = state();
     if (CheckBox13->isChecked() && BlindScan.ListCount > 0) {

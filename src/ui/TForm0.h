@@ -10,8 +10,16 @@
 //  - PopupMenu1 on Image1.
 #pragma once
 
+#include <cstdint>
+
 #include "blindscan/BlindScanState.h"
 #include "ui/FormBase.h"
+
+struct SpectrumContext;
+struct PaintInput;
+struct FrameInput;
+struct PaintResult;
+class TForm1;
 
 class TForm0 : public ui::AuxForm {
     Q_OBJECT
@@ -46,11 +54,32 @@ public:
 
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
 
+    // --- spectrum: frame, painter, threshold, layout, save (defined in src/spectrum/TForm0_painter.cpp)
+    TForm1* Form1 = nullptr;               // the main window; set before connectSpectrumHandlers()
+    SpectrumContext* Spectrum = nullptr;
+    void connectSpectrumHandlers();
+    void Button1Click();                   // "Clean": frame, grid, labels when CleanBeforePaint is set
+    void Button4Click();                   // "Paint" of PaintPol
+    void Paint0Click();                    // paint what "H" / "V" show
+    void TrackBar2Change();
+    void FormResize();
+    void Button12Click();                  // "Autosize"
+    void Image1MouseMove(int x, int y);
+    void Button3Click();                   // "Save": graphic spectrum and .rfs file
+    void Button7Click();                   // " STOP" of the blind scan
+    void Button2Click();                   // "CleanTransp"
+    void Button47Click();                  // "GO" of the map browser
+    void SpinEdit4DblClick();              // view start := last registered frequency
+    void SpinEdit5DblClick();              // view end := last registered frequency
+    FrameInput spectrumFrameInput() const;
+    PaintInput spectrumPaintInput(int32_t polarization) const;
+    // --- end spectrum
+
     // --- blindscan: scan, stop, transponder lists (defined in src/blindscan/TForm0_blindscan.cpp)
     BlindScanState BlindScan;
     void connectBlindscanHandlers();
     void Button5Click();                   // "Blindscan"
-    void Button7Click();                   // " STOP"
+    // " STOP" is Button7Click of the spectrum block above.
     // The transponder-list steps of "Save" (Button3Click): list, receiver tables, comparison,
     // previous list and save dialog; then, after the spectrum files, the picture and "Clean".
     // False when the command must end (the error was shown).
@@ -66,4 +95,9 @@ public:
 protected:
     void storePlace() override;
     void fitToClient() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;  // spectrum: double-clicks of the range edits
+
+private:
+    void applyPaintResult(const PaintResult& r);
+    bool resizing_ = false;
 };

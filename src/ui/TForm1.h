@@ -22,6 +22,7 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/TunerLibrary.h"
 #include "ui/FormBase.h"
 
@@ -32,6 +33,7 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
+class QTextStream;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -192,6 +194,23 @@ public:
     void resetSpectrumArrays(const std::vector<float>& reference);
     void copyReferenceToDisplay();
     std::vector<float> referenceSpectrum() const;
+
+    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
+    // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
+    SpectrumContext SpectrumData;             // arrays, plot state: the spectrum subsystem's data
+    SpectrumContext* Spectrum = &SpectrumData;
+    void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
+    void Button38Click();                     // "  Spectrum   "
+    void Button66Click();                     // "   STOP  "
+    void CheckBox19Click();                   // copy the registered range and paint (also "Paint ")
+    void Button14Click();                     // "Load"
+    void Button17Click();                     // "Standard"
+    void Button25Click();                     // "\"Paper diagram\""
+    void Button26Click();                     // "\"Oscillograph\""
+    void pickSpectrumColor(int button);       // Button20..24, 29..31: the colour dialog for one colour
+    // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
+    QString dumpSpectrum(const QStringList& args, QTextStream& out);
+    // --- end spectrum
 
     // Values read at start-up that the settings file writes back
     Settings settings;

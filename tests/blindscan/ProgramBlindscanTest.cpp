@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "app/Automation.h"
 #include "app/Program.h"
 #include "blindscan/BlindscanDumps.h"
+#include "blindscan/FoundTable.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -52,6 +54,14 @@ struct RealProgram {
         QDir::setCurrent(oldCwd);
     }
     // The curve of one polarization as the registration would leave it, 1 MHz per column.
+    // No carrier twice: rows of one polarization lie at least 0.5 MHz apart.
+    static void expectNoCarrierTwice(const FoundCarrierTable& t) {
+        for (int i = 1; i <= t.TransponderCount; ++i)
+            for (int j = i + 1; j <= t.TransponderCount; ++j)
+                if (t.FoundInfo[i].PolCode == t.FoundInfo[j].PolCode) {
+                    EXPECT_GE(std::abs(t.FoundFreq[i] - t.FoundFreq[j]), 5) << "rows " << i << " and " << j;
+                }
+    }
     void register_(int pol) {
         TunerLibrary& tuner = program->form1.Tuner;
         curve[pol].clear();
@@ -92,12 +102,32 @@ TEST(ProgramBlindscan, BothPolarizationsOfTheDefaultSkyAndDumpFound) {
     ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n")));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), h + v);
-    // No carrier twice: rows of one polarization lie at least 0.5 MHz apart.
-    for (int i = 0; i < lines.size(); ++i)
-        for (int j = i + 1; j < lines.size(); ++j) {
-            const QStringList a = lines[i].split(QLatin1Char(' ')), b = lines[j].split(QLatin1Char(' '));
-            if (a[3] == b[3]) {
-                EXPECT_GE(std::abs(a[2].toDouble() - b[2].toDouble()), 0.5) << lines[i].toStdString();
-            }
-        }
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("FOUND 1 ")));
+    RealProgram::expectNoCarrierTwice(p.program->state.Found);
+}
+
+TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired) {
+    RealProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    f0.BlindScan.spectrum = ScanSpectrumSource{};  // the spectrum subsystem's own data, not the test's curve
+    f1.connectSpectrumHandlers();
+    f0.connectBlindscanHandlers();
+    f0.connectBlindscanHandlers();  // a second call connects nothing twice
+    int polarizationsSwept = 0;
+    for (int pol : {0, 1}) {
+        (pol == 0 ? f1.CheckBox5 : f1.CheckBox4)->setChecked(true);
+        (pol == 0 ? f1.CheckBox4 : f1.CheckBox5)->setChecked(false);
+        f1.Button38->click();  // "  Spectrum   " registers this polarization
+        f0.Button5->click();
+        ++polarizationsSwept;
+    }
+    ASSERT_EQ(polarizationsSwept, 2);
+    // The default sky holds 42 carriers: one is PLS-scrambled and two lack the Es/N0 their MODCOD needs.
+    const SharedState& s = p.program->state;
+    EXPECT_GE(s.FoundCountH + s.FoundCountV, 37) << f1.Edit17->text().toStdString();
+    EXPECT_LE(s.FoundCountH + s.FoundCountV, 42);
+    RealProgram::expectNoCarrierTwice(s.Found);
+    std::printf("registered and scanned: %d H, %d V\n", s.FoundCountH, s.FoundCountV);
+    EXPECT_TRUE(f0.Edit1->text().contains(QStringLiteral("     Locked  ")));
 }

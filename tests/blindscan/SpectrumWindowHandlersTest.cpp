@@ -46,7 +46,8 @@ struct Windows {
         spectrum.SpinEdit5->setRange(0, 30000);
         spectrum.SpinEdit4->setValue(10700);
         spectrum.SpinEdit5->setValue(12750);
-        main.show();  // a top-level main window for the handlers to find
+        main.show();
+        spectrum.Form1 = &main;
         spectrum.connectBlindscanHandlers();
     }
     ~Windows() {
@@ -91,7 +92,7 @@ TEST(SpectrumWindowBlindscan, StopDuringTheScanAndRefusalWithoutSpectrum) {
     QObject::connect(w.main.Edit23, &QLineEdit::textChanged, [&] {
         if (!stopped && w.state.Found.TransponderCount == 1) {
             stopped = true;
-            w.spectrum.Button7->click();
+            w.spectrum.Button7Click();
         }
     });
     w.spectrum.Button5->click();
