@@ -94,7 +94,13 @@ int charKey(QChar c) {
 }  // namespace
 
 Automation::Automation(SharedState& state, ScriptedDialogs& dialogs, QTextStream& out)
-    : state_(state), dialogs_(dialogs), out_(out) {}
+    : state_(state), dialogs_(dialogs), out_(out) {
+    // The files that save dialogs were answered with so far.
+    addDump("saved", [this](const QStringList&, QTextStream& o) {
+        for (const QString& path : dialogs_.saved) o << "SAVED " << path << '\n';
+        return QString();
+    });
+}
 
 void Automation::addForm(const QString& name, QWidget* form) { forms_.insert(name, form); }
 void Automation::addDump(const QString& name, DumpFn fn) { dumps_.insert(name, std::move(fn)); }
@@ -339,7 +345,9 @@ QString Automation::runCommand(const QStringList& w) {
     }
     if (cmd == "file") {
         if (auto e = need(1); !e.isEmpty()) return e;
-        dialogs_.queueFile(w[1] == "cancel" ? QString() : w.mid(1).join(' '));
+        if (w[1] == "cancel") dialogs_.queueFile(QString());
+        else if (w[1] == "suggested") dialogs_.queueFile(ScriptedDialogs::kSuggestedPath);
+        else dialogs_.queueFile(w.mid(1).join(' '));
         return {};
     }
     if (cmd == "wait") {

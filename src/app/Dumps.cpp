@@ -4,6 +4,7 @@
 #include "ui/TForm1.h"
 
 void addDumps(Automation& automation, TForm1& form1) {
-    (void)automation;
-    (void)form1;
+    automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpSpectrum(args, out);
+    });
 }

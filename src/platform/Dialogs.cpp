@@ -74,7 +74,8 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const QString& title,
     const QString f = files_.front();
     files_.pop_front();
     if (f.isNull()) return std::nullopt;
-    return f;
+    saved << (f == kSuggestedPath ? suggestedPath : f);
+    return saved.last();
 }
 
 std::optional<QColor> ScriptedDialogs::color(QWidget*, const QColor&) {

@@ -40,8 +40,9 @@ public:
 class ScriptedDialogs final : public Dialogs {
 public:
     void queueAnswer(Answer answer) { answers_.push_back(answer); }
-    // A null path answers Cancel.
+    // A null path answers Cancel; kSuggestedPath accepts the path the dialog proposes.
     void queueFile(const QString& path) { files_.push_back(path); }
+    static inline const QString kSuggestedPath = QStringLiteral("\x01suggested");
     // An invalid colour answers Cancel.
     void queueColor(const QColor& color) { colors_.push_back(color); }
 
@@ -55,6 +56,7 @@ public:
     QStringList shown;        // "title: text" of every message shown, for tests and scripts
     QStringList unanswered;   // dialogs that found no queued answer
     QStringList suggested;    // suggested paths of save dialogs, in order
+    QStringList saved;        // paths that save dialogs returned, in order
 
 private:
     std::deque<Answer> answers_;

@@ -97,6 +97,9 @@ TEST_F(ScriptCommands, QuotedArgumentsKeepTheirBlanksAndAnswersQueueForDialogs) 
     EXPECT_EQ(dialogs.message(nullptr, "t", "q", Dialogs::Buttons::YesNo), Dialogs::Answer::Yes);
     EXPECT_EQ(dialogs.saveFile(nullptr, "s", "/tmp/s", "*"), std::optional<QString>("/tmp/x y.trs"));
     EXPECT_EQ(dialogs.openFile(nullptr, "o", "/tmp", "*"), std::nullopt);
+    ASSERT_TRUE(automation.runText("file suggested\n"));
+    EXPECT_EQ(dialogs.saveFile(nullptr, "s", "/tmp/proposed name.jpg", "*"),
+              std::optional<QString>("/tmp/proposed name.jpg"));
     EXPECT_TRUE(dialogs.unanswered.isEmpty());
 }
 
