@@ -4,6 +4,7 @@
 
 #include "app/Automation.h"
 #include "app/Dumps.h"
+#include "blindscan/BlindscanDumps.h"
 #include "platform/Clock.h"
 
 Program::Program(const QString& programDir, const QString& exePath, bool virtualTime)
@@ -27,6 +28,7 @@ void Program::start() {
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
+    form0.connectBlindscanHandlers();
     form1.FormCreate();
     form1.show();
 }
@@ -39,5 +41,6 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
     addDumps(automation, form1);
+    addBlindscanDumps(automation, state);
     automation.setCloseAction([this] { form1.close(); });
 }

@@ -219,6 +219,7 @@ void TForm0::Button3Click() {
     SharedState& s = Form1->state();
     const QString folder = spectrumsFolder(s.ProgramDir, s.SatFolder);
     const QString base = spectrumBaseName(s.SatDateTag, appClock().now());
+    if (!saveTransponderListSteps()) return;   // the list, the receiver tables and the previous list
     if (CheckBox10->isChecked()) {  // "Spectr"
         QDir().mkpath(folder);
         const std::optional<QString> chosen = appDialogs().saveFile(
@@ -266,6 +267,7 @@ void TForm0::Button3Click() {
                 appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
         }
     }
+    saveTransponderListPicture();   // "JPG": the list picture, then "Clean"
 }
 
 void TForm0::Button2Click() {
