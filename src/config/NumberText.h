@@ -20,3 +20,9 @@ double decimalOrDefault(const QString& text, double def);
 // "fixed w.d": `decimals` decimals with a point, right-aligned in at least `width` characters; halves
 // round away from zero.
 QString formatFixed(double value, int width, int decimals);
+
+// The "shortest decimal text" of a value, as lists, captions and labels print numbers: the general
+// format with up to 15 significant digits, no trailing zeros, a point as decimal separator.
+// A 32-bit float is widened before it is printed, so pass double(f): 0.35f prints as
+// "0.349999994039536", and texts cut to their first k characters show "0.34".
+QString shortestDecimalText(double value);

@@ -81,7 +81,7 @@ QString Registration::start(const RegistrationParams& params) {
 
     QString stepText = p_.Polarization == 1 ? QStringLiteral(" MHz  V/R  step ") : QStringLiteral(" MHz  H/L  step ");
     if (p_.Mode == kModeDf)
-        stepText += shortestDecimal(double(p_.MhzPerPixel)).left(5);
+        stepText += shortestDecimalText(double(p_.MhzPerPixel)).left(5);
     else
         stepText += QString::number(step_);
     const QString status = QStringLiteral(" Registration of the spectrum in band ") + p_.Edit13Text +
@@ -238,10 +238,10 @@ void Registration::finishItem(const PlanItem& item, bool lastOk, double lastLeve
         // A switch frequency at the range start, or a zero level, gives no slope (not a division by zero).
         a_.GainSlope = (spanMhz != 0 && rf1_ != 0.0f) ? (rf2 / rf1_ - 1.0f) / float(spanMhz) : 0.0f;
         a_.GainFactor = float(first_ - 1) * a_.GainSlope + 1.0f;
-        pgcStatus_ = QStringLiteral("RF1=") + shortestDecimal(roundHalfEven(double(rf1_) * 10) / 10.0) +
-                     QStringLiteral("   RF2=") + shortestDecimal(roundHalfEven(double(rf2) * 10) / 10.0) +
+        pgcStatus_ = QStringLiteral("RF1=") + shortestDecimalText(roundHalfEven(double(rf1_) * 10) / 10.0) +
+                     QStringLiteral("   RF2=") + shortestDecimalText(roundHalfEven(double(rf2) * 10) / 10.0) +
                      QStringLiteral("   dW=") +
-                     shortestDecimal(std::nearbyint(double(a_.GainSlope) * 1e7) / 1e7);
+                     shortestDecimalText(std::nearbyint(double(a_.GainSlope) * 1e7) / 1e7);
         break;
     }
     case Kind::Point1:
@@ -431,6 +431,3 @@ QString minutesSecondsText(int64_t ms) {
         .arg(int(totalS % 60), 2, 10, QChar('0'));
 }
 
-QString shortestDecimal(double value) {
-    return QString::number(value, 'g', 15);
-}

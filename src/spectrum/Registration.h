@@ -14,6 +14,8 @@
 // runRegistration() is that loop with the tuner call and the per-point hook as callbacks.
 #pragma once
 
+#include "config/NumberText.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -152,5 +154,3 @@ RegistrationResult runRegistration(Registration& reg, const RfScanFn& rfScan, co
 QString orbitalPositionText(int32_t satPosition, const QString& westTail, const QString& eastTail);
 // "mm:ss" of a duration (the minutes and seconds of the time of day text "h:mm:ss").
 QString minutesSecondsText(int64_t ms);
-// The shortest decimal text of a value (general format, 15 significant digits, "." as the point).
-QString shortestDecimal(double value);

@@ -356,7 +356,7 @@ void drawCarrierMarks(QImage& image, const PlotState& plot, const SpectrumArrays
         p.drawEllipse(QRect(x - 6, plot.PlotTop + 4, 12, 20));
         DrawVertText(p, x - 6, plot.PlotTop + 20, QStringLiteral(" ") + QString::number(roundHalfEven(5.0 * m.SnrDb)));
         DrawVertText(p, x - 6, yCurve - 5,
-                     QStringLiteral(" ") + shortestDecimal(roundHalfEven(double(m.SnrDb) * 10) / 10.0));
+                     QStringLiteral(" ") + shortestDecimalText(roundHalfEven(double(m.SnrDb) * 10) / 10.0));
         for (int d = -2; d <= 2; ++d) {
             for (const QPoint& q : {QPoint(x + d, yCurve), QPoint(x, yCurve + d)}) {
                 if (image.rect().contains(q)) image.setPixel(q, inverted(image.pixel(q)));
@@ -533,13 +533,13 @@ CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_
     r.FreqMhz = float(paintStartMhz) + float(x - plot.PlotLeft) * plot.MhzPerPixel;
     const double level = roundHalfEven((double(plot.PlotTop - y + 1) * plot.DbPerPixel - spinEdit1) * 10) / 10.0;
     r.LevelDbm = float(level);
-    r.Text = shortestDecimal(double(r.FreqMhz)).left(8) + QStringLiteral(" MHz");
+    r.Text = shortestDecimalText(double(r.FreqMhz)).left(8) + QStringLiteral(" MHz");
     if (expandRxBand) {
         const float lo = float(lo1Khz) / 1000.0f;
         const float expanded = mirrored ? lo - (lo - r.FreqMhz) * 3 : lo + (r.FreqMhz - lo) * 3;
-        r.Text += QStringLiteral("\n") + shortestDecimal(double(expanded)).left(8) + QStringLiteral(" MHz");
+        r.Text += QStringLiteral("\n") + shortestDecimalText(double(expanded)).left(8) + QStringLiteral(" MHz");
     }
-    r.Text += QStringLiteral("\n ") + shortestDecimal(level) + QStringLiteral(" dBm ");
+    r.Text += QStringLiteral("\n ") + shortestDecimalText(level) + QStringLiteral(" dBm ");
     return r;
 }
 
