@@ -1,0 +1,129 @@
+#include "config/FrequencyPlan.h"
+
+#include "config/CodeTables.h"
+#include "config/NumberText.h"
+
+namespace {
+
+constexpr int64_t kVirtualBandStartMhz = 10700;
+
+// The plan works in 32-bit values; absurd edit values wrap around as 32-bit arithmetic does, without
+// undefined behaviour.
+int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+}  // namespace
+
+bool isMirroredPlan(int32_t lo2Khz, int32_t bandMinMhz) { return !(lo2Khz / 1000 < bandMinMhz); }
+
+int32_t loToKhz(int32_t lo) { return lo < 30000 ? wrap(int64_t(lo) * 1000) : lo; }
+
+FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& in, int32_t minSpanMhz, bool shrinkMirroredBand) {
+    FrequencyPlan p;
+    p.Lo1Khz = loToKhz(in.Lo1);
+    p.Lo2Khz = loToKhz(in.Lo2);
+    p.FswapMhz = in.FswapMhz;
+    p.BandMinMhz = in.BandMinMhz;
+    p.BandMaxMhz = in.BandMaxMhz;
+
+    const int64_t span = minSpanMhz;
+    int64_t start = in.RegStartMhz;
+    if (start > int64_t(p.BandMaxMhz) - span) start = int64_t(p.BandMaxMhz) - span;
+    if (start < p.BandMinMhz) start = p.BandMinMhz;
+    int64_t stop = in.RegStopMhz;
+    if (stop < int64_t(p.BandMinMhz) + span) stop = int64_t(p.BandMinMhz) + span;
+    if (stop > p.BandMaxMhz) stop = p.BandMaxMhz;
+    if (stop - start < span) stop = start + span;
+    p.RegStartMhz = wrap(start);
+    p.RegStopMhz = wrap(stop);
+
+    p.Mirrored = isMirroredPlan(p.Lo2Khz, p.BandMinMhz);
+    int64_t shift, lof1, lof2, lofSw, startOffset, stopOffset;
+    if (!p.Mirrored) {
+        shift = p.BandMinMhz - kVirtualBandStartMhz;
+        lof1 = p.Lo1Khz - shift * 1000;
+        lof2 = p.Lo2Khz - shift * 1000;
+        lofSw = p.FswapMhz - shift;
+        startOffset = int64_t(p.RegStartMhz) - p.BandMinMhz;
+        stopOffset = int64_t(p.RegStopMhz) - p.BandMinMhz;
+    } else {
+        if (shrinkMirroredBand) {
+            p.BandMinMhz = p.RegStartMhz;
+            p.BandMaxMhz = p.RegStopMhz;
+        }
+        shift = p.BandMaxMhz + kVirtualBandStartMhz;
+        lof1 = shift * 1000 - p.Lo2Khz;
+        lof2 = shift * 1000 - p.Lo1Khz;
+        lofSw = shift - p.RegStartMhz;
+        startOffset = int64_t(p.BandMaxMhz) - p.RegStopMhz;
+        stopOffset = int64_t(p.BandMaxMhz) - p.RegStartMhz;
+    }
+    p.VirtualShiftMhz = wrap(shift);
+    p.LibLof1Khz = wrap(lof1);
+    p.LibLof2Khz = wrap(lof2);
+    p.LibLofSwMhz = wrap(lofSw);
+    p.RegStartOffsetMhz = wrap(startOffset);
+    p.RegStopOffsetMhz = wrap(stopOffset);
+    p.VirtStartMhz = wrap(p.RegStartOffsetMhz + kVirtualBandStartMhz);
+    p.VirtStopMhz = wrap(p.RegStopOffsetMhz + kVirtualBandStartMhz);
+    p.TuneLof1Khz = p.LibLof1Khz;
+    p.TuneLof2Khz = p.LibLof2Khz;
+    p.TuneLofSwKhz = wrap(int64_t(p.LibLofSwMhz) * 1000);
+    p.ExpandEnabled = p.TuneLof1Khz == p.TuneLof2Khz;
+    return p;
+}
+
+FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts) {
+    FrequencyPlanInput in;
+    in.Lo1 = strToIntDef(texts.Edit9, 9750);
+    in.Lo2 = strToIntDef(texts.Edit10, 10600);
+    in.FswapMhz = strToIntDef(texts.Edit11, 11700);
+    in.BandMinMhz = strToIntDef(texts.Edit25, 10700);
+    in.BandMaxMhz = strToIntDef(texts.Edit26, 12750);
+    in.RegStartMhz = strToIntDef(texts.Edit13, in.BandMinMhz);
+    in.RegStopMhz = strToIntDef(texts.Edit14, in.BandMaxMhz);
+    const FrequencyPlan p = computeFrequencyPlan(in, 2, true);
+    texts.Edit13 = QString::number(p.RegStartMhz);
+    texts.Edit14 = QString::number(p.RegStopMhz);
+    if (p.Mirrored) {
+        if (in.BandMinMhz != p.RegStartMhz) texts.Edit25 = texts.Edit13;
+        if (in.BandMaxMhz != p.RegStopMhz) texts.Edit26 = texts.Edit14;
+    }
+    return p;
+}
+
+FrequencyPlan computeStartupFrequencyPlan(const FrequencyPlanInput& input) {
+    return computeFrequencyPlan(input, 50, false);
+}
+
+int32_t virtualFromRfKhz(int32_t rfKhz, int32_t virtualShiftMhz, bool mirrored) {
+    const int64_t shiftKhz = int64_t(virtualShiftMhz) * 1000;
+    return wrap(mirrored ? shiftKhz - rfKhz : rfKhz - shiftKhz);
+}
+
+int32_t rfMhzFromVirtualKhz(int32_t virtualKhz, int32_t virtualShiftMhz, bool mirrored) {
+    return wrap(mirrored ? int64_t(virtualShiftMhz) - virtualKhz / 1000 : int64_t(virtualShiftMhz) + virtualKhz / 1000);
+}
+
+std::optional<FrequencyEditTexts> bandPresetTexts(int row, const FrequencyPlanInput& stored) {
+    if (row < 0 || row >= kBandPresetCount) return std::nullopt;
+    FrequencyEditTexts t;
+    if (row == 0) {
+        t.Edit9 = QString::number(stored.Lo1);
+        t.Edit10 = QString::number(stored.Lo2);
+        t.Edit11 = QString::number(stored.FswapMhz);
+        t.Edit25 = QString::number(stored.BandMinMhz);
+        t.Edit26 = QString::number(stored.BandMaxMhz);
+        t.Edit13 = QString::number(stored.RegStartMhz);
+        t.Edit14 = QString::number(stored.RegStopMhz);
+        return t;
+    }
+    const BandPreset& b = bandPresets()[size_t(row)];
+    t.Edit25 = QString::number(b.FminMhz);
+    t.Edit26 = QString::number(b.FmaxMhz);
+    t.Edit9 = QString::number(b.Lo1Mhz);
+    t.Edit10 = QString::number(b.Lo2Mhz);
+    t.Edit11 = QString::number(b.FswapMhz);
+    t.Edit13 = t.Edit25;
+    t.Edit14 = t.Edit26;
+    return t;
+}

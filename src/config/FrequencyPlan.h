@@ -1,0 +1,65 @@
+// The LNB frequency plan: from the LO, band and registration values to the "virtual" Ku-like plan the
+// tuner library expects (the band always starts at 10700 MHz there; the LOF values move with it, so
+// the library's frequency minus LOF is still the true intermediate frequency). Mirrored plans (the
+// oscillator above the band) turn the band round.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The texts of the seven edits of the frequency group.
+struct FrequencyEditTexts {
+    QString Edit9;   // LO1: below 30000 MHz, otherwise kHz
+    QString Edit10;  // LO2, same rule
+    QString Edit11;  // band switch, MHz
+    QString Edit25;  // lower band edge, MHz
+    QString Edit26;  // upper band edge, MHz
+    QString Edit13;  // registration start, MHz
+    QString Edit14;  // registration stop, MHz
+};
+
+// The plan as numbers, before clamping (settings FLo1..Fstop, or the edits' values).
+struct FrequencyPlanInput {
+    int32_t Lo1 = 9750, Lo2 = 10600;  // as entered: MHz below 30000, otherwise kHz
+    int32_t FswapMhz = 11700, BandMinMhz = 10700, BandMaxMhz = 12750;
+    int32_t RegStartMhz = 10700, RegStopMhz = 12750;
+};
+
+struct FrequencyPlan {
+    int32_t Lo1Khz = 0, Lo2Khz = 0, FswapMhz = 0, BandMinMhz = 0, BandMaxMhz = 0;
+    int32_t RegStartMhz = 0, RegStopMhz = 0;  // clamped registration range
+    bool Mirrored = false;                    // oscillator at or above the band
+    int32_t VirtualShiftMhz = 0, LibLof1Khz = 0, LibLof2Khz = 0, LibLofSwMhz = 0;
+    int32_t RegStartOffsetMhz = 0, RegStopOffsetMhz = 0, VirtStartMhz = 0, VirtStopMhz = 0;
+    int32_t TuneLof1Khz = 0, TuneLof2Khz = 0, TuneLofSwKhz = 0;
+    bool ExpandEnabled = false;  // CheckBox54: only for a single-oscillator LNB
+};
+
+// Edit13Change: parses the edits (StrToIntDef with the defaults 9750, 10600, 11700, 10700, 12750,
+// band min, band max), clamps the registration range to a span of at least 2 MHz inside the band and,
+// for a mirrored plan, shrinks the band to the registration range. `texts` returns the edits as they
+// must read afterwards (Edit13/Edit14 rewritten; Edit25/Edit26 replaced in the mirrored case).
+FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts);
+
+// The start-up variant from the settings values: a minimum span of 50 MHz, band edges never changed.
+FrequencyPlan computeStartupFrequencyPlan(const FrequencyPlanInput& input);
+
+// The common rule: `minSpanMhz` is the smallest registration span; `shrinkMirroredBand` makes a mirrored
+// band take the registration range as its edges.
+FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& input, int32_t minSpanMhz, bool shrinkMirroredBand);
+
+// A plan is normal when the oscillator LO2 lies below the band: Lo2Khz div 1000 < BandMinMhz.
+bool isMirroredPlan(int32_t lo2Khz, int32_t bandMinMhz);
+
+// An LO value as entered to kHz: below 30000 it is MHz.
+int32_t loToKhz(int32_t lo);
+
+// Virtual frequency (kHz) that the library is given for an RF frequency (kHz).
+int32_t virtualFromRfKhz(int32_t rfKhz, int32_t virtualShiftMhz, bool mirrored);
+// RF frequency (MHz) of a virtual frequency (kHz) that the library reports.
+int32_t rfMhzFromVirtualKhz(int32_t virtualKhz, int32_t virtualShiftMhz, bool mirrored);
+
+// ComboBox7Click: the seven edit texts of a band preset row; row 0 ("Custom ") gives the stored
+// settings values. No value for a row outside the table.
+std::optional<FrequencyEditTexts> bandPresetTexts(int row, const FrequencyPlanInput& stored);

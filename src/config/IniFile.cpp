@@ -1,0 +1,168 @@
+#include "config/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "config/Cp1251.h"
+#include "config/NumberText.h"
+
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString oneLine(QString value) {
+    value.replace(QChar('\r'), QChar(' '));
+    value.replace(QChar('\n'), QChar(' '));
+    return value;
+}
+
+}  // namespace
+
+bool IniFile::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        parse(QByteArray());
+        return false;
+    }
+    parse(file.readAll());
+    return true;
+}
+
+bool IniFile::save(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = toBytes();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void IniFile::parse(const QByteArray& bytes) {
+    preamble_.clear();
+    sections_.clear();
+    for (const QString& text : splitTextLines(decodeCp1251(bytes))) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.startsWith(QChar('['))) {
+            qsizetype close = trimmed.indexOf(QChar(']'));
+            if (close < 0) close = trimmed.size();
+            sections_.push_back(Section{trimmed.mid(1, close - 1).trimmed(), text, {}});
+            continue;
+        }
+        Line line;
+        const qsizetype eq = text.indexOf(QChar('='));
+        if (eq >= 0 && !trimmed.startsWith(QChar(';'))) {
+            line.isKey = true;
+            line.text = text.left(eq);
+            line.key = line.text.trimmed();
+            line.value = text.mid(eq + 1);
+        } else {
+            line.text = text;
+        }
+        (sections_.empty() ? preamble_ : sections_.back().lines).push_back(line);
+    }
+}
+
+QByteArray IniFile::toBytes() const {
+    QString out;
+    auto put = [&out](const Line& line) {
+        out += line.isKey ? line.text + QChar('=') + line.value : line.text;
+        out += QStringLiteral("\r\n");
+    };
+    for (const Line& line : preamble_) put(line);
+    for (const Section& section : sections_) {
+        out += section.headerLine + QStringLiteral("\r\n");
+        for (const Line& line : section.lines) put(line);
+    }
+    return encodeCp1251(out);
+}
+
+const IniFile::Section* IniFile::findSection(const QString& name) const {
+    const QString wanted = name.trimmed();
+    for (const Section& s : sections_)
+        if (sameName(s.name, wanted)) return &s;
+    return nullptr;
+}
+
+IniFile::Section* IniFile::findSection(const QString& name) {
+    return const_cast<Section*>(static_cast<const IniFile*>(this)->findSection(name));
+}
+
+const IniFile::Line* IniFile::findKey(const Section& section, const QString& key) {
+    const QString wanted = key.trimmed();
+    for (const Line& line : section.lines)
+        if (line.isKey && sameName(line.key, wanted)) return &line;
+    return nullptr;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    const Section* s = findSection(section);
+    const Line* line = s ? findKey(*s, key) : nullptr;
+    return line ? line->value : def;
+}
+
+int32_t IniFile::readInteger(const QString& section, const QString& key, int32_t def) const {
+    const Section* s = findSection(section);
+    const Line* line = s ? findKey(*s, key) : nullptr;
+    // The Windows profile functions hand the value over without its surrounding blanks.
+    return line ? strToIntDef(line->value.trimmed(), def) : def;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    Section* s = findSection(section);
+    if (!s) {
+        const QString name = section.trimmed();
+        sections_.push_back(Section{name, QChar('[') + name + QChar(']'), {}});
+        s = &sections_.back();
+    }
+    if (Line* line = const_cast<Line*>(findKey(*s, key))) {
+        line->value = oneLine(value);
+        return;
+    }
+    Line line;
+    line.isKey = true;
+    line.key = key.trimmed();
+    line.text = line.key;
+    line.value = oneLine(value);
+    // The blank lines that close a section stay after the new key.
+    auto at = s->lines.end();
+    while (at != s->lines.begin() && !(at - 1)->isKey && (at - 1)->text.trimmed().isEmpty()) --at;
+    s->lines.insert(at, line);
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int32_t value) {
+    writeString(section, key, QString::number(value));
+}
+
+bool IniFile::sectionExists(const QString& section) const { return findSection(section) != nullptr; }
+
+bool IniFile::valueExists(const QString& section, const QString& key) const {
+    const Section* s = findSection(section);
+    return s && findKey(*s, key);
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key) {
+    Section* s = findSection(section);
+    if (!s) return;
+    if (const Line* line = findKey(*s, key)) s->lines.erase(s->lines.begin() + (line - s->lines.data()));
+}
+
+void IniFile::eraseSection(const QString& section) {
+    const QString wanted = section.trimmed();
+    std::erase_if(sections_, [&](const Section& s) { return sameName(s.name, wanted); });
+}
+
+QStringList IniFile::sections() const {
+    QStringList names;
+    for (const Section& s : sections_) names.append(s.name);
+    return names;
+}
+
+QStringList IniFile::keys(const QString& section) const {
+    QStringList names;
+    if (const Section* s = findSection(section))
+        for (const Line& line : s->lines)
+            if (line.isKey) names.append(line.key);
+    return names;
+}
