@@ -14,7 +14,7 @@
 
 namespace {
 // A small window with one control of each kind the interpreter drives.
-struct Fixture : ::testing::Test {
+struct ScriptCommands : ::testing::Test {
     QWidget form;
     QLineEdit* edit = new QLineEdit("old", &form);
     QComboBox* combo = new QComboBox(&form);
@@ -28,7 +28,7 @@ struct Fixture : ::testing::Test {
     Automation automation{state, dialogs, out};
     QStringList events;
 
-    Fixture() {
+    ScriptCommands() {
         edit->setObjectName("Edit23");
         combo->setObjectName("ComboBox7");
         combo->addItems({"Custom ", "Ku low", "C  standard"});
@@ -46,20 +46,20 @@ struct Fixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(Fixture, SetTypesAnEditKeyByKeyOverTheSelection) {
+TEST_F(ScriptCommands, SetTypesAnEditKeyByKeyOverTheSelection) {
     ASSERT_TRUE(automation.runText("set TForm1.Edit23 125"));
     EXPECT_EQ(edit->text(), "125");
     EXPECT_EQ(events, QStringList({"change:1", "change:12", "change:125"}));
 }
 
-TEST_F(Fixture, UserActionsRunTheirHandlersOnce) {
+TEST_F(ScriptCommands, UserActionsRunTheirHandlersOnce) {
     ASSERT_TRUE(automation.runText("choose TForm1.ComboBox7 2\nset TForm1.CheckBox2 1\nset TForm1.CheckBox2 1\n"
                                    "set TForm1.SpinEdit8 3\nclick TForm1.Button37\n"));
     EXPECT_EQ(events, QStringList({"pick:2", "check:1", "spin:3", "click"}));
     EXPECT_EQ(combo->currentIndex(), 2);
 }
 
-TEST_F(Fixture, PrintsControlsStateAndItems) {
+TEST_F(ScriptCommands, PrintsControlsStateAndItems) {
     state.VirtualShiftMhz = 14900;
     ASSERT_TRUE(automation.runText("print TForm1.Edit23\nprint STATE.VirtualShiftMhz  # comment\n"
                                    "print TForm1.ComboBox7.items\nprint TForm1.CheckBox2\n"));
@@ -68,7 +68,7 @@ TEST_F(Fixture, PrintsControlsStateAndItems) {
                       "TForm1.ComboBox7[1]=Ku low\nTForm1.ComboBox7[2]=C  standard\nTForm1.CheckBox2=0\n");
 }
 
-TEST_F(Fixture, ReportsTheFailingLineAndReason) {
+TEST_F(ScriptCommands, ReportsTheFailingLineAndReason) {
     struct Case {
         const char* script;
         int line;
@@ -91,7 +91,7 @@ TEST_F(Fixture, ReportsTheFailingLineAndReason) {
     }
 }
 
-TEST_F(Fixture, QuotedArgumentsKeepTheirBlanksAndAnswersQueueForDialogs) {
+TEST_F(ScriptCommands, QuotedArgumentsKeepTheirBlanksAndAnswersQueueForDialogs) {
     EXPECT_EQ(Automation::splitArguments(R"(file "/tmp/a b/c.rfs"  # x)"), QStringList({"file", "/tmp/a b/c.rfs"}));
     ASSERT_TRUE(automation.runText("answer yes\nfile \"/tmp/x y.trs\"\nfile cancel\n"));
     EXPECT_EQ(dialogs.message(nullptr, "t", "q", Dialogs::Buttons::YesNo), Dialogs::Answer::Yes);
