@@ -100,8 +100,8 @@ std::optional<int32_t> nextPlsSearchCode(int32_t code) {
     return std::nullopt;
 }
 
-QString snrSummaryText(float roundedSnr, QChar decimalSeparator) {
-    return QStringLiteral("  SNR = ") + shortestText(double(roundedSnr), decimalSeparator) + QStringLiteral(" dB");
+QString snrSummaryText(double roundedSnr, QChar decimalSeparator) {
+    return QStringLiteral("  SNR = ") + shortestText(roundedSnr, decimalSeparator) + QStringLiteral(" dB");
 }
 
 LockReport lockReport(SignalInfoRec& record, LockMemory& memory, const LockInputs& in) {
@@ -124,8 +124,9 @@ LockReport lockReport(SignalInfoRec& record, LockMemory& memory, const LockInput
     else memory.LastModulation = record.Modulation;
 
     r.RequiredEsNo = requiredEsNo(record.Modulation, record.Fec, record.Standard, record.StreamCount, record.Frame, 0.1f);
-    r.SignalSnr = float(roundHalfEven(record.Snr * 10) / 10);
-    r.Label36 = snrSummaryText(r.SignalSnr, sep);
+    const double roundedSnr = roundHalfEven(record.Snr * 10) / 10;
+    r.SignalSnr = float(roundedSnr);
+    r.Label36 = snrSummaryText(roundedSnr, sep);
     r.lockedStatus = QStringLiteral(" Locked  ") + in.SatFolder + QStringLiteral("  Transponder  ") + in.FreqTag + r.Label36;
     r.FreqTag = freqTag(in.TransponderFreqKhz, in.polarizationItem);
     r.RoundedSrKs = roundedSymbolRateKs(record.SymbolRate, in.tbs6983);

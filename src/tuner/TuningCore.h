@@ -98,8 +98,8 @@ struct LockReport {
 // and replaced by 6 dB in `record`); a zero Fec / Modulation takes the last one seen.
 LockReport lockReport(SignalInfoRec& record, LockMemory& memory, const LockInputs& in);
 
-// "  SNR = 10.3 dB"
-QString snrSummaryText(float roundedSnr, QChar decimalSeparator);
+// "  SNR = 10.3 dB" from the SNR rounded to 0.1 dB (the text of the rounded value, not of its 32-bit copy)
+QString snrSummaryText(double roundedSnr, QChar decimalSeparator);
 
 // ---- The frequency edits ------------------------------------------------------------------------------
 
