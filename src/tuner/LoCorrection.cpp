@@ -30,17 +30,16 @@ int64_t trueOscillatorKhz(int32_t oscillatorKhz, int32_t transponderFreqKhz, int
     return int64_t(oscillatorKhz) + transponderFreqKhz - capturedKhz;
 }
 
-LoCorrection loCorrection(int32_t foundFreqKhz, double foundSnr, int32_t transponderFreqKhz, const QString& edit23Text,
-                          int32_t virtualShiftMhz, bool mirrored, int32_t tuneLof1Khz, int32_t tuneLof2Khz,
-                          int32_t tuneLofSwKhz, QChar decimalSeparator) {
+LoCorrection loCorrection(const LoCorrectionInput& in) {
     LoCorrection c;
-    c.captured = capturedFreqKhz(foundFreqKhz, transponderFreqKhz, virtualShiftMhz, mirrored);
-    c.oscillator = oscillatorInUseKhz(foundFreqKhz, tuneLof1Khz, tuneLof2Khz, tuneLofSwKhz);
+    const int32_t transponderFreqKhz = in.transponderFreqKhz;
+    c.captured = capturedFreqKhz(in.foundFreqKhz, transponderFreqKhz, in.virtualShiftMhz, in.mirrored);
+    c.oscillator = oscillatorInUseKhz(in.foundFreqKhz, in.loBelowSwitchKhz, in.loAboveSwitchKhz, in.switchKhz);
     c.trueLo = trueOscillatorKhz(c.oscillator, transponderFreqKhz, c.captured);
-    c.correctsLo2 = c.oscillator >= tuneLof2Khz;
+    c.correctsLo2 = c.oscillator >= in.lo2Khz;
     c.editText = c.correctsLo2 ? QString::number(c.trueLo) : QStringLiteral(" ") + QString::number(c.trueLo);
-    c.statusLine = QStringLiteral(" Transponder center frequency ") + edit23Text + QStringLiteral(" kHz  SNR = ") +
-                   shortestText(std::nearbyint(10 * foundSnr) / 10, decimalSeparator) + QStringLiteral(" dB ");
+    c.statusLine = QStringLiteral(" Transponder center frequency ") + in.edit23Text + QStringLiteral(" kHz  SNR = ") +
+                   shortestText(std::nearbyint(10 * in.foundSnr) / 10, in.decimalSeparator) + QStringLiteral(" dB ");
     const QString br = QStringLiteral("\n\r");
     c.question = QStringLiteral("      Transponder center frequency, kHz      ") + QString::number(transponderFreqKhz) + br +
                  QStringLiteral("      Captured transponder frequency, kHz  ") + QString::number(c.captured) + br +

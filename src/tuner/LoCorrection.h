@@ -29,9 +29,20 @@ struct LoCorrection {
     QString statusLine;
     QString question;          // the Yes/No dialog's text
 };
-LoCorrection loCorrection(int32_t foundFreqKhz, double foundSnr, int32_t transponderFreqKhz, const QString& edit23Text,
-                          int32_t virtualShiftMhz, bool mirrored, int32_t tuneLof1Khz, int32_t tuneLof2Khz,
-                          int32_t tuneLofSwKhz, QChar decimalSeparator);
+struct LoCorrectionInput {
+    int32_t foundFreqKhz = 0;        // the record's FreqKhz (library plan)
+    double foundSnr = 0;
+    int32_t transponderFreqKhz = 0;
+    QString edit23Text;
+    int32_t virtualShiftMhz = 0;
+    bool mirrored = false;
+    int32_t loBelowSwitchKhz = 0;    // the oscillator of carriers at or below the switch frequency
+    int32_t loAboveSwitchKhz = 0;    // ... and above it
+    int32_t switchKhz = 0;           // the switch frequency in the library plan
+    int32_t lo2Khz = 0;              // the oscillator of the LO2 edit: a value at or above it goes there
+    QChar decimalSeparator = QChar('.');
+};
+LoCorrection loCorrection(const LoCorrectionInput& in);
 
 // Status line when the search did not lock.
 QString loNotLockedStatus(const QString& edit23Text);

@@ -6,10 +6,24 @@
 
 namespace {
 
+LoCorrectionInput kuInput(int32_t found, int32_t transponder) {
+    LoCorrectionInput in;
+    in.foundFreqKhz = found;
+    in.foundSnr = 9.0;
+    in.transponderFreqKhz = transponder;
+    in.edit23Text = QString::number(transponder);
+    in.loBelowSwitchKhz = 9750000;
+    in.loAboveSwitchKhz = 10600000;
+    in.switchKhz = 11700000;
+    in.lo2Khz = 10600000;
+    return in;
+}
+
 TEST(LoCorrection, WorkedExampleCorrectsLo1) {
     // 11 034 000 kHz found at 11 036 000 with LO1 9 750 000 in use: the LO is 2 MHz low.
-    const LoCorrection c = loCorrection(11036000, 12.34, 11034000, QStringLiteral("11034000"), 0, false, 9750000,
-                                        10600000, 11700000, '.');
+    LoCorrectionInput in = kuInput(11036000, 11034000);
+    in.foundSnr = 12.34;
+    const LoCorrection c = loCorrection(in);
     EXPECT_EQ(c.captured, 11036000);
     EXPECT_EQ(c.oscillator, 9750000);
     EXPECT_EQ(c.trueLo, 9748000);
@@ -45,14 +59,13 @@ TEST(LoCorrection, OnlyFoundFrequenciesStrictlyInsideTheWindowAreTaken) {
 }
 
 TEST(LoCorrection, HighBandCarrierCorrectsLo2WhicheverLabelWasClicked) {
-    const LoCorrection hi = loCorrection(12188500, 9.0, 12188000, QStringLiteral("12188000"), 0, false, 9750000,
-                                         10600000, 11700000, '.');
+    const LoCorrection hi = loCorrection(kuInput(12188500, 12188000));
     EXPECT_EQ(hi.oscillator, 10600000);
     EXPECT_TRUE(hi.correctsLo2);
     EXPECT_EQ(hi.trueLo, 10599500);
     EXPECT_EQ(hi.editText, QStringLiteral("10599500"));
     // A low-band carrier corrects LO1 even when the LO2 label was clicked.
-    EXPECT_FALSE(loCorrection(11000000, 9.0, 11001000, "11001000", 0, false, 9750000, 10600000, 11700000, '.').correctsLo2);
+    EXPECT_FALSE(loCorrection(kuInput(11000000, 11001000)).correctsLo2);
 }
 
 TEST(LoCorrection, VirtualPlanAndMirroredBand) {
