@@ -28,6 +28,7 @@ struct SharedState {
     int32_t RegStartMhz = 10700, RegStopMhz = 12750;
     int32_t VirtualShiftMhz = 0, LibLof1Khz = 9750000, LibLof2Khz = 10600000, LibLofSwMhz = 11700;
     int32_t VirtStartMhz = 10700, VirtStopMhz = 12750, RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050;
+    bool PlanMirrored = false;      // oscillator above the band: the virtual plan runs backwards
     bool ExpandRxBand = false;      // "Expand RX band" flag (CheckBox54)
 
     // Current tuning

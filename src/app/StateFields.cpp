@@ -21,7 +21,7 @@ const QHash<QString, Getter>& getters() {
         FIELD(SatIniPath), FIELD(TransponderListPath), FIELD(Lo1Khz), FIELD(Lo2Khz), FIELD(FswapMhz),
         FIELD(BandMinMhz), FIELD(BandMaxMhz), FIELD(RegStartMhz), FIELD(RegStopMhz), FIELD(VirtualShiftMhz),
         FIELD(LibLof1Khz), FIELD(LibLof2Khz), FIELD(LibLofSwMhz), FIELD(VirtStartMhz), FIELD(VirtStopMhz),
-        FIELD(RegStartOffsetMhz), FIELD(RegStopOffsetMhz), FIELD(ExpandRxBand), FIELD(TransponderFreqKhz),
+        FIELD(RegStartOffsetMhz), FIELD(RegStopOffsetMhz), FIELD(PlanMirrored), FIELD(ExpandRxBand), FIELD(TransponderFreqKhz),
         FIELD(TunedFreq), FIELD(TuneFreqKhz), FIELD(TuneLof1Khz), FIELD(TuneLof2Khz), FIELD(TuneLofSwKhz),
         FIELD(SymbolRateSps), FIELD(Polarization), FIELD(ModulationSel), FIELD(PlsMode), FIELD(PlsCode),
         FIELD(FreqTag), FIELD(SignalSnr), FIELD(SignalBer), FIELD(RfLevelDbm), FIELD(NoiseLevelDbm),

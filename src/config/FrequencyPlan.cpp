@@ -72,7 +72,7 @@ FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& in, int32_t minSpan
     return p;
 }
 
-FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts) {
+FrequencyPlanInput parseFrequencyEdits(const FrequencyEditTexts& texts) {
     FrequencyPlanInput in;
     in.Lo1 = strToIntDef(texts.Edit9, 9750);
     in.Lo2 = strToIntDef(texts.Edit10, 10600);
@@ -81,6 +81,11 @@ FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts) {
     in.BandMaxMhz = strToIntDef(texts.Edit26, 12750);
     in.RegStartMhz = strToIntDef(texts.Edit13, in.BandMinMhz);
     in.RegStopMhz = strToIntDef(texts.Edit14, in.BandMaxMhz);
+    return in;
+}
+
+FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts) {
+    const FrequencyPlanInput in = parseFrequencyEdits(texts);
     const FrequencyPlan p = computeFrequencyPlan(in, 2, true);
     texts.Edit13 = QString::number(p.RegStartMhz);
     texts.Edit14 = QString::number(p.RegStopMhz);

@@ -36,6 +36,10 @@ struct FrequencyPlan {
     bool ExpandEnabled = false;  // CheckBox54: only for a single-oscillator LNB
 };
 
+// The edits' values as Edit13Change reads them (StrToIntDef with the defaults 9750, 10600, 11700, 10700,
+// 12750, then the band min and max for the registration range). Also what the settings file stores.
+FrequencyPlanInput parseFrequencyEdits(const FrequencyEditTexts& texts);
+
 // Edit13Change: parses the edits (StrToIntDef with the defaults 9750, 10600, 11700, 10700, 12750,
 // band min, band max), clamps the registration range to a span of at least 2 MHz inside the band and,
 // for a mirrored plan, shrinks the band to the registration range. `texts` returns the edits as they

@@ -42,7 +42,10 @@ bool IniFile::save(const QString& path) const {
 void IniFile::parse(const QByteArray& bytes) {
     preamble_.clear();
     sections_.clear();
-    for (const QString& text : splitTextLines(decodeCp1251(bytes))) {
+    // A file saved by an editor as UTF-8 with a byte-order mark is read as such (and saved as windows-1251).
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const QString content = utf8 ? QString::fromUtf8(bytes.mid(3)) : decodeCp1251(bytes);
+    for (const QString& text : splitTextLines(content)) {
         const QString trimmed = text.trimmed();
         if (trimmed.startsWith(QChar('['))) {
             qsizetype close = trimmed.indexOf(QChar(']'));
@@ -165,4 +168,12 @@ QStringList IniFile::keys(const QString& section) const {
         for (const Line& line : s->lines)
             if (line.isKey) names.append(line.key);
     return names;
+}
+
+QList<std::pair<QString, QString>> IniFile::entries(const QString& section) const {
+    QList<std::pair<QString, QString>> list;
+    if (const Section* s = findSection(section))
+        for (const Line& line : s->lines)
+            if (line.isKey) list.append({line.key, line.value});
+    return list;
 }

@@ -2,13 +2,16 @@
 // Sections and keys are matched without regard to case; their order is kept, and lines that are
 // neither (comments, blank lines) are kept where they stand. A value is the text after the first "="
 // exactly as it stands (leading and trailing blanks included, only the line end removed).
-// Files are windows-1251 text; reading accepts LF or CR LF, writing uses CR LF.
+// Files are windows-1251 text (a UTF-8 file with a byte-order mark is read too); reading accepts LF or
+// CR LF, writing uses CR LF.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class IniFile {
@@ -40,6 +43,9 @@ public:
 
     QStringList sections() const;                      // section names in file order
     QStringList keys(const QString& section) const;    // key names of a section in file order
+    // Key names and values of a section in file order (every key line, repeated keys included): one pass
+    // for readers of long tables.
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
 
 private:
     struct Line {

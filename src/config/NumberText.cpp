@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -42,9 +43,38 @@ double decimalOrDefault(const QString& text, double def) {
 }
 
 QString formatFixed(double value, int width, int decimals) {
-    const int length = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
-    QByteArray buf(length + 1, '\0');
-    std::snprintf(buf.data(), buf.size(), "%*.*f", width, decimals, value);
-    buf.chop(1);
-    return QString::fromLatin1(buf);
+    if (!std::isfinite(value) || decimals < 0 || decimals > 30) {
+        const int length = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
+        QByteArray buf(length + 1, '\0');
+        std::snprintf(buf.data(), buf.size(), "%*.*f", width, decimals, value);
+        buf.chop(1);
+        return QString::fromLatin1(buf);
+    }
+    // Halves round away from zero (5.125 -> "5.13", -7.25 -> "-7.3"), as the program's number texts
+    // always have; printf would round an exact half to even. The magnitude is printed with more digits
+    // than needed and rounded by hand on its decimal text.
+    constexpr int kExtra = 40;
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals + kExtra, std::fabs(value));
+    QByteArray digits(length + 1, '\0');
+    std::snprintf(digits.data(), digits.size(), "%.*f", decimals + kExtra, std::fabs(value));
+    digits.chop(1);
+    const bool roundUp = digits[digits.size() - kExtra] >= '5';
+    digits.chop(kExtra);
+    if (digits.endsWith('.')) digits.chop(1);
+    if (roundUp) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0; --i) {
+            if (digits[i] == '.') continue;
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+        }
+        if (i < 0) digits.prepend('1');
+    }
+    if (std::signbit(value)) digits.prepend('-');
+    QString text = QString::fromLatin1(digits);
+    if (text.size() < width) text.prepend(QString(width - text.size(), QChar(' ')));
+    return text;
 }

@@ -17,5 +17,6 @@ std::optional<double> parseDecimal(const QString& text);
 // parseDecimal, or `def` when the text is not a decimal number.
 double decimalOrDefault(const QString& text, double def);
 
-// "fixed w.d": `decimals` decimals with a point, right-aligned in at least `width` characters.
+// "fixed w.d": `decimals` decimals with a point, right-aligned in at least `width` characters; halves
+// round away from zero.
 QString formatFixed(double value, int width, int decimals);

@@ -49,6 +49,20 @@ Settings::Settings() {
     for (int i = 0; i < kParserToolCount; ++i) ToolPaths[size_t(i)] = defaultParserToolPath(ParserTool(i));
 }
 
+FrequencyPlanInput frequencyPlanInput(const Settings& s) {
+    return FrequencyPlanInput{s.FLo1, s.FLo2, s.Fswp, s.Fmin, s.Fmax, s.Fstart, s.Fstop};
+}
+
+void setFrequencyKeys(Settings& s, const FrequencyPlanInput& plan) {
+    s.FLo1 = plan.Lo1;
+    s.FLo2 = plan.Lo2;
+    s.Fswp = plan.FswapMhz;
+    s.Fmin = plan.BandMinMhz;
+    s.Fmax = plan.BandMaxMhz;
+    s.Fstart = plan.RegStartMhz;
+    s.Fstop = plan.RegStopMhz;
+}
+
 QString formatReferenceRow(const float* values, int count) {
     QString row(QChar(' '));
     for (int j = 0; j < count; ++j) row += formatFixed(double(values[j]), 6, 2) + QChar(' ');

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/FrequencyPlan.h"
 #include "config/IniFile.h"
 
 // The external tools whose paths the PARSER section holds, in the section's key order.
@@ -101,6 +102,11 @@ Settings readSettings(const IniFile& ini, const SettingsDefaults& defaults = Set
 // Writes every key into `ini` (the file as it stands, so keys not written keep their old text), in the
 // section order; PARSER keys only for the tools marked present.
 void writeSettings(const Settings& settings, const ParserToolPresence& toolPresent, IniFile& ini);
+
+// The FREQUENCY keys FLo1..Fstop as a plan input (band row 0 and the start-up plan), and back (before
+// writing: setFrequencyKeys(settings, parseFrequencyEdits(edit texts))).
+FrequencyPlanInput frequencyPlanInput(const Settings& settings);
+void setFrequencyKeys(Settings& settings, const FrequencyPlanInput& plan);
 
 // One reference-spectrum row: " " + each value fixed 6.2 + " ".
 QString formatReferenceRow(const float* values, int count = kReferenceValuesPerRow);

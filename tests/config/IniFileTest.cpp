@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include "config/Cp1251.h"
+#include "config/IniFile.h"
+#include "config/NumberText.h"
+
+namespace {
+
+IniFile parsed(const char* bytes) {
+    IniFile ini;
+    ini.parse(QByteArray(bytes));
+    return ini;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsValuesExactlyAfterTheFirstEqualsSignWithoutRegardToCase) {
+    const IniFile ini = parsed("[Form]\nCaption=   S K A L V I O N  \r\n Top = 12\nExpr=a=b\n[calibration]\r\nNoise= -50.0\n");
+    EXPECT_EQ(ini.readString("FORM", "caption", "x"), "   S K A L V I O N  ");
+    EXPECT_EQ(ini.readString("form", "TOP", "x"), " 12");
+    EXPECT_EQ(ini.readString("FORM", "Expr", "x"), "a=b");
+    EXPECT_EQ(ini.readString("CALIBRATION", "Noise", "x"), " -50.0");
+    EXPECT_EQ(ini.readString("CALIBRATION", "Scale", "dflt"), "dflt");
+    EXPECT_EQ(ini.readString("NOSECTION", "Noise", "dflt"), "dflt");
+    EXPECT_EQ(ini.readInteger("FORM", "Top", 0), 12);
+    EXPECT_EQ(ini.sections(), QStringList({"Form", "calibration"}));
+    EXPECT_EQ(ini.keys("FORM"), QStringList({"Caption", "Top", "Expr"}));
+}
+
+TEST(IniFile, ReadIntegerGivesTheDefaultForAnythingButADecimalInteger) {
+    struct Case {
+        const char* value;
+        int32_t expected;
+    } cases[] = {
+        {"12", 12},         {" 12 ", 12},   {"+5", 5},         {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},          {"2147483648", -7}, {"-2147483649", -7},
+        {"12abc", -7},      {"", -7},       {"0x10", -7},      {"1.5", -7},
+        {"- 5", -7},        {"99999999999999999999", -7},
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.writeString("S", "K", c.value);
+        EXPECT_EQ(ini.readInteger("S", "K", -7), c.expected) << c.value;
+    }
+}
+
+TEST(IniFile, WritingReplacesInPlaceAppendsNewKeysAndKeepsOtherLinesVerbatim) {
+    IniFile ini = parsed("; settings\r\n[A]\r\n  Key1 = old\r\n; note=not a key\r\nKey2=2\r\n\r\n[B]\r\nX=1\r\n");
+    ini.writeString("a", "KEY1", " new ");
+    ini.writeInteger("A", "Key3", -3);
+    ini.writeString("C", "Z", "line1\r\nline2");
+    EXPECT_EQ(ini.toBytes(),
+              QByteArray("; settings\r\n[A]\r\n  Key1 = new \r\n; note=not a key\r\nKey2=2\r\nKey3=-3\r\n\r\n"
+                         "[B]\r\nX=1\r\n[C]\r\nZ=line1  line2\r\n"));
+    EXPECT_EQ(ini.readString("A", "; note", "none"), "none");
+    EXPECT_EQ(ini.keys("A"), QStringList({"Key1", "Key2", "Key3"}));
+}
+
+TEST(IniFile, DeleteKeyAndEraseSection) {
+    IniFile ini = parsed("[A]\nK=1\nL=2\n[B]\nM=3\n");
+    ini.deleteKey("A", "k");
+    ini.eraseSection("b");
+    EXPECT_FALSE(ini.valueExists("A", "K"));
+    EXPECT_TRUE(ini.valueExists("A", "L"));
+    EXPECT_FALSE(ini.sectionExists("B"));
+    EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\nL=2\r\n"));
+}
+
+TEST(IniFile, TextIsWindows1251BothWays) {
+    IniFile ini;
+    ini.writeString("SAT", "SatName", QString::fromUtf8("Экспресс 13°0E"));
+    const QByteArray bytes = ini.toBytes();
+    EXPECT_EQ(bytes, QByteArray("[SAT]\r\nSatName=\xDD\xEA\xF1\xEF\xF0\xE5\xF1\xF1 13\xB0" "0E\r\n"));
+    IniFile back;
+    back.parse(bytes);
+    EXPECT_EQ(back.readString("SAT", "SatName", ""), QString::fromUtf8("Экспресс 13°0E"));
+}
+
+TEST(IniFile, EntriesListAKeysValuesInOrderAndAUtf8FileWithBomIsRead) {
+    const IniFile ini = parsed("\xEF\xBB\xBF[SAT]\r\nSatName=\xD0\xAD\xD0\xBA 13\xC2\xB0" "0E\r\n; c\r\nx=1\r\nX=2\r\n");
+    using Entry = std::pair<QString, QString>;
+    EXPECT_EQ(ini.entries("sat"),
+              (QList<Entry>{{"SatName", QString::fromUtf8("Эк 13°0E")}, {"x", "1"}, {"X", "2"}}));
+    EXPECT_EQ(ini.readString("SAT", "X", ""), "1");  // the first of repeated keys
+    EXPECT_TRUE(ini.toBytes().startsWith("[SAT]\r\nSatName=\xDD\xEA 13\xB0" "0E\r\n"));
+}
+
+TEST(Cp1251, TableAgreesWithTheSystemCodecOnAll256Bytes) {
+    QStringDecoder system("windows-1251");
+    if (!system.isValid()) GTEST_SKIP() << "no windows-1251 codec in this Qt build";
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+    const QString ours = decodeCp1251(all);
+    const QString theirs = system.decode(all);
+    ASSERT_EQ(ours.size(), 256);
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(ours[b].unicode(), theirs[b].unicode()) << "byte " << b;
+    EXPECT_EQ(encodeCp1251(ours), all);
+}
+
+TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(encodeCp1251(QString::fromUtf8("a中b😀c€")), QByteArray("a?b?c\x88"));
+}
+
+TEST(Cp1251, SplitsLinesAtLfOrCrLf) {
+    EXPECT_EQ(splitTextLines("a\r\nb\n\nc"), QStringList({"a", "b", "", "c"}));
+    EXPECT_EQ(splitTextLines("a\r\n"), QStringList({"a"}));
+    EXPECT_EQ(splitTextLines(""), QStringList());
+}
+
+TEST(IniFile, LoadOfAMissingFileIsEmptyAndSaveReplacesTheFileWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("Skalvion_2.INI");
+
+    IniFile ini;
+    ini.parse("[OLD]\nK=1\n");
+    EXPECT_FALSE(ini.load(path));
+    EXPECT_TRUE(ini.sections().isEmpty());
+
+    ini.writeString("FORM", "Top", "400");
+    ASSERT_TRUE(ini.save(path));
+    EXPECT_EQ(readAll(path), QByteArray("[FORM]\r\nTop=400\r\n"));
+
+    ini.writeString("FORM", "Top", "1");
+    ASSERT_TRUE(ini.save(path));
+    EXPECT_EQ(readAll(path), QByteArray("[FORM]\r\nTop=1\r\n"));
+    // Nothing but the file itself is left in the folder (no temporary files).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Skalvion_2.INI"}));
+
+    IniFile again;
+    EXPECT_TRUE(again.load(path));
+    EXPECT_EQ(again.readInteger("FORM", "Top", 0), 1);
+
+    EXPECT_FALSE(ini.save(dir.filePath("missing/folder/x.INI")));
+}
+
+TEST(NumberText, StrToIntDefAcceptsLeadingBlanksOnly) {
+    EXPECT_EQ(strToIntDef(" 9750000", 1), 9750000);
+    EXPECT_EQ(strToIntDef("-65", 1), -65);
+    EXPECT_EQ(strToIntDef("12 ", 1), 1);
+    EXPECT_EQ(strToIntDef("", 1), 1);
+    EXPECT_EQ(strToIntDef(" ", 1), 1);
+    EXPECT_EQ(strToIntDef("-", 1), 1);
+    EXPECT_EQ(strToIntDef("3000000000", 1), 1);
+}
+
+TEST(NumberText, DecimalTextsUseAPointAndMayHaveBlanksAround) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"-65.0", -65.0}, {" -50.0", -50.0}, {" 1.00 ", 1.0}, {"5", 5.0},     {".5", 0.5},
+        {"-1.", -1.0},    {"1e2", 100.0},    {"0,633", {}},   {"abc", {}},    {"", {}},
+        {"  ", {}},       {"-", {}},         {"inf", {}},     {"nan", {}},    {"0 -50.", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
+}
+
+TEST(NumberText, FixedFormatRightAlignsAndGrowsWhenNeeded) {
+    EXPECT_EQ(formatFixed(-50.0, 6, 2), "-50.00");
+    EXPECT_EQ(formatFixed(5.5, 6, 2), "  5.50");
+    EXPECT_EQ(formatFixed(-100.0, 6, 2), "-100.00");
+    EXPECT_EQ(formatFixed(double(0.35f), 4, 2), "0.35");
+    EXPECT_EQ(formatFixed(-65.0, 5, 1), "-65.0");
+    EXPECT_EQ(formatFixed(5.0, 5, 1), "  5.0");
+    // Exact halves round away from zero.
+    EXPECT_EQ(formatFixed(5.125, 6, 2), "  5.13");
+    EXPECT_EQ(formatFixed(-7.25, 5, 1), " -7.3");
+    EXPECT_EQ(formatFixed(0.375, 1, 2), "0.38");
+    EXPECT_EQ(formatFixed(1.005, 4, 2), "1.00");  // 1.00499999... in binary
+    EXPECT_EQ(formatFixed(-99.999, 6, 2), "-100.00");
+    EXPECT_EQ(formatFixed(9.96, 3, 1), "10.0");
+    EXPECT_EQ(formatFixed(0.4, 1, 0), "0");
+    EXPECT_EQ(formatFixed(0.5, 1, 0), "1");
+    EXPECT_EQ(formatFixed(-0.001, 5, 2), "-0.00");
+}
