@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/Clock.h"
 #include "tuner/Meters.h"
+#include "tuner/VoicePlayer.h"
 
 namespace {
 
@@ -189,6 +191,35 @@ TEST(BoardLayout, FontsAndPlacesScaleWithTheWidth) {
     EXPECT_EQ(b.Label1FontHeight, -78);
     EXPECT_EQ(b.Label1Left, 8 - 7);  // moved left by round(220 / 30) for "ZERO"
     EXPECT_EQ(b.Label2Left, 5);
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingPlayer : VoicePlayer {
+    QStringList played;
+    void play(const QString& path) override { played << path; }
+};
+
+TEST(VoicePlayback, FilesPlayInOrderFromTheProgramDirectory) {
+    RecordingPlayer player;
+    speakFiles(player, QStringLiteral("/opt/sk"), voiceFiles(12.25f, true, true));
+    EXPECT_EQ(player.played, (QStringList{"/opt/sk/RUS/100.wav", "/opt/sk/RUS/20.wav", "/opt/sk/RUS/3.wav",
+                                          "/opt/sk/ENG/100.wav", "/opt/sk/ENG/20.wav", "/opt/sk/ENG/3.wav"}));
+}
+
+TEST(VoicePlayback, MissingFilesAreSilentAndGeneratedFilesHaveALength) {
+    VirtualClock clock;
+    SoundFilePlayer player(clock);
+    player.play(QStringLiteral("/nonexistent/ENG/5.wav"));
+    EXPECT_EQ(clock.nowMs(), 0);
+    EXPECT_EQ(wavDurationMs(QStringLiteral("/nonexistent/ENG/5.wav")), 0);
+    const QString file = QStringLiteral(SKALVION_PROGRAM_DIR) + QStringLiteral("/ENG/100.wav");
+    if (!QFileInfo::exists(file)) GTEST_SKIP() << "voice files not generated";
+    const int ms = wavDurationMs(file);
+    EXPECT_GT(ms, 200);   // "one hundred"
+    EXPECT_LT(ms, 3000);
 }
 
 }  // namespace
