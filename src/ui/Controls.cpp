@@ -1,0 +1,237 @@
+#include "ui/Controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ui {
+
+void Edit::keyPressEvent(QKeyEvent* e) {
+    Q_EMIT keyPress(e->key(), e->text());
+    QLineEdit::keyPressEvent(e);
+}
+
+void Edit::keyReleaseEvent(QKeyEvent* e) {
+    QLineEdit::keyReleaseEvent(e);
+    if (!e->isAutoRepeat()) Q_EMIT keyUp(e->key());
+}
+
+SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
+    setRange(INT_MIN, INT_MAX);
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent* e) {
+    QLabel::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) Q_EMIT doubleClicked();
+}
+
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+}
+
+void Panel::setText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    if (text_.isEmpty()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), Qt::AlignCenter, text_);
+}
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {}
+
+void Shape::setKind(Kind k) { kind_ = k; update(); }
+void Shape::setBrushColor(const QColor& c) { brush_ = c; update(); }
+void Shape::setBrushStyle(Qt::BrushStyle s) { brushStyle_ = s; update(); }
+void Shape::setPenColor(const QColor& c) { pen_ = c; update(); }
+void Shape::setPenWidth(int w) { penWidth_ = w; update(); }
+
+void Shape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, kind_ != Rectangle);
+    p.setPen(penWidth_ > 0 ? QPen(pen_, penWidth_) : QPen(Qt::NoPen));
+    p.setBrush(QBrush(brush_, brushStyle_));
+    // Keep the pen inside the bounds.
+    const int inset = penWidth_ / 2;
+    QRect r = rect().adjusted(inset, inset, -inset - (penWidth_ > 0 ? 1 : 0), -inset - (penWidth_ > 0 ? 1 : 0));
+    switch (kind_) {
+    case Rectangle: p.drawRect(r); break;
+    case RoundRect: p.drawRoundedRect(r, qMin(r.width(), r.height()) / 4.0, qMin(r.width(), r.height()) / 4.0); break;
+    case Circle: {
+        const int d = qMin(r.width(), r.height());
+        p.drawEllipse(QRect(r.x() + (r.width() - d) / 2, r.y() + (r.height() - d) / 2, d, d));
+        break;
+    }
+    case Ellipse: p.drawEllipse(r); break;
+    }
+}
+
+void Shape::mouseReleaseEvent(QMouseEvent* e) {
+    QWidget::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
+}
+
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
+
+void RadioGroup::setItems(const QStringList& items, int columns) {
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    columns_ = qMax(1, columns);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        b->setObjectName(objectName() + QStringLiteral("_item") + QString::number(i));
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && !settingFromCode_) Q_EMIT clicked();
+        });
+        b->show();
+        buttons_.append(b);
+    }
+    placeButtons();
+}
+
+QStringList RadioGroup::items() const {
+    QStringList l;
+    for (auto* b : buttons_) l << b->text();
+    return l;
+}
+
+int RadioGroup::itemIndex() const {
+    for (int i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->isChecked()) return i;
+    return -1;
+}
+
+void RadioGroup::setItemIndex(int i) {
+    settingFromCode_ = true;
+    if (i >= 0 && i < buttons_.size()) {
+        buttons_[i]->setChecked(true);
+    } else {
+        // Auto-exclusive buttons cannot all be cleared directly.
+        for (auto* b : buttons_) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+    }
+    settingFromCode_ = false;
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* e) {
+    QGroupBox::resizeEvent(e);
+    placeButtons();
+}
+
+void RadioGroup::placeButtons() {
+    if (buttons_.isEmpty()) return;
+    // Rows share the height below the title evenly, as the original group does.
+    const int top = title().isEmpty() ? 4 : fontMetrics().height() + 2;
+    const int rows = (static_cast<int>(buttons_.size()) + columns_ - 1) / columns_;
+    const int colW = (width() - 12) / columns_;
+    const int rowH = qMax(1, (height() - top - 4) / rows);
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const int col = i / rows, row = i % rows;
+        buttons_[i]->setGeometry(8 + col * colW, top + row * rowH, colW - 4, qMin(rowH, fontMetrics().height() + 6));
+    }
+}
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    canvas_ = QImage(1, 1, QImage::Format_RGB32);
+    canvas_.fill(Qt::white);
+}
+
+void ImageView::setCanvasSize(int w, int h) {
+    canvas_ = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
+    canvas_.fill(Qt::white);
+    update();
+}
+
+void ImageView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The first real size gives the picture its size; later resizes leave the picture to its owner.
+    if (canvas_.width() <= 1 && canvas_.height() <= 1) setCanvasSize(width(), height());
+}
+
+void ImageView::setStretch(bool on) {
+    stretch_ = on;
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (stretch_) p.drawImage(rect(), canvas_);
+    else p.drawImage(0, 0, canvas_);
+}
+
+QPoint ImageView::toCanvas(const QPointF& pos) const {
+    if (!stretch_ || width() <= 0 || height() <= 0) return pos.toPoint();
+    return QPoint(int(pos.x() * canvas_.width() / width()), int(pos.y() * canvas_.height() / height()));
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint c = toCanvas(e->position());
+    Q_EMIT mouseMoved(c.x(), c.y());
+}
+
+void ImageView::mousePressEvent(QMouseEvent* e) {
+    const QPoint c = toCanvas(e->position());
+    Q_EMIT mousePressed(c.x(), c.y(), e->button());
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint c = toCanvas(e->position());
+    Q_EMIT mouseReleased(c.x(), c.y(), e->button());
+    if (!rect().contains(e->position().toPoint())) return;
+    if (e->button() == Qt::LeftButton) Q_EMIT clicked(c.x(), c.y());
+    else if (e->button() == Qt::RightButton) Q_EMIT rightClicked(c.x(), c.y());
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QPoint c = toCanvas(e->position());
+    if (e->button() == Qt::LeftButton) Q_EMIT doubleClicked(c.x(), c.y());
+}
+
+TrackBar::TrackBar(QWidget* parent, Qt::Orientation o) : QSlider(o, parent) {
+    setTickPosition(o == Qt::Horizontal ? QSlider::TicksBelow : QSlider::TicksRight);
+}
+
+void setCaption(QLineEdit* w, const QString& t) { w->setText(t); }
+void setCaption(QLabel* w, const QString& t) { w->setText(t); }
+void setCaption(QAbstractButton* w, const QString& t) { w->setText(t); }
+void setCaption(QGroupBox* w, const QString& t) { w->setTitle(t); }
+void setCaption(Panel* w, const QString& t) { w->setText(t); }
+void setCaption(QPlainTextEdit* w, const QString& t) { w->setPlainText(t); }
+void setCaption(QWidget*, const QString&) {}
+
+SpinEdit* makeSpin(QWidget* parent, const char* name, int x, int y, int w, int h, int minValue,
+                   int maxValue, int value, const QString& hint) {
+    auto* s = make<SpinEdit>(parent, name, x, y, w, h, {}, hint);
+    if (minValue != 0 || maxValue != 0) s->setRange(minValue, maxValue);
+    s->setValue(value);
+    return s;
+}
+
+ComboBox* makeCombo(QWidget* parent, const char* name, int x, int y, int w, int h,
+                    const QStringList& items, int index, const QString& hint) {
+    auto* c = make<ComboBox>(parent, name, x, y, w, h, {}, hint);
+    c->addItems(items);
+    c->setCurrentIndex(index);
+    return c;
+}
+
+QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+// Common frame of the six windows: window kinds (flags) and the auxiliary windows' close rule.
+#pragma once
+
+#include <QWidget>
+
+#include "ui/Controls.h"
+
+struct SharedState;
+
+namespace ui {
+
+enum class WindowKind {
+    Main,        // fixed single border, minimise and maximise
+    Sizeable,    // ordinary sizeable window, close button only
+    StayOnTop,   // stays on top, close button only
+};
+
+// Sets the window flags of the kind and the title (kept exactly, blanks included).
+void setWindowKind(QWidget* w, WindowKind kind, const QString& caption);
+
+// An auxiliary window: closing it only hides it and first stores its place into the shared
+// state (storePlace), so that the settings file keeps it.
+class AuxForm : public QWidget {
+    Q_OBJECT
+public:
+    AuxForm(SharedState& state, QWidget* parent);
+    SharedState& state() { return state_; }
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    virtual void storePlace() = 0;
+    SharedState& state_;
+};
+
+}  // namespace ui

@@ -1,0 +1,116 @@
+#include "ui/TForm0.h"
+
+#include "app/SharedState.h"
+#include "ui/FormBuild.h"
+
+using namespace ui;
+
+namespace {
+// Design client area and the plot margins the painter uses.
+constexpr int kWidth = 1462, kHeight = 599;
+constexpr int kPlotLeft = 40, kPlotTop = 30, kPlotRight = kWidth - 45, kPlotBottom = kHeight - 37;
+}  // namespace
+
+TForm0::TForm0(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
+    setObjectName("Form0");
+    setWindowKind(this, WindowKind::Sizeable, "     D V B - S 2      S P E C T R U M ");
+    setMinimumSize(590, 410);
+    resize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    // The picture (1920 x 1080) fills the client area; the overlay lies on it while a scan runs.
+    Image1 = make<ImageView>(this, "Image1", 0, 0, kWidth, kHeight);
+    Image1->setCanvasSize(1920, 1080);
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Image2 = hidden(make<ImageView>(this, "Image2", 0, 0, kWidth, kHeight));
+    Image2->setCanvasSize(1920, 1080);
+    Image3 = hidden(make<ImageView>(this, "Image3", 4, 4, 20, 40));
+    Image3->setCanvasSize(20, 40);
+    Image4 = hidden(make<ImageView>(this, "Image4", 28, 4, 42, 35));
+    Image4->setCanvasSize(42, 35);
+
+    // Top margin, left part: scan and scale commands.
+    Button5 = make<Button>(this, "Button5", kPlotLeft, 3, 84, 24, "Blindscan");
+    Button7 = hidden(make<Button>(this, "Button7", kPlotLeft, 3, 84, 24, " STOP"));
+    setTextColor(Button7, Qt::red);
+    Button12 = make<Button>(this, "Button12", kPlotLeft + 88, 3, 80, 24, "Autosize");
+    CheckBox1 = make<CheckBox>(this, "CheckBox1", kPlotLeft + 172, 4, 60, 22, "Auto", "Auto scale");
+    Label2 = make<Label>(this, "Label2", kPlotLeft + 236, 6, 150, 18, " K=0");
+
+    // Top margin, right part: caption and the save command with its options.
+    const int saveX = kWidth - 600;
+    Edit1 = make<Edit>(this, "Edit1", kPlotLeft + 390, 4, saveX - kPlotLeft - 394, 22, {}, "Caption of spectrum");
+    Button3 = make<Button>(this, "Button3", saveX, 3, 56, 24, "Save", "Save in JPG-file");
+    CheckBox8 = checked(make<CheckBox>(this, "CheckBox8", saveX + 60, 4, 64, 22, "Terms"));
+    CheckBox10 = checked(make<CheckBox>(this, "CheckBox10", saveX + 126, 4, 68, 22, "Spectr"));
+    RF = checked(make<CheckBox>(this, "RF", saveX + 196, 4, 80, 22, "RF       "));
+    CheckBox11 = make<CheckBox>(this, "CheckBox11", saveX + 278, 4, 76, 22, "Transp. ");
+    CheckBox12 = make<CheckBox>(this, "CheckBox12", saveX + 356, 4, 64, 22, "Clean");
+    CheckBox13 = checked(make<CheckBox>(this, "CheckBox13", saveX + 422, 4, 52, 22, "JPG"));
+    Button2 = make<Button>(this, "Button2", saveX + 476, 3, 92, 24, "CleanTransp");
+
+    // Scale: top and bottom level (dB below 0 dBm) at the left, view range and step below the plot.
+    SpinEdit1 = makeSpin(this, "SpinEdit1", 0, kPlotTop - 3, 40, 22, 0, 0, 25, "Move maximum");
+    SpinEdit3 = makeSpin(this, "SpinEdit3", 0, kPlotBottom - 30, 40, 22, 0, 0, 65, "Move minimum");
+    SpinEdit4 = makeSpin(this, "SpinEdit4", kPlotLeft, kPlotBottom + 12, 70, 22, 0, 0, 10700,
+                         "Start of visualization, MHz");
+    SpinEdit6 = makeSpin(this, "SpinEdit6", kWidth / 2 - 130, kPlotBottom + 12, 64, 22, 0, 0, 1000,
+                         "Frequency step, kHz");
+    SpinEdit5 = makeSpin(this, "SpinEdit5", kPlotRight - 70, kPlotBottom + 12, 70, 22, 0, 0, 12750,
+                         "End of visualization, MHz");
+
+    // Threshold: vertical slider at the right (position = 10 x dB below 0 dBm) and its line.
+    TrackBar2 = make<TrackBar>(this, "TrackBar2", kPlotRight + 26, kPlotTop - 10, 18, kPlotBottom - kPlotTop + 20,
+                               {}, "Set threshold of scan");
+    TrackBar2->setOrientation(Qt::Vertical);
+    TrackBar2->setTickPosition(QSlider::NoTicks);
+    TrackBar2->setInvertedAppearance(true);  // larger value = lower level = further down
+    TrackBar2->setRange(250, 650);
+    TrackBar2->setValue(450);
+    Shape2 = makeShape(this, "Shape2", kPlotLeft, 296, kPlotRight - kPlotLeft - 12, 1, Shape::Rectangle,
+                       QColor(255, 0, 255), QColor(255, 0, 255), "Threshold of Blindscan, dBm");
+    Shape2->setPenWidth(0);
+    Shape2->setBrushStyle(Qt::Dense4Pattern);
+    Shape3 = hidden(makeShape(this, "Shape3", kPlotLeft, kPlotTop + 1, 2, kPlotBottom - kPlotTop, Shape::Rectangle,
+                              QColor(230, 230, 210), QColor(230, 230, 210), "Band of analysis"));
+    Shape1 = hidden(makeShape(this, "Shape1", kPlotLeft, kPlotTop, 22, 2, Shape::Rectangle, Qt::blue, Qt::blue));
+    Label1 = hidden(make<Label>(this, "Label1", kPlotLeft + 10, kPlotTop + 10, 110, 30));
+    setFontOf(Label1, "Tahoma", 7);
+
+    // Text panes and the browser panel, hidden until used.
+    Memo1 = hidden(make<Memo>(this, "Memo1", kPlotLeft, kPlotTop, 500, kPlotBottom - kPlotTop));
+    Memo2 = hidden(make<Memo>(this, "Memo2", kPlotLeft + 510, kPlotTop, 700, kPlotBottom - kPlotTop));
+    Panel1 = hidden(make<Panel>(this, "Panel1", 0, 0, kWidth, kHeight));
+    Edit22 = make<Edit>(Panel1, "Edit22", 4, 4, kWidth - 80, 22, "https://www.openstreetmap.org/");
+    Button47 = make<Button>(Panel1, "Button47", kWidth - 72, 3, 66, 24, "GO");
+    WebBrowser1 = make<WebBrowser>(Panel1, "WebBrowser1", 0, 30, kWidth, kHeight - 30);
+
+    // Painting helpers: hidden buttons, and the hidden controls whose events repaint.
+    Button1 = hidden(make<Button>(this, "Button1", kPlotLeft + 100, kPlotTop + 4, 60, 24, "Clean"));
+    Button4 = hidden(make<Button>(this, "Button4", kPlotLeft + 164, kPlotTop + 4, 60, 24, "Paint"));
+    ComboBox1 = hidden(makeCombo(this, "ComboBox1", kPlotLeft + 228, kPlotTop + 4, 80, 22, {}, -1));
+    CheckBox2 = hidden(make<CheckBox>(this, "CheckBox2", kPlotLeft + 312, kPlotTop + 4, 24, 22));
+    CheckBox3 = hidden(make<CheckBox>(this, "CheckBox3", kPlotLeft + 340, kPlotTop + 4, 24, 22));
+    CheckBox4 = hidden(make<CheckBox>(this, "CheckBox4", kPlotLeft + 368, kPlotTop + 4, 24, 22));
+    CheckBox6 = hidden(make<CheckBox>(this, "CheckBox6", kPlotLeft + 396, kPlotTop + 4, 24, 22));
+    SpinEdit2 = hidden(makeSpin(this, "SpinEdit2", kPlotLeft + 424, kPlotTop + 4, 50, 22, 0, 5, 1));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    JumptoFrequency1 = addMenuItem(PopupMenu1, "JumptoFrequency1", "Jump to Frequency");
+    FeedReport1 = addMenuItem(PopupMenu1, "FeedReport1", "Feed Report");
+    DynamicSpectrum1 = addMenuItem(PopupMenu1, "DynamicSpectrum1", "Dynamic Spectrum");
+    TunetoFrequency1 = addMenuItem(PopupMenu1, "TunetoFrequency1", "Tune to Frequency");
+    SetOptions1 = addMenuItem(PopupMenu1, "SetOptions1", "Set Options");
+    StopProces1 = addMenuItem(PopupMenu1, "StopProces1", "Go to Finish");
+}
+
+void TForm0::storePlace() {
+    state_.TopSpectr = y();
+    state_.LeftSpectr = x();
+    state_.HeightSpectr = height();
+    state_.WidthSpectr = width();
+}

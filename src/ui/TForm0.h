@@ -1,0 +1,47 @@
+// Spectrum window. Image1 is the picture the spectrum is painted on and fills the client area; the
+// controls lie over its margins around the plot (PlotLeft 40, PlotTop 30, 45 px right, 37 px below):
+//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", time and count Label2, caption Edit1,
+//    and from Button3 "Save" on the save options and "CleanTransp";
+//  - left margin: scale top SpinEdit1 and bottom SpinEdit3; right margin: threshold TrackBar2;
+//  - bottom margin: view start SpinEdit4, step SpinEdit6, view end SpinEdit5;
+//  - over the plot: threshold line Shape2, band marker Shape3, cursor readout Label1;
+//  - hidden: overlay Image2, pictures Image3 / Image4 used on saved images, text panes Memo1 / Memo2,
+//    the map browser Panel1 (WebBrowser1, address Edit22, "GO" Button47), the painting helpers;
+//  - PopupMenu1 on Image1.
+#pragma once
+
+#include "ui/FormBase.h"
+
+class TForm0 : public ui::AuxForm {
+    Q_OBJECT
+public:
+    explicit TForm0(SharedState& state, QWidget* parent = nullptr);
+
+    ui::ImageView *Image1, *Image2, *Image3, *Image4;
+    ui::Button *Button5, *Button7, *Button12;
+    ui::CheckBox *CheckBox1;
+    ui::Label *Label2, *Label1;
+    ui::Edit *Edit1;
+    ui::Button *Button3;
+    ui::CheckBox *CheckBox8, *CheckBox10, *RF, *CheckBox11, *CheckBox12, *CheckBox13;
+    ui::Button *Button2;
+    ui::SpinEdit *SpinEdit1, *SpinEdit3, *SpinEdit4, *SpinEdit5, *SpinEdit6;
+    ui::TrackBar *TrackBar2;
+    ui::Shape *Shape1, *Shape2, *Shape3;
+    ui::Memo *Memo1, *Memo2;
+    ui::Panel *Panel1;
+    ui::WebBrowser *WebBrowser1;
+    ui::Edit *Edit22;
+    ui::Button *Button47;
+    // Hidden helpers: "Clean" frame and "Paint" buttons, and the controls whose events run them.
+    ui::Button *Button1, *Button4;
+    ui::ComboBox *ComboBox1;
+    ui::CheckBox *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox6;
+    ui::SpinEdit *SpinEdit2;
+
+    ui::PopupMenu* PopupMenu1;
+    QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
+
+protected:
+    void storePlace() override;
+};

@@ -1,0 +1,143 @@
+// Main window. Areas, left to right:
+//  - satellite, site and device (TForm1_satellite.cpp): Edit1/Edit2 satellite, Edit3/Edit7 site,
+//    Edit18 antenna, transponder list ComboBox4, device row ComboBox5/SpinEdit8/Button37, the
+//    frequency plan group GroupBox6 " Frequency, MHz   " with the band list ComboBox7 and the
+//    polarization ComboBox1 / CheckBox5 "H" / CheckBox4 "V";
+//  - tuning (TForm1_tuning.cpp): Edit23 transponder frequency, SpinEdit9 symbol rate, "Set Channel";
+//    the Get-Lock group GroupBox9 " Tuning / Style  " and, over it, the option panel Panel2 with the
+//    colour group GroupBox13 " Style / Tuning  " and the blind-scan group GroupBox10;
+//  - spectrum and measurements (TForm1_spectrum.cpp): registration "  Spectrum   ", frequency step
+//    RadioGroup1, spectrum file buttons, meters Panel1 (GroupBox1 " Level, % "), SNR board button
+//    and voices, feed report and IQ settings, hidden feed picture Panel4/Image1, Image3;
+//  - dish (TForm1_dish.cpp): DiSEqC bytes Edit4..Edit16 and "Send", switches ComboBox2/ComboBox3,
+//    cascade RadioButton1/2, positioner buttons, USALS, FineTune, Beam Pattern;
+//  - transport stream (TForm1_stream.cpp): GroupBox8 " Content ", capture and relay, PSI/SI,
+//    players and outside analysers, screenshots;
+//  - status line Edit17 at the bottom and the hidden capability list ListBox1 below it.
+#pragma once
+
+#include <QTimer>
+
+#include "ui/FormBase.h"
+
+struct SharedState;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(SharedState& state, QWidget* parent = nullptr);
+    SharedState& state() { return state_; }
+
+    // Satellite, site, device, frequency plan
+    ui::Edit *Edit1, *Edit2, *Edit3, *Edit7, *Edit18;
+    ui::CheckBox *CheckBox34, *CheckBox35;
+    ui::Button *Button5;
+    ui::ComboBox *ComboBox4;
+    ui::ComboBox *ComboBox5;
+    ui::SpinEdit *SpinEdit8;
+    ui::Button *Button37;
+    ui::GroupBox *GroupBox6;
+    ui::Edit *Edit9, *Edit10, *Edit11, *Edit25, *Edit26, *Edit13, *Edit14;
+    ui::Label *Label10, *Label29;
+    ui::ComboBox *ComboBox7, *ComboBox1;
+    ui::Button *Button45;
+    ui::CheckBox *CheckBox5, *CheckBox4, *CheckBox54, *CheckBox30;
+
+    // Tuning and Get Lock
+    ui::Edit *Edit23;
+    ui::SpinEdit *SpinEdit9;
+    ui::Button *Button13;
+    ui::GroupBox *GroupBox9;
+    ui::Edit *Edit24, *Edit27;
+    ui::ComboBox *ComboBox8, *ComboBox10, *ComboBox9, *ComboBox13, *ComboBox12;
+    ui::SpinEdit *SpinEdit22, *SpinEdit23;
+    ui::CheckBox *CheckBox44, *CheckBox42, *CheckBox43, *CheckBox33, *CheckBox29, *CheckBox49;
+    ui::Label *Label42, *Label45, *Label46, *Label47, *Label48;
+    ui::Button *Button62, *Button63;
+    ui::Shape *Shape15, *Shape16, *Shape17, *Shape18;
+
+    // Option panel over the tuning group: style and blind scan
+    ui::Panel *Panel2;
+    ui::GroupBox *GroupBox13;
+    ui::Button *Button20, *Button21, *Button22, *Button23, *Button24, *Button29, *Button30, *Button31;
+    ui::Shape *Shape1, *Shape2, *Shape3, *Shape4, *Shape5, *Shape6, *Shape7, *Shape8;
+    ui::Button *Button25, *Button26;
+    ui::SpinEdit *SpinEdit4, *SpinEdit5, *SpinEdit6, *SpinEdit7;
+    ui::CheckBox *CheckBox8, *CheckBox6, *CheckBox32, *CheckBox20;
+    ui::GroupBox *GroupBox10;
+    ui::CheckBox *CheckBox3;
+    ui::Edit *Edit20, *Edit6;
+    ui::SpinEdit *SpinEdit11, *SpinEdit10, *SpinEdit19;
+    ui::CheckBox *CheckBox31, *CheckBox12, *CheckBox15, *CheckBox19, *CheckBox18, *CheckBox36, *CheckBox53,
+        *CheckBox52;
+    ui::Edit *Edit21;
+    ui::GroupBox *GroupBox11;
+    ui::Edit *Edit28, *Edit29;
+
+    // Spectrum registration, spectrum file, meters, SNR board, feed report
+    ui::Button *Button38, *Button66;
+    ui::RadioGroup *RadioGroup1, *RadioGroup2;
+    ui::CheckBox *CheckBox2, *CheckBox10, *CheckBox37, *CheckBox11;
+    ui::SpinEdit *SpinEdit16;
+    ui::Edit *Edit19;
+    ui::Shape *Shape9;
+    ui::Label *Label55, *Label61;
+    ui::Button *Button14, *Button15, *Button17, *Button34, *Button67, *Button68;
+    ui::Panel *Panel1;
+    ui::GroupBox *GroupBox1;
+    ui::Shape *Shape21, *Shape23, *Shape25, *Shape22, *Shape24, *Shape26;
+    ui::Label *Label4, *Label5;
+    ui::CheckBox *CheckBox50;
+    ui::Button *Button36;
+    ui::CheckBox *CheckBox28, *CheckBox27;
+    ui::Button *Button32;
+    ui::SpinEdit *SpinEdit3, *SpinEdit17, *SpinEdit18;
+    ui::Panel *Panel4;
+    ui::ImageView *Image1, *Image4, *Image3;
+
+    // Dish control
+    ui::Edit *Edit4, *Edit5, *Edit8, *Edit15, *Edit16;
+    ui::Button *Button16;
+    ui::ComboBox *ComboBox2, *ComboBox3;
+    ui::RadioButton *RadioButton1, *RadioButton2;
+    ui::SpinEdit *SpinEdit1;
+    ui::Button *Button4, *Button1, *Button8;
+    ui::Button *Button11, *Button6, *Button35, *Button10, *Button9, *Button40;
+    ui::Button *Button3, *Button48, *Button49;
+    ui::SpinEdit *SpinEdit20;
+    ui::Edit *Edit22;
+
+    // Transport stream, PSI/SI, outside programs
+    ui::GroupBox *GroupBox8;
+    ui::Label *Label36, *Label38, *Label39;
+    ui::Shape *Shape10;
+    ui::Button *Button55, *Button12, *Button41, *Button44, *Button42, *Button43;
+    ui::Button *Button56, *Button59, *Button51, *Button57, *Button53, *Button54;
+    ui::ComboBox *ComboBox6;
+    ui::SpinEdit *SpinEdit2, *SpinEdit21;
+    ui::CheckBox *CheckBox38, *CheckBox41, *CheckBox47, *CheckBox40;
+    ui::Button *Button52, *Button58, *Button64, *Button46;
+    ui::Button *Button50, *Button47, *Button39, *Button65;
+    ui::SpeedButton *SpeedButton2;
+    ui::Button *Button7, *Button61;
+    ui::Memo *Memo1;
+    ui::TreeView *TreeView1;
+    ui::Panel *Panel6;
+
+    // Status line and capability list
+    ui::Edit *Edit17;
+    ui::ListBox *ListBox1;
+
+    // Timers, all stopped at design
+    QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
+
+private:
+    void buildSatellite();
+    void buildTuning();
+    void buildOptions();
+    void buildSpectrum();
+    void buildDish();
+    void buildStream();
+    void buildStatus();
+    SharedState& state_;
+};

@@ -1,0 +1,342 @@
+#include "Scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <istream>
+#include <map>
+#include <ostream>
+
+#include "PlsCode.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Removes a trailing comment: ";" or "#" at the start or after white space, outside quotes.
+std::string stripComment(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ';' || c == '#') &&
+            (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+std::string unquote(const std::string& v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool toDouble(const std::string& text, double& out) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (*b == '+') ++b;
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+bool toInt64(const std::string& text, int64_t& out) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    int base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        b += 2;
+        base = 16;
+    } else if (*b == '+') {
+        ++b;
+    }
+    auto r = std::from_chars(b, e, out, base);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+bool toInt(const std::string& text, int& out, int lo, int hi) {
+    int64_t v;
+    if (!toInt64(text, v) || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t pos = s.find(sep, start);
+        parts.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    return parts;
+}
+
+bool parseModcodList(const std::string& text, std::vector<ModcodShare>& out) {
+    for (const std::string& item : split(text, ';')) {
+        const std::string entry = trim(item);
+        if (entry.empty()) continue;
+        const size_t colon = entry.rfind(':');
+        const size_t space = entry.find(' ');
+        if (colon == std::string::npos || space == std::string::npos || space > colon) return false;
+        ModcodShare share;
+        const auto m = modcod::parseModulation(trim(entry.substr(0, space)));
+        const auto f = modcod::parseFec(trim(entry.substr(space + 1, colon - space - 1)));
+        if (!m || !f || !toDouble(entry.substr(colon + 1), share.weight) || share.weight < 0) return false;
+        share.modulation = *m;
+        share.fec = *f;
+        out.push_back(share);
+    }
+    return !out.empty();
+}
+
+enum class Section { None, Sky, Site, Dish, Lnb, Sat, Unknown };
+
+}  // namespace
+
+std::vector<DeviceConfig> defaultDevices() {
+    // Capability bits: SIGNALEX 8, DISEQC10 32, DISEQC1X 64, DISEQC2X 128, RFSCAN 256, BLSCAN 512,
+    // IQSCAN 1024, MISSEL 2048, SIGINFO 8192, SIGINFO2 16384, RFSCAN2 65536, BLSCAN2 131072,
+    // PLSSEL 262144.
+    return {{"Skalvion SkyTuner S2X", 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 8192 | 16384 | 65536 | 131072 |
+                                          262144},
+            {"Skalvion SkyTuner S2 Lite", 8 | 32 | 64 | 256 | 512 | 8192}};
+}
+
+bool parseTransponder(const std::string& text, Transponder& t, std::string& reason) {
+    const std::vector<std::string> f = split(text, ',');
+    if (f.size() < 9) {
+        reason = "a transponder needs frequency, polarization, symbol rate, system, modulation, FEC, "
+                 "roll-off, pilots and frame";
+        return false;
+    }
+    int64_t freq, rate;
+    if (!toInt64(f[0], freq) || freq <= 0) return reason = "bad frequency", false;
+    const std::string pol = lower(trim(f[1]));
+    if (pol == "h" || pol == "l") t.polarization = 0;
+    else if (pol == "v" || pol == "r") t.polarization = 1;
+    else return reason = "bad polarization", false;
+    if (!toInt64(f[2], rate) || rate < 100000 || rate > 100000000) return reason = "bad symbol rate", false;
+    const auto system = modcod::parseSystem(trim(f[3]));
+    if (!system) return reason = "bad system", false;
+    const auto mod = modcod::parseModulation(trim(f[4]));
+    if (!mod) return reason = "bad modulation", false;
+    const auto fec = modcod::parseFec(trim(f[5]));
+    if (!fec) return reason = "bad FEC", false;
+    double rollOff;
+    static constexpr double kRollOffs[] = {0.35, 0.25, 0.20, 0.15, 0.10, 0.05};
+    if (!toDouble(f[6], rollOff) ||
+        std::none_of(std::begin(kRollOffs), std::end(kRollOffs),
+                     [&](double r) { return std::abs(r - rollOff) < 1e-9; }))
+        return reason = "bad roll-off", false;
+    const std::string pilots = lower(trim(f[7])), frame = lower(trim(f[8]));
+    if (pilots != "on" && pilots != "off") return reason = "pilots must be on or off", false;
+    if (frame != "long" && frame != "short") return reason = "frame must be long or short", false;
+    if (*system == DvbSystem::S && *mod != Modulation::Qpsk) return reason = "DVB-S carries QPSK only", false;
+
+    t.rfKhz = freq;
+    t.symbolRateSps = rate;
+    t.system = *system;
+    t.modulation = *mod;
+    t.fec = *fec;
+    t.rollOff = rollOff;
+    t.pilots = pilots == "on";
+    t.shortFrame = frame == "short";
+
+    bool haveCn = false;
+    for (size_t i = 9; i < f.size(); ++i) {
+        const std::string field = trim(f[i]);
+        if (field.empty()) continue;
+        const size_t eq = field.find('=');
+        if (eq == std::string::npos) return reason = "optional field without '=': " + field, false;
+        const std::string key = lower(trim(field.substr(0, eq)));
+        const std::string value = trim(field.substr(eq + 1));
+        if (key == "cn") {
+            if (!toDouble(value, t.cnDb)) return reason = "bad CN", false;
+            haveCn = true;
+        } else if (key == "isi") {
+            for (const std::string& id : split(value, ';')) {
+                int v;
+                if (!toInt(id, v, 0, 255)) return reason = "bad ISI", false;
+                t.inputStreams.push_back(uint8_t(v));
+            }
+            if (t.inputStreams.size() > 16) return reason = "at most 16 input streams", false;
+        } else if (key == "pls") {
+            const size_t colon = value.find(':');
+            int code;
+            if (colon == std::string::npos || !toInt(value.substr(colon + 1), code, 0, 262143))
+                return reason = "bad PLS", false;
+            const std::string kind = lower(value.substr(0, colon));
+            if (kind == "gold") t.plsGold = code;
+            else if (kind == "root") t.plsGold = plsRootToGold(code);
+            else return reason = "PLS must be root:N or gold:N", false;
+            if (t.plsGold < 0) return reason = "PLS root code outside the sequence", false;
+        } else if (key == "mode") {
+            const std::string m = lower(value);
+            if (m == "ccm") t.mode = CodingMode::Ccm;
+            else if (m == "acm") t.mode = CodingMode::Acm;
+            else if (m == "vcm") t.mode = CodingMode::Vcm;
+            else return reason = "bad Mode", false;
+        } else if (key == "modcods") {
+            if (!parseModcodList(value, t.modcods)) return reason = "bad Modcods", false;
+        } else if (key == "services") {
+            t.services = value;
+        } else if (key == "onid") {
+            if (!toInt(value, t.onid, 0, 65535)) return reason = "bad ONID", false;
+        } else if (key == "tsid") {
+            if (!toInt(value, t.tsid, 0, 65535)) return reason = "bad TSID", false;
+        } else if (key == "provider") {
+            t.provider = value;
+        }
+    }
+    if (!haveCn) return reason = "CN is required", false;
+    if (t.system == DvbSystem::S && (!t.inputStreams.empty() || t.mode != CodingMode::Ccm))
+        return reason = "DVB-S has no input streams and no ACM/VCM", false;
+    return true;
+}
+
+Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ostream& err) {
+    Scenario sc;
+    std::map<int, DeviceConfig> devices;
+    int deviceCount = -1;
+    std::map<int, LnbConfig> lnbs;
+    std::map<int, Satellite> sats;
+    Section section = Section::None;
+    int sectionNumber = 0;
+
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(stripComment(raw));
+        if (line.empty()) continue;
+        auto bad = [&](const std::string& why) { err << sourceName << ":" << lineNo << ": " << why << ", line skipped\n"; };
+
+        if (line.front() == '[') {
+            if (line.back() != ']') {
+                bad("unclosed section header");
+                section = Section::Unknown;
+                continue;
+            }
+            const std::string name = trim(line.substr(1, line.size() - 2));
+            const std::string low = lower(name);
+            section = Section::Unknown;
+            if (low == "sky") section = Section::Sky;
+            else if (low == "site") section = Section::Site;
+            else if (low == "dish") section = Section::Dish;
+            else if (low.rfind("lnb", 0) == 0 && toInt(name.substr(3), sectionNumber, 0, 1000000)) {
+                section = Section::Lnb;
+                lnbs[sectionNumber];
+            } else if (low.rfind("sat", 0) == 0 && name.size() == 7 && toInt(name.substr(3), sectionNumber, 0, 3599)) {
+                section = Section::Sat;
+                sats[sectionNumber].code = sectionNumber;
+            }
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            bad("not a key=value line");
+            continue;
+        }
+        const std::string key = lower(trim(line.substr(0, eq)));
+        const std::string value = unquote(trim(line.substr(eq + 1)));
+        bool ok = true;
+        double d;
+        int64_t n;
+        switch (section) {
+        case Section::Sky:
+            if (key == "seed") ok = toInt64(value, n) && (sc.seed = uint64_t(n), true);
+            else if (key == "devices") ok = toInt(value, deviceCount, 0, 16);
+            else if (key.rfind("device", 0) == 0 && toInt64(key.substr(6), n) && n >= 0 && n < 16)
+                devices[int(n)].name = value;
+            else if (key.rfind("caps", 0) == 0 && toInt64(key.substr(4), n) && n >= 0 && n < 16) {
+                int64_t caps;
+                ok = toInt64(value, caps) && caps >= 0 && caps <= 0xFFFFFFFFll;
+                if (ok) devices[int(n)].caps = int32_t(uint32_t(caps));
+            } else if (key == "noisefloordbm") ok = toDouble(value, sc.noiseFloorDbm);
+            else if (key == "tiltdbperghz") ok = toDouble(value, sc.tiltDbPerGhz);
+            else if (key == "leveljitterdb") ok = toDouble(value, d) && d >= 0 && (sc.levelJitterDb = d, true);
+            else if (key == "readms") ok = toInt(value, sc.readMs, 0, 60000);
+            else if (key == "searchms") ok = toInt(value, sc.searchMs, 0, 600000);
+            break;
+        case Section::Site:
+            if (key == "latitude") ok = toDouble(value, d) && std::abs(d) <= 90 && (sc.latitudeDeg = d, true);
+            else if (key == "longitude") ok = toDouble(value, d) && std::abs(d) <= 180 && (sc.longitudeDeg = d, true);
+            break;
+        case Section::Dish: {
+            DishConfig& dc = sc.dish;
+            if (key == "aperturecm") ok = toDouble(value, d) && d > 1 && (dc.apertureCm = d, true);
+            else if (key == "efficiency") ok = toDouble(value, d) && d > 0 && d <= 1 && (dc.efficiency = d, true);
+            else if (key == "motorangledeg") ok = toDouble(value, dc.motorAngleDeg);
+            else if (key == "stepsperdegree") ok = toDouble(value, d) && d > 0 && (dc.stepsPerDegree = d, true);
+            else if (key == "speeddegpers") ok = toDouble(value, d) && d > 0 && (dc.speedDegPerS = d, true);
+            else if (key == "elevationerrordeg") ok = toDouble(value, dc.elevationErrorDeg);
+            else if (key == "limitdeg") ok = toDouble(value, d) && d > 0 && d <= 90 && (dc.limitDeg = d, true);
+            break;
+        }
+        case Section::Lnb: {
+            LnbConfig& l = lnbs[sectionNumber];
+            if (key == "committed") ok = toInt(value, l.committed, 0, 4);
+            else if (key == "uncommitted") ok = toInt(value, l.uncommitted, 0, 16);
+            else if (key == "dish") {
+                if (lower(value) == "motor") l.onMotor = true;
+                else ok = toInt(value, l.fixedPosition, 0, 3599) && (l.onMotor = false, true);
+            } else if (key == "lo1khz") ok = toInt64(value, l.lo1Khz) && l.lo1Khz > 0;
+            else if (key == "lo2khz") ok = toInt64(value, l.lo2Khz) && l.lo2Khz > 0;
+            else if (key == "switchkhz") ok = toInt64(value, l.switchKhz);
+            else if (key == "lo1errorkhz") ok = toInt64(value, l.lo1ErrorKhz);
+            else if (key == "lo2errorkhz") ok = toInt64(value, l.lo2ErrorKhz);
+            else if (key == "inverted") ok = toInt64(value, n) && (l.inverted = n != 0, true);
+            else if (key == "noisefiguredb") ok = toDouble(value, l.noiseFigureDb);
+            break;
+        }
+        case Section::Sat: {
+            Satellite& s = sats[sectionNumber];
+            if (key == "name") {
+                s.name = value;
+            } else if (key.size() > 1 && key[0] == 't' && toInt64(key.substr(1), n)) {
+                Transponder t;
+                std::string reason;
+                if (parseTransponder(value, t, reason)) s.transponders.push_back(std::move(t));
+                else bad(reason);
+                continue;
+            }
+            break;
+        }
+        case Section::None:
+            bad("key outside a section");
+            continue;
+        case Section::Unknown:
+            break;
+        }
+        if (!ok) bad("bad value for " + trim(line.substr(0, eq)));
+    }
+
+    if (devices.empty() && deviceCount < 0) {
+        sc.devices = defaultDevices();
+    } else {
+        const int count = deviceCount >= 0 ? deviceCount : (devices.empty() ? 0 : devices.rbegin()->first + 1);
+        for (int i = 0; i < count; ++i) {
+            DeviceConfig dev = devices.count(i) ? devices[i] : DeviceConfig{};
+            if (dev.name.empty()) dev.name = "Skalvion SkyTuner " + std::to_string(i);
+            sc.devices.push_back(dev);
+        }
+    }
+    for (auto& [number, lnb] : lnbs) sc.lnbs.push_back(lnb);
+    for (auto& [code, sat] : sats) sc.satellites.push_back(std::move(sat));
+    return sc;
+}

@@ -1,0 +1,68 @@
+// What the receiver sees through each LNB: the carriers of every satellite converted to the
+// tuner's IF with the LNB's true oscillator, sorted by IF, with the constants that the RF power
+// of a 1 MHz reading and the pointing loss need. Built once per scenario; read-only afterwards.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "Scenario.h"
+
+// One transponder as seen through one LNB band (22 kHz off: LO1, on: LO2) and polarization.
+struct CarrierView {
+    double ifKhz = 0;          // centre IF with the true oscillator
+    double flatHalfKhz = 0;    // (1 - roll-off) * Rs / 2: end of the flat top
+    double edgeHalfKhz = 0;    // (1 + roll-off) * Rs / 2: end of the skirt
+    double skirtKhz = 0;       // roll-off * Rs
+    double cnLin = 0;          // Es/N0 on the satellite, linear: flat top over the noise density
+    double beamScale = 0;      // pi * D / lambda, for the aperture pattern
+    int satellite = 0, transponder = 0;
+    // Gain at the last motor angle asked for: a sweep reads many frequencies per dish position.
+    mutable double cachedMotorDeg = std::nan("");
+    mutable double cachedGain = 0;
+};
+
+struct BandView {
+    std::vector<CarrierView> carriers;  // sorted by ifKhz
+    double widestEdgeKhz = 0;           // largest edgeHalfKhz of the list
+};
+
+class SkyModel {
+public:
+    // Tuner input range (IF, kHz): carriers outside it never reach the demodulator.
+    static constexpr double kIfMinKhz = 850000, kIfMaxKhz = 2250000;
+
+    void build(const Scenario& scenario);
+
+    const Scenario& scenario() const { return sc_; }
+    const BandView& view(int lnb, bool highBand, int polarization) const {
+        return views_[(size_t(lnb) * 2 + (highBand ? 1 : 0)) * 2 + size_t(polarization & 1)];
+    }
+    const Transponder& transponder(const CarrierView& c) const {
+        return sc_.satellites[size_t(c.satellite)].transponders[size_t(c.transponder)];
+    }
+    const Satellite& satellite(const CarrierView& c) const { return sc_.satellites[size_t(c.satellite)]; }
+    // True oscillator of an LNB band, kHz.
+    double trueLoKhz(int lnb, bool highBand) const;
+
+    // Off-axis angle (degrees) of a satellite for an LNB, the motorised dish at motorAngleDeg.
+    double offAxisDeg(int lnb, int satellite, double motorAngleDeg) const;
+    // Power gain of the dish for a carrier (1 on the axis); 0 when the satellite is below the horizon.
+    double pointingGain(int lnb, const CarrierView& c, double motorAngleDeg) const;
+    // Es/N0 (dB) of a carrier with the dish where it is.
+    double esNoDb(int lnb, const CarrierView& c, double motorAngleDeg) const;
+
+    double floorDbm(double ifKhz) const { return sc_.noiseFloorDbm + sc_.tiltDbPerGhz * (ifKhz / 1e6 - 1.0); }
+    // RF power (dBm, without reading jitter) in the 1 MHz window centred on ifKhz; lnb < 0: no LNB.
+    double levelDbm(int lnb, bool highBand, int polarization, double ifKhz, double motorAngleDeg) const;
+
+    // Positioner angle that points at a satellite (degrees, east positive).
+    double usalsAngleDeg(int satellite) const { return usals_[size_t(satellite)]; }
+
+private:
+    Scenario sc_;
+    std::vector<BandView> views_;
+    std::vector<double> usals_;
+    std::vector<char> belowHorizon_;
+    std::vector<double> fixedAngle_;  // per LNB: positioner angle of a fixed dish's satellite
+};
