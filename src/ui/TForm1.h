@@ -18,9 +18,15 @@
 
 #include <QTimer>
 
+#include "tuner/Meters.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
+class QLineEdit;
+class TForm3;
+class TuningDevice;
+class VoicePlayer;
+struct DiseqcMessage;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -130,6 +136,88 @@ public:
 
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
+
+    // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
+    // ---- (src/tables), DiSEqC and USALS (src/dish) ----
+public:
+    // What these handlers reach outside this window. A null device: every tuner call fails.
+    struct TuningLinks {
+        TuningDevice* device = nullptr;
+        TForm3* board = nullptr;                // the SNR board
+        QLineEdit* spectrumCaption = nullptr;   // the spectrum window's caption line
+        VoicePlayer* voice = nullptr;           // null: the system's sound output
+    };
+    void setTuningLinks(const TuningLinks& links);
+    // Connect the controls of the three areas to their handlers (once, at start-up).
+    void connectTuningHandlers();
+    void connectTableHandlers();
+    void connectDishHandlers();
+
+    // Part of ComboBox1Change: the DiSEqC switch commands in cascade order and their status line.
+    void sendSwitchCommands();
+    // The transponder-table reader.
+    void ReadIniFile(const QString& fileName);
+
+    void Button13Click();
+    void Button62Click();
+    void Button63Click();
+    void Edit23Change();
+    void Edit23KeyUp(int key);
+    void Edit24Change();
+    void Edit27Change();
+    void ComboBox8Change();
+    void ComboBox9Change();
+    void ComboBox10Change();
+    void ComboBox13Click();
+    void SpinEdit9Change();
+    void CheckBox29Click();
+    void CheckBox49Click();
+    void CheckBox54Click();
+    void Label10Click();
+
+    void Timer3Timer();
+    void CheckBox50Click();
+    void Shape23MouseDown();
+    void Shape25MouseDown();
+    void Shape26MouseDown();
+    void Button36Click();
+    void Timer2Timer();
+    void Edit6Change();
+    void Edit19Change();
+    void layoutBoard();  // the board's FormResize
+
+    void Edit1Change();
+    void Button5Click();
+    void ComboBox4Click(int row);
+
+    void Button16Click();
+    void Button4Click();
+    void Button1Click();
+    void Button8Click();
+    void Button11Click();
+    void Button6Click();
+    void Button35Click();
+    void Button10Click();
+    void Button9Click();
+    void Button40Click();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void Button3Click();
+
+private:
+    TuningDevice& tuningDevice();
+    void setStatusLine(const QString& text);
+    void showCarrierLevel(double levelDbm);
+    void prepareDiseqc(const DiseqcMessage& message);
+    void positionerCommand(int button);
+    void connectBoardWindow();
+    void speakBoardValue(float snrDb);
+    TuningLinks tuningLinks_;
+    int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
+    RfAverageWindow boardWindow_;
+    bool tuningConnected_ = false;
+    VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
+    // ---- end of tuning, tables and dish ----
 
 private:
     void buildSatellite();
