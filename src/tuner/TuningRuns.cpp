@@ -75,10 +75,16 @@ GetLockResult runGetLockSearch(TuningDevice& device, Clock& clock, const int32_t
                     r.signalBer = ber;
                 }
             }
-            r.outcome = record.Locked != 0 ? GetLockOutcome::Locked : GetLockOutcome::NotLocked;
-            return r;
+            if (record.Locked != 0) {
+                r.outcome = GetLockOutcome::Locked;
+                return r;
+            }
+            // A library may answer a search that locked nothing with success and Locked = 0: that is
+            // the same failed search, and a scrambled carrier is found only by trying the codes.
+            r.outcome = GetLockOutcome::NotLocked;
+        } else {
+            r.outcome = GetLockOutcome::SearchFailed;
         }
-        r.outcome = GetLockOutcome::SearchFailed;
         if (hooks.lockFailed) hooks.lockFailed();
         const bool searching = rq.plsSearch && stopFlag == 0 && rq.plsAvailable && r.plsModeItem != 3;
         if (!searching) return r;

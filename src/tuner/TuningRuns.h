@@ -68,6 +68,8 @@ struct GetLockHooks {
     std::function<void(int32_t code)> plsStepFailed;  // PLS search: status line with the wrong code
     std::function<void(int32_t code)> plsCodeChanged; // SpinEdit23 follows the search
 };
+// SearchFailed: the library call failed; NotLocked: it answered but nothing locked. Both turn the lock
+// indicator red and step the PLS search.
 enum class GetLockOutcome { SearchFailed, NotLocked, Locked };
 struct GetLockResult {
     GetLockOutcome outcome = GetLockOutcome::SearchFailed;

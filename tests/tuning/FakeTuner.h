@@ -18,6 +18,7 @@ struct FakeTuner : TuningDevice {
     double snr = 10.0;
     // Answers
     bool tuneOk = true, signalOk = true, rfOk = true, plsOk = true;
+    bool searchSucceedsWithoutLock = false;  // BLScanEx answers 1 with Locked = 0 when nothing locks
     float signalSnr = 10.0f, signalBer = 1e-7f;
     std::vector<double> rfLevels{-40.0};
     std::vector<bool> rfFails;  // per RFScan call
@@ -69,7 +70,9 @@ struct FakeTuner : TuningDevice {
     }
     int32_t BLScanEx(int32_t f, int32_t band, int32_t, int32_t l1, int32_t, int32_t, int32_t, int32_t,
                      SignalInfoRec* rec) override {
-        return find(f, band, l1, rec) ? 1 : 0;
+        if (find(f, band, l1, rec)) return 1;
+        rec->Locked = 0;
+        return searchSucceedsWithoutLock ? 1 : 0;
     }
     int32_t PLSSel(uint8_t mode, int32_t code) override {
         plsModes.push_back(mode);

@@ -148,8 +148,11 @@ TEST(GetLockRun, MissingSnrIsAskedAgainAndANonLockEndsQuietly) {
 }
 
 TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
+  for (const bool successWithoutLock : {false, true}) {
+    SCOPED_TRACE(successWithoutLock ? "search answers success without lock" : "search answers failure");
     FakeTuner tuner;
     tuner.goldCode = 5;
+    tuner.searchSucceedsWithoutLock = successWithoutLock;
     VirtualClock clock;
     SignalInfoRec rec{};
     HookLog log;
@@ -164,7 +167,9 @@ TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
     EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{2, 3, 4, 5}));
     EXPECT_EQ(log.wrongCodes, (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(log.codes, (std::vector<int32_t>{3, 4, 5}));
-    EXPECT_EQ(clock.nowMs(), 3 * 2000 + 250);
+    EXPECT_EQ(log.lockFailed, 3);
+    EXPECT_EQ(clock.nowMs(), (successWithoutLock ? 4 * 250 : 250) + 3 * 2000);
+  }
 }
 
 TEST(GetLockRun, PlsSearchStopsOnRequestAndGivesUpAfterTheLastCode) {
