@@ -138,4 +138,49 @@ TEST_F(SimulatedSky, UsalsToAnotherSatelliteAndBackMovesTheLevels) {
     EXPECT_NEAR(levelAt(10757000, 0), home, 1.0);
 }
 
+// The installer's path on the default sky: dish to 13.0° E, its table, a transponder, Set Channel,
+// Get Lock, the SNR board, LO correction, and the dish back to 4.9° E.
+TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
+    state.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);  // the published position tables
+    usals("0130");
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("0130"));
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Meridian 2A"));
+    EXPECT_EQ(form->ComboBox4->itemText(0), QStringLiteral("24"));
+    EXPECT_EQ(form->Edit17->text(), QStringLiteral(" Tumbling of motor in position  19°33W"));
+    ASSERT_EQ(form->ComboBox4->itemText(11), QStringLiteral("11304,H,27500,56,DVB-S2,8PSK"));
+
+    form->ComboBox4Click(11);
+    EXPECT_EQ(state.TransponderFreqKhz, 11304000);
+    EXPECT_EQ(form->SpinEdit9->value(), 27500);
+
+    form->Button13->click();
+    const QString status = form->Edit17->text();
+    ASSERT_TRUE(status.startsWith(QStringLiteral("11304 MHz  H  27500 kS/s  RF="))) << status.toStdString();
+    const double rf = status.section(QStringLiteral("RF="), 1).section(QChar(' '), 0, 0).toDouble();
+    const double snr = status.section(QStringLiteral("SNR="), 1).chopped(2).toDouble();
+    EXPECT_GT(rf, -60.0);
+    EXPECT_LT(rf, -20.0);
+    EXPECT_NEAR(snr, 15.8, 2.0);
+
+    form->ComboBox8->setCurrentIndex(0);
+    form->ComboBox9->setCurrentIndex(3);
+    form->Button62->click();
+    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("  H  27500  5/6  8PSK"))) << state.LockText.toStdString();
+    EXPECT_NEAR(state.LockText.left(8).toInt(), 11304000 - 1800, 300);
+
+    form->Button36->click();
+    for (int tick = 0; tick < 4; ++tick) form->Timer2Timer();
+    const double boardSnr = board->Label1->text().trimmed().toDouble();
+    EXPECT_NEAR(boardSnr, snr, 1.5) << board->Label1->text().toStdString();
+    form->Button36->click();
+
+    form->Edit23->setText(QStringLiteral("11304000"));
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    Q_EMIT form->Label10->clicked();
+    EXPECT_NEAR(form->Edit9->text().trimmed().toLongLong(), 9750000 + 1800, 100);
+
+    usals("0049");
+    EXPECT_TRUE(form->Edit17->text().startsWith(QStringLiteral(" Tumbling of motor in position  28°21W")));
+}
+
 }  // namespace
