@@ -58,16 +58,24 @@ MeterState meterTick(const MeterInput& in) {
 
 void RfAverageWindow::shift() {
     std::copy(entries_.begin() + kNewPerTick, entries_.end(), entries_.begin());
+    std::copy(read_.begin() + kNewPerTick, read_.end(), read_.begin());
 }
 
 void RfAverageWindow::setReading(int k, float levelDbm) {
-    if (k >= 0 && k < kNewPerTick) entries_[size_t(kSize - kNewPerTick + k)] = levelDbm;
+    if (k < 0 || k >= kNewPerTick) return;
+    entries_[size_t(kSize - kNewPerTick + k)] = levelDbm;
+    read_[size_t(kSize - kNewPerTick + k)] = true;
 }
 
 double RfAverageWindow::mean() const {
     double sum = 0;
-    for (float v : entries_) sum += v;
-    return sum / kSize;
+    int count = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!read_[i]) continue;
+        sum += entries_[i];
+        ++count;
+    }
+    return count == 0 ? 0.0 : sum / count;
 }
 
 BoardDigits boardDigits(float snrDb) {

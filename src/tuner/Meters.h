@@ -48,11 +48,15 @@ public:
     void shift();
     // Sets new reading k (0..15) of this tick, entry 49 + k. A failed reading is simply not set.
     void setReading(int k, float levelDbm);
+    // The mean of the entries that hold a reading. The zeros of an unfilled window are no readings
+    // (as 0 dBm they would show the first seconds' SNR some 40 dB too high); with no reading at all
+    // the mean is 0.
     double mean() const;
     const std::array<float, kSize>& entries() const { return entries_; }
 
 private:
     std::array<float, kSize> entries_{};
+    std::array<bool, kSize> read_{};
 };
 
 // The board's SNR digits: tens, units, tenths, hundredths of s.

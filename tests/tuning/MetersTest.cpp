@@ -77,15 +77,21 @@ TEST(MeterTick, BarsMarkersAndCaps) {
 
 TEST(RfAverageWindow, KeepsFortyEightOldReadingsAndSixteenNew) {
     RfAverageWindow w;
-    EXPECT_DOUBLE_EQ(w.mean(), 0.0);
+    EXPECT_DOUBLE_EQ(w.mean(), 0.0);  // nothing read yet
     w.shift();
     for (int k = 0; k < 16; ++k) w.setReading(k, -40.0f);
-    EXPECT_DOUBLE_EQ(w.mean(), -10.0);  // 16 of 64 readings at -40, the rest still 0
+    EXPECT_DOUBLE_EQ(w.mean(), -40.0);  // the unfilled entries are no readings
+    w.shift();
+    for (int k = 0; k < 16; ++k) w.setReading(k, -44.0f);
+    EXPECT_DOUBLE_EQ(w.mean(), -42.0);
     for (int tick = 0; tick < 3; ++tick) {
         w.shift();
         for (int k = 0; k < 16; ++k) w.setReading(k, -40.0f);
     }
-    EXPECT_DOUBLE_EQ(w.mean(), -40.0);
+    EXPECT_DOUBLE_EQ(w.mean(), (48 * -40.0 + 16 * -44.0) / 64);  // four ticks in the window
+    w.shift();
+    for (int k = 0; k < 16; ++k) w.setReading(k, -40.0f);
+    EXPECT_DOUBLE_EQ(w.mean(), -40.0);  // the -44 readings have left it
     // A failed reading leaves its entry as it was (here the shifted-in value of the last tick).
     w.shift();
     for (int k = 0; k < 15; ++k) w.setReading(k, -48.0f);

@@ -7,10 +7,12 @@
 
 #include <QTemporaryDir>
 
+#include "app/Automation.h"
 #include "app/SharedState.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "tables/TransponderDump.h"
 #include "tuner/TunerLibrary.h"
 #include "tuner/TuningDevice.h"
 #include "ui/TForm1.h"
@@ -181,6 +183,43 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
 
     usals("0049");
     EXPECT_TRUE(form->Edit17->text().startsWith(QStringLiteral(" Tumbling of motor in position  28°21W")));
+}
+
+// The demo's tuning part as a script of user actions.
+TEST_F(SimulatedSky, ScriptLoadsASatellitePicksATransponderAndLocks) {
+    state.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);
+    QString output;
+    QTextStream out(&output);
+    Automation automation(state, dialogs, out);
+    automation.addForm(QStringLiteral("TForm1"), form.get());
+    automation.addForm(QStringLiteral("TForm3"), board.get());
+    addTransponderDump(automation, form->ComboBox4);
+    const bool ok = automation.runText(QStringLiteral(
+        "set TForm1.Edit1 0130\n"
+        "click TForm1.Button3\n"        // USALS to 13.0 E
+        "wait 15000\n"
+        "dump transponders\n"
+        "choose TForm1.ComboBox4 11\n"  // 11304 H
+        "click TForm1.Button13\n"       // Set Channel
+        "print TForm1.Edit17\n"
+        "choose TForm1.ComboBox9 3\n"
+        "click TForm1.Button62\n"       // Get Lock
+        "print TForm1.Edit17\n"
+        "click TForm1.Button36\n"       // SNR board
+        "wait 4000\n"
+        "print TForm3.Label1\n"
+        "click TForm1.Button36\n"
+        "set TForm1.Edit1 0049\n"
+        "click TForm1.Button3\n"
+        "wait 15000\n"));
+    ASSERT_TRUE(ok) << automation.errorLine() << ": " << automation.error().toStdString();
+    out.flush();
+    EXPECT_TRUE(output.contains(QStringLiteral("transponders[24]=12673,H,27500,23,DVB-S2,16APSK\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("TForm1.Edit17=11304 MHz  H  27500 kS/s  RF="))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("TForm1.Edit17= Transponder   1130"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("  H  27500  5/6  8PSK\n"))) << output.toStdString();
+    // One board tick (timers do not run in virtual time): already the SNR, not a window of zeros.
+    EXPECT_TRUE(output.contains(QStringLiteral("TForm3.Label1=1"))) << output.toStdString();
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST(BoardReadings, SixteenReadingsPerTickFailedOnesKeepTheirEntry) {
     FakeTuner tuner;
     RfAverageWindow window;
     tuner.rfLevels = {-48.0};
-    EXPECT_DOUBLE_EQ(takeBoardReadings(tuner, window, 11034000, 0, {9750000, 10600000, 11700000}), -12.0);
+    EXPECT_DOUBLE_EQ(takeBoardReadings(tuner, window, 11034000, 0, {9750000, 10600000, 11700000}), -48.0);
     EXPECT_EQ(tuner.rfCalls, 16);
     tuner.rfFails = std::vector<bool>(32, false);
     tuner.rfFails[31] = true;  // the last reading of the second tick fails
