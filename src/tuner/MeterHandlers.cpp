@@ -1,5 +1,6 @@
 // Main window meters (Timer3), the SNR board (Timer2, TForm3) and its voice.
 #include <QEvent>
+#include <QScreen>
 
 #include "app/SharedState.h"
 #include "config/CodeTables.h"
@@ -112,7 +113,9 @@ void TForm1::Button36Click() {
     TForm3* board = tuningLinks_.board;
     Timer3->stop();
     if (!board) return;
-    if (s.WidthTablo > 0) board->setGeometry(s.LeftTablo, s.TopTablo, s.WidthTablo, board->height());
+    // A stored width of 0 stands for the screen's width.
+    const int width = s.WidthTablo > 0 ? s.WidthTablo : (board->screen() ? board->screen()->availableGeometry().width() : board->width());
+    board->setGeometry(s.LeftTablo, s.TopTablo, width, board->height());
     QPalette pal = board->palette();
     pal.setColor(QPalette::Window, kBoardBackground);
     board->setPalette(pal);
@@ -197,11 +200,17 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::speakBoardValue(float snrDb) {
+    // The wait for each sound lets timers run: a board tick that comes while the value is still being
+    // spoken shows its value but does not start a second voice inside the first.
+    static bool speaking = false;
+    if (speaking) return;
     const QStringList files = voiceFiles(snrDb, CheckBox27->isChecked(), CheckBox28->isChecked());
     if (files.isEmpty()) return;
+    speaking = true;
     if (!tuningLinks_.voice && !ownVoice_) {
         ownVoice_ = new SoundFilePlayer(appClock());
         connect(this, &QObject::destroyed, [player = ownVoice_] { delete player; });
     }
     speakFiles(tuningLinks_.voice ? *tuningLinks_.voice : *ownVoice_, state().ProgramDir, files);
+    speaking = false;
 }

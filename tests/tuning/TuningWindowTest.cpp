@@ -186,12 +186,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
 }
 
 TEST_F(TuningWindow, DiseqcSendPositionerAndRefusedFields) {
-    state.DiseqcLen = 4;
-    form->Edit4->setText("E0");
-    form->Edit5->setText("31");
-    form->Edit8->setText("60");
-    form->Edit15->setText("00");
-    form->Edit16->setText("00");
+    // The form's fields after start-up, length 4: the halt message E0 31 60 00.
     form->Button16->click();
     ASSERT_EQ(tuner.diseqcSent.size(), 1u);
     EXPECT_EQ(tuner.diseqcSent[0], (std::vector<uint8_t>{0xE0, 0x31, 0x60, 0x00}));
