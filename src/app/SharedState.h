@@ -54,10 +54,23 @@ struct SharedState {
     float MaxSnr = 0, MaxRfDbm = -100.0f;
     int32_t LevelPercent = 0;       // meter level, %
 
+    float S2XScale = 0.633f;        // DVB-S2X scale factor (settings DEVICE/S2X_scale)
+    int32_t S2XShift = 47;          // DVB-S2X shift (settings DEVICE/S2X_shift)
+
+    // Dish
+    float StepsPerDegree = 74.0f;   // positioner steps per degree (Edit22)
+    float FineTuneStepDeg = 0.02f;  // fine-tune step, degrees
+    float BeamStepDeg = 0.05f;      // beam-pattern step, degrees
+    int32_t Nmemory = 59;           // positioner memory slot
+
+    // Blind scan threshold, dB below zero (Edit20 holds its negation)
+    float ThresholdDb = 45.0f;
+
     // Device
     int32_t DeviceIndex = 0, DeviceStarted = 0, DeviceCaps = 0;
     QString DeviceName;
     QString VersionText;
+    QString StatusLine = "  Status line";
 
     // DiSEqC message
     std::array<uint8_t, 6> DiseqcCmd{0xE0, 0x10, 0x38, 0xF0, 0, 0};

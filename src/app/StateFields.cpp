@@ -31,7 +31,8 @@ const QHash<QString, Getter>& getters() {
         FIELD(DynStopFlag), FIELD(ProgramDir), FIELD(ExeFullName), FIELD(TsFileName), FIELD(TopSpectr),
         FIELD(LeftSpectr), FIELD(HeightSpectr), FIELD(WidthSpectr), FIELD(TopFeedReport), FIELD(LeftFeedReport),
         FIELD(TopTransponder), FIELD(LeftTransponder), FIELD(HeightTransponder), FIELD(TopTablo),
-        FIELD(LeftTablo), FIELD(WidthTablo),
+        FIELD(LeftTablo), FIELD(WidthTablo), FIELD(S2XScale), FIELD(S2XShift), FIELD(StepsPerDegree),
+        FIELD(FineTuneStepDeg), FIELD(BeamStepDeg), FIELD(Nmemory), FIELD(ThresholdDb), FIELD(StatusLine),
         {"DiseqcCmd",
          [](const SharedState& s) {
              QStringList bytes;

@@ -1,8 +1,68 @@
-// Program entry.
+// Program entry: builds the program (six windows, tuner library), starts up the main window and runs
+// the message loop, or a script of user actions with --script (--fast: virtual time).
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/Automation.h"
+#include "app/Program.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/SignalClose.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Skalvion 2");
-    return 0;
+
+    bool fast = false;
+    QString scriptPath;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--fast") {
+            fast = true;
+        } else if (args[i] == "--script" && i + 1 < args.size()) {
+            scriptPath = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: Skalvion_2 [--fast] [--script FILE]\n");
+            return 2;
+        }
+    }
+
+    VirtualClock virtualClock;
+    if (fast) setAppClock(&virtualClock);
+    ScriptedDialogs scriptedDialogs;
+    if (!scriptPath.isEmpty()) setAppDialogs(&scriptedDialogs);
+
+    int exitCode = 0;
+    {
+        Program program(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(), fast);
+        program.start();
+        closeOnTerminationSignals([&program] { program.form1.close(); });
+
+        if (!scriptPath.isEmpty()) {
+            // The script runs once the deferred start-up is over, inside the event loop.
+            QObject::connect(&program.form1, &TForm1::startupFinished, &program.form1, [&] {
+                QTimer::singleShot(0, &program.form1, [&] {
+                    QTextStream out(stdout);
+                    Automation automation(program.state, scriptedDialogs, out);
+                    program.attach(automation);
+                    if (!automation.runFile(scriptPath)) {
+                        out.flush();
+                        std::fprintf(stderr, "%s:%d: %s\n", qPrintable(scriptPath), automation.errorLine(),
+                                     qPrintable(automation.error()));
+                        exitCode = 1;
+                    }
+                    for (const QString& d : scriptedDialogs.unanswered)
+                        std::fprintf(stderr, "dialog without a scripted answer: %s\n", qPrintable(d));
+                    out.flush();
+                    if (!automation.closed()) program.form1.close();
+                });
+            });
+        }
+        const int loopCode = QApplication::exec();
+        if (exitCode == 0) exitCode = loopCode;
+    }
+    setAppClock(nullptr);
+    setAppDialogs(nullptr);
+    return exitCode;
 }

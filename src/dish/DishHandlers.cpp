@@ -20,12 +20,8 @@ void TForm1::connectDishHandlers() {
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button40, &QPushButton::clicked, this, [this] { Button40Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    // The switches and the cascade order go through the polarization handler, which sends them.
-    const auto runComboBox1Change = [this] { Q_EMIT ComboBox1->activated(ComboBox1->currentIndex()); };
-    connect(ComboBox2, &QComboBox::activated, this, runComboBox1Change);
-    connect(ComboBox3, &QComboBox::activated, this, runComboBox1Change);
-    connect(RadioButton1, &QRadioButton::clicked, this, runComboBox1Change);
-    connect(RadioButton2, &QRadioButton::clicked, this, runComboBox1Change);
+    // ComboBox2, ComboBox3 and the cascade order run ComboBox1Change, which calls ComboBox2Change and
+    // ComboBox3Change in order.
 }
 
 void TForm1::Button16Click() {
@@ -33,13 +29,13 @@ void TForm1::Button16Click() {
     const std::array<QString, 5> fields{Edit4->text(), Edit5->text(), Edit8->text(), Edit15->text(), Edit16->text()};
     const DiseqcBytes b = parseDiseqcFields(fields);
     if (!b.error.isEmpty()) {
-        setStatusLine(QStringLiteral(" ") + s.DiseqcCmdText + QStringLiteral(" ---> Error ! "));
+        setStatus(QStringLiteral(" ") + s.DiseqcCmdText + QStringLiteral(" ---> Error ! "));
         appDialogs().message(this, QString(), b.error, Dialogs::Buttons::Ok);
         return;
     }
     std::copy(b.bytes.begin(), b.bytes.end(), s.DiseqcCmd.begin());
     const bool sent = tuningDevice().SendDiseqCmd(s.DiseqcCmd.data(), s.DiseqcLen) != 0;
-    setStatusLine(diseqcSendStatus(s.DiseqcCmdText, fields, sent));
+    setStatus(diseqcSendStatus(s.DiseqcCmdText, fields, sent));
     appClock().sleep(10);
 }
 
@@ -88,30 +84,16 @@ void TForm1::ComboBox3Change() {
     }
 }
 
-void TForm1::sendSwitchCommands() {
-    const bool committedFirst = RadioButton1->isChecked();
-    if (committedFirst) {
-        ComboBox2Change();
-        ComboBox3Change();
-    } else {
-        ComboBox3Change();
-        ComboBox2Change();
-    }
-    const SwitchCascade c = switchCascade(committedFirst, ComboBox1->currentText(), ComboBox2->currentIndex(),
-                                          ComboBox2->currentText(), ComboBox3->currentIndex(), ComboBox3->currentText());
-    setStatusLine(c.statusLine);
-}
-
 void TForm1::Button3Click() {
     SharedState& s = state();
     const UsalsResult u =
         computeUsals(usalsSatellitePosition(Edit1->text()), usalsSiteDegrees(Edit3->text()), usalsSiteDegrees(Edit7->text()));
     if (!u.visible) {
-        setStatusLine(usalsBelowHorizonStatus());
+        setStatus(usalsBelowHorizonStatus());
         repaint();
         return;
     }
-    setStatusLine(u.angleStatus);
+    setStatus(u.angleStatus);
     Edit4->setText(u.fields[0]);
     Edit5->setText(u.fields[1]);
     Edit8->setText(u.fields[2]);
@@ -119,7 +101,7 @@ void TForm1::Button3Click() {
     Edit16->setText(u.fields[4]);
     std::copy(u.bytes.begin(), u.bytes.end(), s.DiseqcCmd.begin());
     const bool sent = tuningDevice().SendDiseqCmd(s.DiseqcCmd.data(), 5) != 0;
-    setStatusLine(usalsSendStatus(sent, u.positionText));
+    setStatus(usalsSendStatus(sent, u.positionText));
     appClock().sleep(20);
     repaint();
 }

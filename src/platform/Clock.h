@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <atomic>
 #include <cstdint>
 
 class Clock {
@@ -30,16 +31,16 @@ public:
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(QDateTime start = QDateTime::currentDateTime());
-    int64_t nowMs() const override { return nowMs_; }
+    int64_t nowMs() const override { return nowMs_.load(std::memory_order_relaxed); }
     void sleep(int ms) override;
     void sleepWithMessages(int ms) override;
-    QDateTime now() const override { return start_.addMSecs(nowMs_); }
+    QDateTime now() const override { return start_.addMSecs(nowMs()); }
     bool isVirtual() const override { return true; }
-    void advance(int64_t ms) { nowMs_ += ms > 0 ? ms : 0; }
+    void advance(int64_t ms) { nowMs_.fetch_add(ms > 0 ? ms : 0, std::memory_order_relaxed); }
 
 private:
     QDateTime start_;
-    int64_t nowMs_ = 0;
+    std::atomic<int64_t> nowMs_{0};   // also read by the tuner library's stream thread
 };
 
 // Lets the window system process pending events (STOP buttons, sliders, popup menu stay live).

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tables/TransponderTable.h"
+#include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 namespace {
@@ -61,7 +62,7 @@ void TForm1::Edit1Change() {
     s.SatPosition = p.SatPosition;
     s.TransponderCount = p.count;
     setComboRows(ComboBox4, p.listRows);
-    setStatusLine(p.statusLine);
+    setStatus(p.statusLine);
     s.SatFolder = satFolderName(s.SatPosition);
     s.SatTag = s.SatFolder;
     s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
@@ -79,7 +80,7 @@ void TForm1::Button5Click() {
     if (!file) return;
     resetFoundCarriers(s);
     s.TransponderListPath = *file;
-    setStatusLine(QStringLiteral("  Transponders  table  -  ") + *file);
+    setStatus(QStringLiteral("  Transponders  table  -  ") + *file);
     ReadIniFile(*file);
     s.SatPosition = strToIntDef(Edit1->text(), 130);
     s.SatFolder = satFolderName(s.SatPosition);
@@ -106,13 +107,14 @@ void TForm1::ReadIniFile(const QString& fileName) {
     s.SatCode = t.SatCode;
     s.SatPosition = t.SatPosition;
     const TransponderTableTexts x = transponderTableTexts(t, Edit3->text(), Edit7->text());
-    if (tuningLinks_.spectrumCaption) tuningLinks_.spectrumCaption->setText(x.spectrumCaption);
+    QLineEdit* caption = tuningLinks_.spectrumCaption ? tuningLinks_.spectrumCaption : (Form0 ? Form0->Edit1 : nullptr);
+    if (caption) caption->setText(x.spectrumCaption);
     s.SatTag = x.positionPrefix;
     s.SatDateTag = x.positionPrefix + dateTagYymmdd(appClock().now().date());
     setWindowTitle(x.mainCaption);
     for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setText(QStringLiteral(" "));
     setComboRows(ComboBox4, t.listRows);
-    setStatusLine(x.statusLine);
+    setStatus(x.statusLine);
     s.TransponderRows = t.rows;
     if (t.hasFirstRow) {
         s.TransponderFreqKhz = t.firstFreqKhz;
@@ -133,5 +135,5 @@ void TForm1::ComboBox4Click(int row) {
     s.Polarization = p.polarizationItem;
     (p.polarizationItem == 1 ? CheckBox4 : CheckBox5)->setChecked(true);
     SpinEdit9->setValue(p.symbolRateKs);
-    setStatusLine(p.statusLine);
+    setStatus(p.statusLine);
 }

@@ -102,7 +102,7 @@ void TForm1::Edit19Change() {
 // ---- SNR board ----------------------------------------------------------------------------------------
 
 void TForm1::connectBoardWindow() {
-    TForm3* board = tuningLinks_.board;
+    TForm3* board = snrBoard();
     if (!board) return;
     board->installEventFilter(new WindowWatcher(
         this, [this] { layoutBoard(); }, [this] { Timer2->stop(); }));
@@ -110,7 +110,7 @@ void TForm1::connectBoardWindow() {
 
 void TForm1::Button36Click() {
     SharedState& s = state();
-    TForm3* board = tuningLinks_.board;
+    TForm3* board = snrBoard();
     Timer3->stop();
     if (!board) return;
     // A stored width of 0 stands for the screen's width.
@@ -138,7 +138,7 @@ void TForm1::Button36Click() {
 }
 
 void TForm1::layoutBoard() {
-    TForm3* b = tuningLinks_.board;
+    TForm3* b = snrBoard();
     if (!b) return;
     BoardLayoutInput in;
     in.width = b->width();
@@ -169,7 +169,7 @@ void TForm1::layoutBoard() {
 
 void TForm1::Timer2Timer() {
     SharedState& s = state();
-    TForm3* b = tuningLinks_.board;
+    TForm3* b = snrBoard();
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), s.NoiseLevelDbm));
     s.RfScale = float(decimalOrDefault(Edit19->text(), s.RfScale));
     double a = takeBoardReadings(tuningDevice(), boardWindow_, s.TuneFreqKhz, s.Polarization,

@@ -19,20 +19,6 @@
 
 namespace {
 
-// Every call fails: the program without a started tuner.
-struct NoTuner final : TuningDevice {
-    int32_t SetChannelExEx(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t GetSignalEx(float*, float*) override { return 0; }
-    int32_t RFScan(int32_t, int32_t, int32_t, int32_t, int32_t, double*) override { return 0; }
-    int32_t BLScan(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, SignalInfoRec*) override { return 0; }
-    int32_t BLScanEx(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, SignalInfoRec*) override {
-        return 0;
-    }
-    int32_t PLSSel(uint8_t, int32_t) override { return 0; }
-    int32_t MISSel(int32_t, uint8_t, uint8_t) override { return 0; }
-    int32_t SendDiseqCmd(const uint8_t*, int32_t) override { return 0; }
-};
-
 QColor indicatorColor(IndicatorColor c, const QColor& current) {
     switch (c) {
     case IndicatorColor::White: return Qt::white;
@@ -54,12 +40,9 @@ struct BusyCursor {
 
 void TForm1::setTuningLinks(const TuningLinks& links) { tuningLinks_ = links; }
 
-TuningDevice& TForm1::tuningDevice() {
-    static NoTuner none;
-    return tuningLinks_.device ? *tuningLinks_.device : none;
-}
+TuningDevice& TForm1::tuningDevice() { return tuningLinks_.device ? *tuningLinks_.device : libraryDevice_; }
 
-void TForm1::setStatusLine(const QString& text) { Edit17->setText(text); }
+TForm3* TForm1::snrBoard() const { return tuningLinks_.board ? tuningLinks_.board : Form3; }
 
 void TForm1::connectTuningHandlers() {
     if (tuningConnected_) return;
@@ -144,7 +127,7 @@ void TForm1::Button13Click() {
         s.RfLevelDbm = r.RfLevelDbm;
         s.MaxRfDbm = r.MaxRfDbm;
         s.TunedFreq = r.TunedFreq;
-        if (r.statusLine) setStatusLine(*r.statusLine);
+        if (r.statusLine) setStatus(*r.statusLine);
     }
     repaint();
     Timer3Timer();
@@ -173,7 +156,7 @@ void TForm1::Button62Click() {
 
     const std::optional<int32_t> f = editInteger(Edit24->text());
     if (f) lastEdit24Khz_ = *f;
-    else setStatusLine(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
+    else setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
     s.TunedFreq = lastEdit24Khz_;
     s.TuneLof1Khz = s.Lo1Khz;
     s.TuneLof2Khz = s.Lo2Khz;
@@ -223,7 +206,7 @@ void TForm1::Button62Click() {
     GetLockHooks hooks;
     hooks.message = [this](const QString& text) { appDialogs().message(this, QString(), text, Dialogs::Buttons::Ok); };
     hooks.lockFailed = [this] { Shape16->setBrushColor(QColor(255, 0, 0)); };
-    hooks.plsStepFailed = [this](int32_t code) { setStatusLine(plsWrongStatus(code)); };
+    hooks.plsStepFailed = [this](int32_t code) { setStatus(plsWrongStatus(code)); };
     hooks.plsCodeChanged = [this](int32_t code) { SpinEdit23->setValue(code); };
     const GetLockResult r = runGetLockSearch(device, appClock(), s.StopFlag, rq, s.SignalInfo, hooks);
     s.PlsCode = r.plsCode;
@@ -256,7 +239,7 @@ void TForm1::Button62Click() {
     s.RequiredEsNo = x.RequiredEsNo;
     s.SignalSnr = x.SignalSnr;
     Label36->setText(x.Label36);
-    setStatusLine(x.lockedStatus);
+    setStatus(x.lockedStatus);
     s.FreqTag = x.FreqTag;
     (in.polarizationItem == 1 ? CheckBox4 : CheckBox5)->setChecked(true);
     s.RoundedSrKs = x.RoundedSrKs;
@@ -270,7 +253,7 @@ void TForm1::Button62Click() {
         ComboBox13->setEnabled(false);
     }
     s.LockText = x.LockText;
-    setStatusLine(x.statusLine);
+    setStatus(x.statusLine);
     repaint();
     appClock().sleep(1000);
 }
@@ -291,7 +274,7 @@ void TForm1::Edit23KeyUp(int key) {
     const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
     const Edit23KeyResult r = edit23KeyUp(digit, Edit23->text(), s.TransponderFreqKhz);
     if (r.rejected)
-        setStatusLine(keptValueStatus(QStringLiteral("Transponder frequency"), r.TransponderFreqKhz, QStringLiteral("kHz")));
+        setStatus(keptValueStatus(QStringLiteral("Transponder frequency"), r.TransponderFreqKhz, QStringLiteral("kHz")));
     s.TransponderFreqKhz = r.TransponderFreqKhz;
     Edit23->setText(QString::number(s.TransponderFreqKhz));
     s.FreqTag = freqTag(s.TransponderFreqKhz, ComboBox1->currentIndex());
@@ -300,14 +283,14 @@ void TForm1::Edit23KeyUp(int key) {
 
 void TForm1::Edit23Change() {
     Edit24->setText(Edit23->text());
-    if (editInteger(Edit23->text()) == 0) setStatusLine(QStringLiteral(" No Lock ! "));
+    if (editInteger(Edit23->text()) == 0) setStatus(QStringLiteral(" No Lock ! "));
 }
 
 void TForm1::Edit24Change() {
     SharedState& s = state();
     const std::optional<int32_t> f = editInteger(Edit24->text());
     if (!f) {
-        setStatusLine(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
+        setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
         return;
     }
     lastEdit24Khz_ = *f;
@@ -327,7 +310,7 @@ void TForm1::Edit27Change() {
     SharedState& s = state();
     const std::optional<int32_t> band = editInteger(Edit27->text());
     if (!band) {
-        setStatusLine(keptValueStatus(QStringLiteral("Search band"), lastEdit27Khz_, QStringLiteral("kHz")));
+        setStatus(keptValueStatus(QStringLiteral("Search band"), lastEdit27Khz_, QStringLiteral("kHz")));
         return;
     }
     lastEdit27Khz_ = *band;
@@ -337,8 +320,7 @@ void TForm1::Edit27Change() {
 }
 
 void TForm1::ComboBox8Change() {
-    // ComboBox1Change puts ComboBox8 back on ComboBox1's item.
-    Q_EMIT ComboBox1->activated(ComboBox1->currentIndex());
+    ComboBox1Change();  // puts ComboBox8 back on ComboBox1's item
     Edit24Change();
 }
 
@@ -402,7 +384,7 @@ void TForm1::Label10Click() {
     const LoSearchResult r = runLoSearch(tuningDevice(), rq);
     s.SignalInfo = r.record;
     if (r.outcome == LoSearchOutcome::SearchFailed) return;
-    setStatusLine(r.statusLine);
+    setStatus(r.statusLine);
     if (r.outcome != LoSearchOutcome::Found) return;
     s.TunedFreq = r.correction.captured;
     if (appDialogs().message(this, QString(), r.correction.question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)

@@ -40,6 +40,9 @@ public:
     ui::SpinEdit *SpinEdit2;
 
     ui::PopupMenu* PopupMenu1;
+    // "Clean": a blank picture
+    void cleanPicture();
+
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
 
 protected:

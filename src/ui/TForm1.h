@@ -18,13 +18,23 @@
 
 #include <QTimer>
 
+#include <array>
+
+#include "config/FrequencyPlan.h"
+#include "config/Settings.h"
 #include "tuner/Meters.h"
+#include "tuner/TunerLibrary.h"
+#include "tuner/TuningDevice.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
-class QLineEdit;
+struct FrequencyPlan;
+class TForm0;
+class TForm2;
 class TForm3;
-class TuningDevice;
+class TForm4;
+class TForm6;
+class QLineEdit;
 class VoicePlayer;
 struct DiseqcMessage;
 
@@ -137,24 +147,75 @@ public:
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
 
+    // The other windows and the tuner library (set up by the program entry)
+    TForm0* Form0 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm3* Form3 = nullptr;
+    TForm2* Form2 = nullptr;
+    TForm6* Form6 = nullptr;
+    TunerLibrary Tuner;
+
+    // Start-up and shutdown (app/TForm1_startup.cpp)
+    void FormCreate();
+    void Timer4Timer();
+    void FormClose();
+    void connectStartupHandlers();
+    void setStatus(const QString& text);            // the status line Edit17 and StatusLine
+    QString settingsPath() const;                   // the executable's name with ".INI"
+    QString programFile(const QString& name) const; // a file in the program directory
+
+    // Device (tuner/TForm1_device.cpp)
+    void ComboBox5Change();
+    void SpinEdit8Change();
+    void Button37Click();
+    void connectDeviceHandlers();
+
+    // Frequency plan and polarization (config/TForm1_frequency.cpp)
+    void Edit13Change();
+    void Edit13KeyPress(int key);
+    void Button45Click();
+    void ComboBox7Click();
+    void ComboBox1Change();
+    void CheckBox4Click();
+    void CheckBox5Click();
+    void rebuildFreqTag();
+    void applyFrequencyPlan(const FrequencyPlan& plan);
+    void connectFrequencyPlanHandlers();
+
+    // Outside tools (stream/TForm1_tools.cpp)
+    ParserToolPresence checkOutsideTools(const std::array<QString, kParserToolCount>& paths);
+    void stopOutsideTools();
+    void Button12Click();
+
+    // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
+    void Edit1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void RadioGroup1Click();
+    void minLevelRfChanged();
+    void Edit20Change();
+    void resetSpectrumArrays(const std::vector<float>& reference);
+    void copyReferenceToDisplay();
+    std::vector<float> referenceSpectrum() const;
+
     // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
     // ---- (src/tables), DiSEqC and USALS (src/dish) ----
-public:
-    // What these handlers reach outside this window. A null device: every tuner call fails.
+    // Replacements of the program's own links, for tests: a scripted tuner, another board, a silent
+    // voice. Unset members keep the program's: the library Tuner, Form3, Form0's caption line and
+    // the system's sound output.
     struct TuningLinks {
         TuningDevice* device = nullptr;
-        TForm3* board = nullptr;                // the SNR board
-        QLineEdit* spectrumCaption = nullptr;   // the spectrum window's caption line
-        VoicePlayer* voice = nullptr;           // null: the system's sound output
+        TForm3* board = nullptr;
+        QLineEdit* spectrumCaption = nullptr;
+        VoicePlayer* voice = nullptr;
     };
     void setTuningLinks(const TuningLinks& links);
-    // Connect the controls of the three areas to their handlers (once, at start-up).
+    // Connect the controls of the three areas to their handlers (once, at start-up, after the
+    // windows exist).
     void connectTuningHandlers();
     void connectTableHandlers();
     void connectDishHandlers();
 
-    // Part of ComboBox1Change: the DiSEqC switch commands in cascade order and their status line.
-    void sendSwitchCommands();
     // The transponder-table reader.
     void ReadIniFile(const QString& fileName);
 
@@ -186,7 +247,6 @@ public:
     void Edit19Change();
     void layoutBoard();  // the board's FormResize
 
-    void Edit1Change();
     void Button5Click();
     void ComboBox4Click(int row);
 
@@ -200,24 +260,35 @@ public:
     void Button10Click();
     void Button9Click();
     void Button40Click();
-    void ComboBox2Change();
-    void ComboBox3Change();
     void Button3Click();
 
 private:
     TuningDevice& tuningDevice();
-    void setStatusLine(const QString& text);
+    TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);
     void prepareDiseqc(const DiseqcMessage& message);
     void positionerCommand(int button);
     void connectBoardWindow();
     void speakBoardValue(float snrDb);
     TuningLinks tuningLinks_;
+    LibraryTuningDevice libraryDevice_{Tuner};
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
     RfAverageWindow boardWindow_;
     bool tuningConnected_ = false;
     VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
     // ---- end of tuning, tables and dish ----
+
+public:
+    // Values read at start-up that the settings file writes back
+    Settings settings;
+    FrequencyPlanInput storedPlan;
+    ParserToolPresence toolsPresent{};
+
+Q_SIGNALS:
+    void startupFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildSatellite();
@@ -227,5 +298,9 @@ private:
     void buildDish();
     void buildStream();
     void buildStatus();
+    void applySettings(const Settings& st);
+    void saveSettings();
+    void syncPolarizationBoxes(bool vertical);
+    void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;
 };

@@ -209,7 +209,7 @@ TEST_F(TuningWindow, DiseqcSendPositionerAndRefusedFields) {
     form->ComboBox2->setCurrentIndex(2);
     form->ComboBox3->setCurrentIndex(5);
     form->RadioButton2->setChecked(true);
-    form->sendSwitchCommands();
+    form->ComboBox1Change();  // the polarization handler sends the switches in cascade order
     ASSERT_GE(tuner.diseqcSent.size(), 6u);
     EXPECT_EQ(tuner.diseqcSent[4], (std::vector<uint8_t>{0xE0, 0x10, 0x39, 0xF4}));
     EXPECT_EQ(tuner.diseqcSent[5], (std::vector<uint8_t>{0xE0, 0x10, 0x38, 0xF4}));

@@ -1,0 +1,7 @@
+// The `dump` commands of the automation, registered by the subsystems that own the tables.
+#pragma once
+
+class Automation;
+class TForm1;
+
+void addDumps(Automation& automation, TForm1& form1);

@@ -1,0 +1,42 @@
+#include "app/Program.h"
+
+#include <cstdio>
+
+#include "app/Automation.h"
+#include "app/Dumps.h"
+#include "platform/Clock.h"
+
+Program::Program(const QString& programDir, const QString& exePath, bool virtualTime)
+    : virtualTime_(virtualTime) {
+    state.ProgramDir = programDir;
+    state.ExeFullName = exePath;
+    form1.Form0 = &form0;
+    form1.Form4 = &form4;
+    form1.Form3 = &form3;
+    form1.Form2 = &form2;
+    form1.Form6 = &form6;
+    // A missing tuner library is no crash: every call then fails and the status line says so.
+    if (!form1.Tuner.load(programDir + "/libStreamReader.so"))
+        std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(form1.Tuner.lastError()));
+    // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
+    if (virtualTime_) form1.Tuner.setTimeSource(&appClockNowMs);
+}
+
+void Program::start() {
+    form1.connectStartupHandlers();
+    form1.connectDeviceHandlers();
+    form1.connectFrequencyPlanHandlers();
+    form1.FormCreate();
+    form1.show();
+}
+
+void Program::attach(Automation& automation) {
+    automation.addForm("TForm1", &form1);
+    automation.addForm("TForm0", &form0);
+    automation.addForm("TForm4", &form4);
+    automation.addForm("TForm3", &form3);
+    automation.addForm("TForm2", &form2);
+    automation.addForm("TForm6", &form6);
+    addDumps(automation, form1);
+    automation.setCloseAction([this] { form1.close(); });
+}
