@@ -9,6 +9,8 @@
 #include "ui/TForm1.h"
 
 void TForm1::connectDishHandlers() {
+    if (dishConnected_) return;
+    dishConnected_ = true;
     connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -43,6 +43,8 @@ void resetFoundCarriers(SharedState& s) {
 }  // namespace
 
 void TForm1::connectTableHandlers() {
+    if (tablesConnected_) return;
+    tablesConnected_ = true;
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(ComboBox4, &QComboBox::activated, this, [this](int row) { ComboBox4Click(row); });

@@ -274,7 +274,7 @@ private:
     LibraryTuningDevice libraryDevice_{Tuner};
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
     RfAverageWindow boardWindow_;
-    bool tuningConnected_ = false;
+    bool tuningConnected_ = false, tablesConnected_ = false, dishConnected_ = false;
     VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
     // ---- end of tuning, tables and dish ----
 
