@@ -2,6 +2,7 @@
 // list", the table reader and the transponder list ComboBox4.
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include "app/SharedState.h"
 #include "config/IniFile.h"
@@ -135,7 +136,16 @@ void TForm1::ComboBox4Click(int row) {
     Edit24->setText(QString::number(p.freqKhz));
     ComboBox1->setCurrentIndex(p.polarizationItem);
     s.Polarization = p.polarizationItem;
-    (p.polarizationItem == 1 ? CheckBox4 : CheckBox5)->setChecked(true);
+    // Checking the V or H box runs its handler (ComboBox1Change: Get-Lock polarization, switches, tag).
+    ui::CheckBox* box = p.polarizationItem == 1 ? CheckBox4 : CheckBox5;
+    if (!box->isChecked()) {
+        {
+            const QSignalBlocker block(box);
+            box->setChecked(true);
+        }
+        if (box == CheckBox4) CheckBox4Click();
+        else CheckBox5Click();
+    }
     SpinEdit9->setValue(p.symbolRateKs);
     setStatus(p.statusLine);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QSignalBlocker>
 
 #include "app/SharedState.h"
 #include "config/CodeTables.h"
@@ -241,7 +242,12 @@ void TForm1::Button62Click() {
     Label36->setText(x.Label36);
     setStatus(x.lockedStatus);
     s.FreqTag = x.FreqTag;
-    (in.polarizationItem == 1 ? CheckBox4 : CheckBox5)->setChecked(true);
+    {
+        // The H/V boxes show the tag's polarization; their handlers do not run for it.
+        const QSignalBlocker blockV(CheckBox4), blockH(CheckBox5);
+        CheckBox4->setChecked(in.polarizationItem == 1);
+        CheckBox5->setChecked(in.polarizationItem != 1);
+    }
     s.RoundedSrKs = x.RoundedSrKs;
     if (x.streamsEnabled) {
         ComboBox13->clear();
@@ -277,8 +283,7 @@ void TForm1::Edit23KeyUp(int key) {
         setStatus(keptValueStatus(QStringLiteral("Transponder frequency"), r.TransponderFreqKhz, QStringLiteral("kHz")));
     s.TransponderFreqKhz = r.TransponderFreqKhz;
     Edit23->setText(QString::number(s.TransponderFreqKhz));
-    s.FreqTag = freqTag(s.TransponderFreqKhz, ComboBox1->currentIndex());
-    (ComboBox1->currentIndex() == 1 ? CheckBox4 : CheckBox5)->setChecked(true);
+    rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
 }
 
 void TForm1::Edit23Change() {
