@@ -48,6 +48,7 @@ struct TuningWindow : ::testing::Test {
         form->connectTuningHandlers();
         form->connectTableHandlers();
         form->connectDishHandlers();
+        form->connectFrequencyPlanHandlers();
     }
     void TearDown() override {
         form.reset();
@@ -175,7 +176,11 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     EXPECT_EQ(state.SatTag, QStringLiteral("13°0E_"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Position 13°0E_  Hot Bird")));
 
+    form->ComboBox1->setCurrentIndex(0);
+    form->ComboBox1Change();  // horizontal
+    ASSERT_EQ(form->ComboBox8->currentIndex(), 0);
     form->ComboBox4Click(2);
+    EXPECT_EQ(form->ComboBox8->currentIndex(), 1);  // the V box's handler ran ComboBox1Change
     EXPECT_EQ(state.TransponderFreqKhz, 3840000);
     EXPECT_EQ(form->Edit23->text(), QStringLiteral("3840000"));
     EXPECT_EQ(form->Edit24->text(), QStringLiteral("3840000"));
