@@ -317,15 +317,13 @@ void TForm1::saveSettings() {
     if (!ini.save(settingsPath())) setStatus(" Settings not saved: " + settingsPath());
 }
 
-// Closing the main window ends the program: FormClose first, then every window goes.
-void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
-}
-
 void TForm1::connectStartupHandlers() {
+    // Closing the main window ends the program: FormClose first, then every window goes.
+    connect(this, &TForm1::closing, this, [this] {
+        FormClose();
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     Timer4->setSingleShot(true);
     connect(Timer4, &QTimer::timeout, this, [this] {

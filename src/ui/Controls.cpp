@@ -32,6 +32,7 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e) {
 
 Panel::Panel(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAutoFillBackground(true);  // panels cover what lies beneath them
 }
 
 void Panel::setText(const QString& text) {
@@ -89,9 +90,8 @@ void RadioGroup::setItems(const QStringList& items, int columns) {
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_item") + QString::number(i));
-        connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (on && !settingFromCode_) Q_EMIT clicked();
-        });
+        // A user's click (also on the item already chosen); checking from code emits no click.
+        connect(b, &QRadioButton::clicked, this, &RadioGroup::clicked);
         b->show();
         buttons_.append(b);
     }
@@ -111,7 +111,6 @@ int RadioGroup::itemIndex() const {
 }
 
 void RadioGroup::setItemIndex(int i) {
-    settingFromCode_ = true;
     if (i >= 0 && i < buttons_.size()) {
         buttons_[i]->setChecked(true);
     } else {
@@ -122,7 +121,6 @@ void RadioGroup::setItemIndex(int i) {
             b->setAutoExclusive(true);
         }
     }
-    settingFromCode_ = false;
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* e) {

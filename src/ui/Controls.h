@@ -119,7 +119,7 @@ private:
 
 // Group of radio buttons, one per item, stacked in a column (or in `columns` columns).
 // setItemIndex() from code selects silently: it emits nothing; code that wants the group's handler
-// calls it itself. clicked() is emitted only when the user picks an item.
+// calls it itself. clicked() is emitted whenever the user clicks an item (also the chosen one).
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -137,7 +137,6 @@ private:
     void placeButtons();
     QList<QRadioButton*> buttons_;
     int columns_ = 1;
-    bool settingFromCode_ = false;
 };
 
 // Picture the measurement code paints into: canvas() is a QImage (RGB32) that takes the widget's

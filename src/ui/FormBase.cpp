@@ -25,9 +25,17 @@ void setWindowKind(QWidget* w, WindowKind kind, const QString& caption) {
 AuxForm::AuxForm(SharedState& state, QWidget* parent) : QWidget(parent), state_(state) {}
 
 void AuxForm::closeEvent(QCloseEvent* e) {
+    Q_EMIT closing();
     storePlace();
-    hide();
-    e->ignore();  // hidden, never destroyed
+    // Accepting only hides the window (it is not deleted on close). Ignoring the event would also
+    // veto QApplication::quit(), which asks every window to close.
+    e->accept();
+}
+
+void AuxForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitToClient();
+    Q_EMIT resized();
 }
 
 }  // namespace ui

@@ -19,15 +19,21 @@ enum class WindowKind {
 void setWindowKind(QWidget* w, WindowKind kind, const QString& caption);
 
 // An auxiliary window: closing it only hides it and first stores its place into the shared
-// state (storePlace), so that the settings file keeps it.
+// state (storePlace), so that the settings file keeps it. The window's own FormClose and
+// FormResize handlers connect to closing() and resized().
 class AuxForm : public QWidget {
     Q_OBJECT
 public:
     AuxForm(SharedState& state, QWidget* parent);
     SharedState& state() { return state_; }
+Q_SIGNALS:
+    void closing();  // before the place is stored and the window hidden
+    void resized();  // after the pictures have been fitted to the new client size
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     virtual void storePlace() = 0;
+    virtual void fitToClient() {}  // keeps client-filling pictures and panels at the client size
     SharedState& state_;
 };
 

@@ -15,7 +15,6 @@ TForm0::TForm0(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     setObjectName("Form0");
     setWindowKind(this, WindowKind::Sizeable, "     D V B - S 2      S P E C T R U M ");
     setMinimumSize(590, 410);
-    resize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -106,6 +105,18 @@ TForm0::TForm0(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     TunetoFrequency1 = addMenuItem(PopupMenu1, "TunetoFrequency1", "Tune to Frequency");
     SetOptions1 = addMenuItem(PopupMenu1, "SetOptions1", "Set Options");
     StopProces1 = addMenuItem(PopupMenu1, "StopProces1", "Go to Finish");
+    resize(kWidth, kHeight);  // last: resizing fits the pictures, which must exist
+}
+
+void TForm0::fitToClient() {
+    // The picture widgets and the browser panel fill the client area; the painter's bitmap keeps
+    // its own size (1920 x 1080), so the controls over the margins are placed by FormResize.
+    Image1->setGeometry(rect());
+    Image2->setGeometry(rect());
+    Panel1->setGeometry(rect());
+    Edit22->setGeometry(4, 4, width() - 80, 22);
+    Button47->setGeometry(width() - 72, 3, 66, 24);
+    WebBrowser1->setGeometry(0, 30, width(), height() - 30);
 }
 
 void TForm0::storePlace() {

@@ -47,4 +47,5 @@ public:
 
 protected:
     void storePlace() override;
+    void fitToClient() override;
 };

@@ -1,12 +1,16 @@
 #include "ui/TForm1.h"
 
+#include <QCloseEvent>
+
 #include "app/SharedState.h"
 #include "ui/FormBuild.h"
 
 using namespace ui;
 
 namespace {
-constexpr int kClientWidth = 1420, kClientHeight = 770;
+// The settings place the window at Top 400 by default: with its title bar it must still end on a
+// 1080-pixel screen.
+constexpr int kClientWidth = 1420, kClientHeight = 614;
 
 QTimer* makeTimer(QObject* owner, const char* name, int intervalMs, bool singleShot = false) {
     auto* t = new QTimer(owner);
@@ -29,6 +33,10 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
     buildDish();
     buildStream();
     buildStatus();
+    // The option panel and the feed picture cover the controls beneath them when shown.
+    Panel2->raise();
+    Panel4->raise();
+    Image3->raise();
 
     // All stopped at design; the deferred start-up timer fires once.
     Timer3 = makeTimer(this, "Timer3", 500);
@@ -40,8 +48,11 @@ TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(st
 
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(this, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
-    Edit17->setReadOnly(true);
-    // Capability table; shown once a device has started.
-    ListBox1 = hidden(make<ListBox>(this, "ListBox1", 8, 612, kClientWidth - 16, 150, {},
-                                    "Click on List to STOP recording TS"));
+    // Capability table, below the meters; shown once a device has started.
+    ListBox1 = hidden(make<ListBox>(this, "ListBox1", 634, 326, 440, 250, {}, "Click on List to STOP recording TS"));
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    Q_EMIT closing();
+    e->accept();
 }

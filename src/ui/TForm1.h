@@ -286,9 +286,10 @@ public:
 
 Q_SIGNALS:
     void startupFinished();
+    void closing();  // the window is closing: FormClose runs here, before the application ends
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildSatellite();

@@ -69,7 +69,6 @@ void TForm1::buildStream() {
 
     // Programme list and channel tree of the PSI/SI report.
     Memo1 = make<Memo>(this, "Memo1", 316, 282, 310, 140);
-    Memo1->setReadOnly(true);
     TreeView1 = make<TreeView>(this, "TreeView1", 316, 428, 310, 150);
     TreeView1->setHeaderHidden(true);
     // Parent of the temporary picture of a table screenshot.

@@ -67,7 +67,7 @@ void TForm1::buildTuning() {
 
 void TForm1::buildOptions() {
     // Option panel: lies over the tuning group, hidden until the tuning group is clicked.
-    Panel2 = hidden(make<Panel>(this, "Panel2", 316, 8, 310, 548));
+    Panel2 = hidden(make<Panel>(this, "Panel2", 316, 8, 310, 570));
 
     GroupBox13 = make<GroupBox>(Panel2, "GroupBox13", 4, 4, 302, 246, " Style / Tuning  ");
     QWidget* s = GroupBox13;
@@ -110,7 +110,7 @@ void TForm1::buildOptions() {
     CheckBox32 = make<CheckBox>(s, "CheckBox32", 160, 216, 92, 22, "Transpond.");
     CheckBox20 = make<CheckBox>(s, "CheckBox20", 254, 216, 44, 22, "HQ", "Qualitative spectr");
 
-    GroupBox10 = make<GroupBox>(Panel2, "GroupBox10", 4, 254, 302, 288, "    Blind  Scan                    ");
+    GroupBox10 = make<GroupBox>(Panel2, "GroupBox10", 4, 254, 302, 310, "    Blind  Scan                    ");
     QWidget* b = GroupBox10;
     CheckBox3 = checked(make<CheckBox>(b, "CheckBox3", 8, 20, 286, 22, "RF threshold               Noise"));
     Edit20 = make<Edit>(b, "Edit20", 28, 46, 70, 22, " -45.0");
@@ -129,9 +129,9 @@ void TForm1::buildOptions() {
     CheckBox18 = hidden(checked(make<CheckBox>(b, "CheckBox18", 200, 130, 66, 22, "Noise")));
     CheckBox36 = hidden(checked(make<CheckBox>(b, "CheckBox36", 270, 130, 24, 22)));
     GroupBox11 = make<GroupBox>(b, "GroupBox11", 8, 158, 286, 56, " Symbol Rate, kS/s        Auto");
-    Edit28 = make<Edit>(GroupBox11, "Edit28", 8, 24, 80, 22, "1000", "Estimated minimum symbol rate");
-    Edit29 = make<Edit>(GroupBox11, "Edit29", 96, 24, 80, 22, "10000", "Order of maximum symbol rate");
-    CheckBox52 = make<CheckBox>(GroupBox11, "CheckBox52", 240, 24, 24, 22, {}, "Auto value depending on dF");
+    Edit28 = make<Edit>(GroupBox11, "Edit28", 8, 24, 66, 22, "1000", "Estimated minimum symbol rate");
+    Edit29 = make<Edit>(GroupBox11, "Edit29", 78, 24, 66, 22, "10000", "Order of maximum symbol rate");
+    CheckBox52 = make<CheckBox>(GroupBox11, "CheckBox52", 152, 24, 24, 22, {}, "Auto value depending on dF");
     CheckBox53 = checked(make<CheckBox>(b, "CheckBox53", 8, 222, 120, 22, "Clear the loop"));
     RadioGroup2 = hidden(makeRadioGroup(b, "RadioGroup2", 132, 218, 162, 62, "  Smoothing, x dF  ",
                                         {"0", "2", "4", "8"}, 0, 4,

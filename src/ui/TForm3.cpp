@@ -19,7 +19,7 @@ TForm3::TForm3(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     setPalette(pal);
 
     const QColor text = rgb(0, 128, 0);
-    Label1 = make<Label>(this, "Label1", 4, 0, 470, 200, "ZERO");
+    Label1 = make<Label>(this, "Label1", 4, 0, 470, 200, " ");
     Label1->setFont([] {
         QFont f("Arial");
         f.setPixelSize(160);

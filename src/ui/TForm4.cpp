@@ -17,7 +17,6 @@ TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
                   "                                T R A N S P O N D E R S     S P E C T R U M ");
     setFixedWidth(kWidth);
     setMinimumHeight(300);
-    resize(kWidth, kDesignHeight);
 
     Image1 = make<ImageView>(this, "Image1", 0, 0, kImageWidth, kDesignHeight);
     Image1->setCanvasSize(kImageWidth, kDesignHeight);
@@ -29,19 +28,19 @@ TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     Button5 = make<Button>(this, "Button5", x, 60, w, 26, "Start 100");
     Button6 = make<Button>(this, "Button6", x, 90, w, 26, "Stop");
     Button2 = make<Button>(this, "Button2", x, 120, w, 26, "Save");
-    Button1 = hidden(make<Button>(this, "Button1", x, 150, w, 26, "Axes"));
-    CheckBox1 = make<CheckBox>(this, "CheckBox1", x, 184, w, 22, "V+H  ");
-    CheckBox2 = checked(make<CheckBox>(this, "CheckBox2", x, 210, w, 22, "Centre"));
-    note(this, "Top, -dBm", x, 244, w);
-    SpinEdit1 = makeSpin(this, "SpinEdit1", x, 264, 60, 22, -60, 60, 25);
-    note(this, "Bottom, -dBm", x, 294, w);
-    SpinEdit3 = makeSpin(this, "SpinEdit3", x, 314, 60, 22, -10, 100, 55);
-    note(this, "Line width", x, 344, w);
-    SpinEdit2 = makeSpin(this, "SpinEdit2", x, 364, 60, 22, 1, 10, 3);
+    Button1 = hidden(make<Button>(this, "Button1", x, 400, w, 26, "Axes"));
+    CheckBox1 = make<CheckBox>(this, "CheckBox1", x, 156, w, 22, "V+H  ");
+    CheckBox2 = checked(make<CheckBox>(this, "CheckBox2", x, 182, w, 22, "Centre"));
+    note(this, "Top, -dBm", x, 216, w);
+    SpinEdit1 = makeSpin(this, "SpinEdit1", x, 236, 60, 22, -60, 60, 25);
+    note(this, "Bottom, -dBm", x, 266, w);
+    SpinEdit3 = makeSpin(this, "SpinEdit3", x, 286, 60, 22, -10, 100, 55);
+    note(this, "Line width", x, 316, w);
+    SpinEdit2 = makeSpin(this, "SpinEdit2", x, 336, 60, 22, 1, 10, 3);
+    resize(kWidth, kDesignHeight);  // last: resizing fits the pictures, which must exist
 }
 
-void TForm4::resizeEvent(QResizeEvent* e) {
-    AuxForm::resizeEvent(e);
+void TForm4::fitToClient() {
     // The picture keeps the window's height.
     Image1->resize(kImageWidth, height());
     Image2->resize(kImageWidth, height());

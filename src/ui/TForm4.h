@@ -18,5 +18,5 @@ public:
 
 protected:
     void storePlace() override;
-    void resizeEvent(QResizeEvent* e) override;
+    void fitToClient() override;
 };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -129,12 +132,20 @@ TEST(FormLayout, ControlsLieInsideTheirParentsWithoutOverlapping) {
         auto it = stackingByWindow().find(cls);
         checkContainer(form, form, it == stackingByWindow().end() ? Stacking{} : it->second);
     }
+    // The capability list is shown as soon as a device has started: it needs its own free place.
+    TForm1& main = *windows().form1;
+    main.ListBox1->setVisible(true);
+    checkContainer(&main, &main, stackingByWindow().at("TForm1"));
+    main.ListBox1->setVisible(false);
 }
 
-TEST(FormLayout, MainWindowFitsAFullHdScreenWithRoomForTitleAndTaskbar) {
+// At its default place (Left 0, Top 400 from the settings) the main window, title bar included,
+// stays on a 1920 x 1080 screen.
+TEST(FormLayout, MainWindowFitsAFullHdScreenAtItsDefaultPlace) {
     const QSize s = windows().form1->size();
+    constexpr int kDefaultTop = 400, kTitleAndFrame = 40;
     EXPECT_LE(s.width(), 1920);
-    EXPECT_LE(s.height(), 1080 - 80);
+    EXPECT_LE(kDefaultTop + s.height() + kTitleAndFrame, 1080);
     EXPECT_EQ(windows().form1->minimumSize(), windows().form1->maximumSize()) << "fixed border";
 }
 
@@ -385,6 +396,121 @@ TEST(FormTexts, CaptionsFitTheirControls) {
             EXPECT_LE(need, w->width()) << label(w) << " \"" << text << "\"";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing an auxiliary window hides it and keeps its place in the shared state; the close is
+// accepted so that quitting the application is never vetoed by a hidden window.
+TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
+    SharedState state;
+    TForm0 spectrum(state);
+    TForm4 transponders(state);
+    TForm3 board(state);
+    TForm2 feed(state);
+    spectrum.setGeometry(110, 120, 900, 500);
+    transponders.setGeometry(130, 140, transponders.width(), 640);
+    board.setGeometry(150, 160, 800, board.height());
+    feed.move(170, 180);
+    int closing = 0;
+    QObject::connect(&spectrum, &ui::AuxForm::closing, [&] { ++closing; });
+    for (QWidget* w : std::initializer_list<QWidget*>{&spectrum, &transponders, &board, &feed}) {
+        w->show();
+        EXPECT_TRUE(w->close()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(state.LeftSpectr, spectrum.x());
+    EXPECT_EQ(state.TopSpectr, spectrum.y());
+    EXPECT_EQ(closing, 1);
+    EXPECT_EQ(state.WidthSpectr, 900);
+    EXPECT_EQ(state.HeightSpectr, 500);
+    EXPECT_EQ(state.LeftTransponder, transponders.x());
+    EXPECT_EQ(state.HeightTransponder, 640);
+    EXPECT_EQ(state.TopTablo, board.y());
+    EXPECT_EQ(state.WidthTablo, 800);
+    EXPECT_EQ(state.LeftFeedReport, feed.x());
+    EXPECT_EQ(state.TopFeedReport, feed.y());
+    // Hidden, not destroyed: the windows can be shown again.
+    spectrum.show();
+    EXPECT_TRUE(spectrum.isVisible());
+}
+
+// The spectrum picture and the browser panel follow the window's client size; resized() follows.
+TEST(AuxWindows, SpectrumPictureFillsTheResizedWindow) {
+    SharedState state;
+    TForm0 spectrum(state);
+    int resized = 0;
+    QObject::connect(&spectrum, &ui::AuxForm::resized, [&] { ++resized; });
+    spectrum.show();
+    spectrum.resize(700, 450);
+    QApplication::processEvents();
+    EXPECT_EQ(spectrum.Image1->geometry(), spectrum.rect());
+    EXPECT_EQ(spectrum.Panel1->geometry(), spectrum.rect());
+    EXPECT_EQ(spectrum.Image1->canvas().size(), QSize(1920, 1080)) << "the painter's bitmap keeps its size";
+    EXPECT_GE(resized, 1);
+}
+
+// Radio group: a pick from code is silent, a user's pick reports clicked().
+TEST(Controls, RadioGroupReportsOnlyTheUsersPick) {
+    ui::RadioGroup group;
+    group.setItems({"1", "3", "6", "dF"}, 4);
+    int clicks = 0;
+    QObject::connect(&group, &ui::RadioGroup::clicked, [&] { ++clicks; });
+    group.setItemIndex(3);
+    EXPECT_EQ(group.itemIndex(), 3);
+    EXPECT_EQ(clicks, 0);
+    group.button(1)->click();
+    EXPECT_EQ(group.itemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    group.button(1)->click();  // the chosen item again
+    EXPECT_EQ(clicks, 2);
+    group.setItemIndex(-1);
+    EXPECT_EQ(group.itemIndex(), -1);
+}
+
+// Edit: keyPress comes before the key changes the text, keyUp after it.
+TEST(Controls, EditReportsKeyPressBeforeAndKeyUpAfterTheChange) {
+    ui::Edit edit;
+    edit.setText("1103");
+    edit.setCursorPosition(4);
+    QStringList seen;
+    QObject::connect(&edit, &ui::Edit::keyPress, [&](int key, const QString& text) {
+        seen << QStringLiteral("press %1 %2 %3").arg(key).arg(text, edit.text());
+    });
+    QObject::connect(&edit, &ui::Edit::keyUp, [&](int key) { seen << QStringLiteral("up %1 %2").arg(key).arg(edit.text()); });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, "4");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, "4");
+    QApplication::sendEvent(&edit, &press);
+    QApplication::sendEvent(&edit, &release);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("press %1 4 1103").arg(int(Qt::Key_4)),
+                                 QStringLiteral("up %1 11034").arg(int(Qt::Key_4))}));
+}
+
+// ImageView: the picture is shown 1:1, so mouse positions are picture pixels.
+TEST(Controls, ImageViewReportsMousePositionsInPicturePixels) {
+    ui::ImageView view;
+    view.resize(300, 200);
+    view.setCanvasSize(1920, 1080);
+    QList<QPoint> clicks, doubles, rights;
+    QObject::connect(&view, &ui::ImageView::clicked, [&](int x, int y) { clicks << QPoint(x, y); });
+    QObject::connect(&view, &ui::ImageView::doubleClicked, [&](int x, int y) { doubles << QPoint(x, y); });
+    QObject::connect(&view, &ui::ImageView::rightClicked, [&](int x, int y) { rights << QPoint(x, y); });
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton b) {
+        QMouseEvent e(type, QPointF(p), view.mapToGlobal(QPointF(p)), b, type == QEvent::MouseButtonRelease ? Qt::NoButton : b,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    send(QEvent::MouseButtonPress, {40, 30}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {40, 30}, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, {41, 31}, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, {50, 60}, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, {50, 60}, Qt::RightButton);
+    EXPECT_EQ(clicks, QList<QPoint>({{40, 30}}));
+    EXPECT_EQ(doubles, QList<QPoint>({{41, 31}}));
+    EXPECT_EQ(rights, QList<QPoint>({{50, 60}}));
+    EXPECT_EQ(view.canvas().size(), QSize(1920, 1080));
 }
 
 }  // namespace
