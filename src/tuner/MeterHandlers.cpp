@@ -1,5 +1,4 @@
 // Main window meters (Timer3), the SNR board (Timer2, TForm3) and its voice.
-#include <QEvent>
 #include <QScreen>
 
 #include "app/SharedState.h"
@@ -16,23 +15,6 @@
 #include "ui/TForm3.h"
 
 namespace {
-
-// Runs a function when the watched window is resized or hidden (closing a board only hides it).
-class WindowWatcher final : public QObject {
-public:
-    WindowWatcher(QObject* parent, std::function<void()> resized, std::function<void()> hidden)
-        : QObject(parent), resized_(std::move(resized)), hidden_(std::move(hidden)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) resized_();
-        if (event->type() == QEvent::Hide) hidden_();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> resized_, hidden_;
-};
 
 void setWidth(QWidget* w, int width) { w->resize(std::max(width, 0), w->height()); }
 void setLeft(QWidget* w, int left) { w->move(left, w->y()); }
@@ -104,8 +86,9 @@ void TForm1::Edit19Change() {
 void TForm1::connectBoardWindow() {
     TForm3* board = snrBoard();
     if (!board) return;
-    board->installEventFilter(new WindowWatcher(
-        this, [this] { layoutBoard(); }, [this] { Timer2->stop(); }));
+    // The board's FormClose stops its timer; its FormResize lays it out again.
+    connect(board, &ui::AuxForm::closing, this, [this] { Timer2->stop(); });
+    connect(board, &ui::AuxForm::resized, this, [this] { layoutBoard(); });
 }
 
 void TForm1::Button36Click() {

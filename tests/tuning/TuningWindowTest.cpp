@@ -156,6 +156,12 @@ TEST_F(TuningWindow, SnrBoardShowsTheAveragedSnrAndSpeaksIt) {
     form->Button36->click();
     EXPECT_FALSE(form->Timer2->isActive());
     EXPECT_FALSE(board->isVisible());
+    // Closing the board window stops it too.
+    form->Button36->click();
+    ASSERT_TRUE(form->Timer2->isActive());
+    board->close();
+    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_FALSE(board->isVisible());
 }
 
 TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
