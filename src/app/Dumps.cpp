@@ -6,4 +6,7 @@
 
 void addDumps(Automation& automation, TForm1& form1) {
     addTransponderDump(automation, form1.ComboBox4);  // `dump transponders`
+    automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpSpectrum(args, out);
+    });
 }

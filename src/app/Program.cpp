@@ -26,6 +26,7 @@ void Program::start() {
     form1.connectStartupHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
+    form1.connectSpectrumHandlers();
     form1.FormCreate();
     form1.show();
 }

@@ -10,7 +10,15 @@
 //  - PopupMenu1 on Image1.
 #pragma once
 
+#include <cstdint>
+
 #include "ui/FormBase.h"
+
+struct SpectrumContext;
+struct PaintInput;
+struct FrameInput;
+struct PaintResult;
+class TForm1;
 
 class TForm0 : public ui::AuxForm {
     Q_OBJECT
@@ -45,7 +53,33 @@ public:
 
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
 
+    // --- spectrum: frame, painter, threshold, layout, save (defined in src/spectrum/TForm0_painter.cpp)
+    TForm1* Form1 = nullptr;               // the main window; set before connectSpectrumHandlers()
+    SpectrumContext* Spectrum = nullptr;
+    void connectSpectrumHandlers();
+    void Button1Click();                   // "Clean": frame, grid, labels when CleanBeforePaint is set
+    void Button4Click();                   // "Paint" of PaintPol
+    void Paint0Click();                    // paint what "H" / "V" show
+    void TrackBar2Change();
+    void FormResize();
+    void Button12Click();                  // "Autosize"
+    void Image1MouseMove(int x, int y);
+    void Button3Click();                   // "Save": graphic spectrum and .rfs file
+    void Button7Click();                   // " STOP" of the blind scan
+    void Button2Click();                   // "CleanTransp"
+    void Button47Click();                  // "GO" of the map browser
+    void SpinEdit4DblClick();              // view start := last registered frequency
+    void SpinEdit5DblClick();              // view end := last registered frequency
+    FrameInput spectrumFrameInput() const;
+    PaintInput spectrumPaintInput(int32_t polarization) const;
+    // --- end spectrum
+
 protected:
     void storePlace() override;
     void fitToClient() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;  // spectrum: double-clicks of the range edits
+
+private:
+    void applyPaintResult(const PaintResult& r);
+    bool resizing_ = false;
 };

@@ -22,6 +22,7 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/Meters.h"
 #include "tuner/TunerLibrary.h"
 #include "tuner/TuningDevice.h"
@@ -37,6 +38,7 @@ class TForm6;
 class QLineEdit;
 class VoicePlayer;
 struct DiseqcMessage;
+class QTextStream;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -279,6 +281,23 @@ private:
     // ---- end of tuning, tables and dish ----
 
 public:
+    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
+    // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
+    SpectrumContext SpectrumData;             // arrays, plot state: the spectrum subsystem's data
+    SpectrumContext* Spectrum = &SpectrumData;
+    void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
+    void Button38Click();                     // "  Spectrum   "
+    void Button66Click();                     // "   STOP  "
+    void CheckBox19Click();                   // copy the registered range and paint (also "Paint ")
+    void Button14Click();                     // "Load"
+    void Button17Click();                     // "Standard"
+    void Button25Click();                     // "\"Paper diagram\""
+    void Button26Click();                     // "\"Oscillograph\""
+    void pickSpectrumColor(int button);       // Button20..24, 29..31: the colour dialog for one colour
+    // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
+    QString dumpSpectrum(const QStringList& args, QTextStream& out);
+    // --- end spectrum
+
     // Values read at start-up that the settings file writes back
     Settings settings;
     FrequencyPlanInput storedPlan;

@@ -1,0 +1,35 @@
+// Everything the spectrum subsystem keeps between events: the arrays, the plot state, the dither
+// source, and the two ways out of the subsystem (tuner reading, found-carrier marks), given by the
+// owner at start-up so that the subsystem never reaches into the tuner or the blind scan itself.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "spectrum/SpectrumArrays.h"
+#include "spectrum/SpectrumPainter.h"
+
+struct SpectrumContext {
+    SpectrumArrays arrays;
+    PlotState plot;
+    Dither dither{20261212};
+
+    int32_t HrPresent = 0, HrRunning = 0;  // dF mode chosen (-1) / HR stage running (the HR mode reads them)
+    float MouseFreqMhz = 0;                // cursor readout, for the spectrum window's popup commands
+    int32_t MouseFreqWholeMhz = 0;
+    float MouseLevelDbm = 0;
+
+    // The tuner library's RFScan (frequency kHz, polarization, LOF1, LOF2, LOF switch kHz, &level dBm);
+    // non-zero = level valid. Unset: every reading fails (the noise level is used).
+    std::function<int32_t(int32_t, int32_t, int32_t, int32_t, int32_t, double*)> RFScan;
+    // Marks of the found carriers of a polarization (0 = H/L, 1 = V/R), in pixel columns of the plot.
+    std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
+    // Empties the found-carrier table ("CleanTransp"); the table belongs to the blind scan.
+    std::function<void()> ClearFoundCarriers;
+    // Plays a sound file by name, asynchronously (the platform's sound); unset: silent.
+    std::function<void(const QString& file)> PlaySound;
+    // Terms text of the last blind scan (the picture's info strip).
+    std::function<QString()> ScanTermsText;
+};

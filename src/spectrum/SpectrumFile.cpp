@@ -1,0 +1,274 @@
+#include "spectrum/SpectrumFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "config/Cp1251.h"
+#include "config/NumberText.h"
+#include "spectrum/Registration.h"
+#include "spectrum/TextDrawing.h"
+
+namespace {
+
+const QString kHeaderLabels[9] = {QStringLiteral("F min  "), QStringLiteral("Fstart "), QStringLiteral("F stop "),
+                                  QStringLiteral("F max  "), QStringLiteral("F Lo1  "), QStringLiteral("F Lo2  "),
+                                  QStringLiteral("F swap "), QStringLiteral("Noise  "), QStringLiteral("Scale  ")};
+
+QString* headerField(RfsHeader& h, int i) {
+    QString* fields[9] = {&h.Edit25, &h.Edit13, &h.Edit14, &h.Edit26, &h.Edit9, &h.Edit10, &h.Edit11, &h.Edit6, &h.Edit19};
+    return fields[i];
+}
+
+}  // namespace
+
+QString rfsValueField(float value) {
+    return formatFixed(double(value), 7, 3).left(6);
+}
+
+QString rfsSampleLine(const float* values) {
+    QString line;
+    line.reserve(1 + kRfsValuesPerLine * 7);
+    line += QLatin1Char(' ');
+    for (int k = 0; k < kRfsValuesPerLine; ++k) {
+        line += rfsValueField(values[k]);
+        line += QLatin1Char(' ');
+    }
+    return line;
+}
+
+QStringList rfsLines(const RfsHeader& header, const SpecArray& specPol) {
+    QStringList lines;
+    lines.reserve(kRfsLines);
+    lines << header.Caption << header.Edit18;
+    RfsHeader h = header;
+    for (int i = 0; i < 9; ++i) lines << kHeaderLabels[i] + *headerField(h, i);
+    for (int n = 1; n <= kRfsSampleLines; ++n)
+        lines << rfsSampleLine(&specPol[size_t(kRfsValuesPerLine * (n - 1) + 1)]);
+    return lines;
+}
+
+bool writeRfsFile(const QString& path, const RfsHeader& header, const SpecArray& specPol, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString& line : rfsLines(header, specPol)) {
+        bytes += encodeCp1251(line);
+        bytes += "\r\n";
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+RfsLoadReport parseRfsLines(const QStringList& lines, RfsHeader& header, SpecArray& specView) {
+    RfsLoadReport report;
+    report.Opened = true;
+    report.LinesRead = int(lines.size());
+    if (!lines.isEmpty()) header.Caption = lines[0];
+    for (int i = 0; i < 9; ++i) {
+        const int lineIndex = 2 + i;
+        if (lineIndex < lines.size()) *headerField(header, i) = lines[lineIndex].mid(7, 8);
+    }
+    for (int n = 1; n <= kRfsSampleLines; ++n) {
+        const int lineIndex = kRfsHeaderLines + n - 1;
+        if (lineIndex >= lines.size()) break;
+        const QString& line = lines[lineIndex];
+        for (int k = 1; k <= kRfsValuesPerLine; ++k) {
+            const QString field = line.mid(7 * k - 6, 6);
+            if (field.trimmed().isEmpty()) continue;  // the line ends early: nothing here
+            const std::optional<double> v = parseDecimal(field);
+            if (!v) {
+                ++report.BadFields;
+                continue;
+            }
+            specView[size_t(kRfsValuesPerLine * (n - 1) + k)] = float(*v);
+            ++report.ValuesRead;
+        }
+    }
+    specView[0] = specView[1];
+    return report;
+}
+
+RfsLoadReport readRfsFile(const QString& path, RfsHeader& header, SpecArray& specView) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        RfsLoadReport report;
+        report.Error = file.errorString();
+        return report;
+    }
+    return parseRfsLines(splitTextLines(decodeCp1251(file.readAll())), header, specView);
+}
+
+QString rfsLoadStatus(const RfsLoadReport& report, const QString& caption) {
+    QString text = QStringLiteral("Loaded ") + caption;
+    if (report.Opened && !report.complete())
+        text += QStringLiteral("   (incomplete file: %1 of 5000 values read, %2 unreadable)")
+                    .arg(report.ValuesRead)
+                    .arg(report.BadFields);
+    return text;
+}
+
+void applyLoadedSpectrum(SpectrumArrays& arrays) {
+    arrays.SpecPol = arrays.SpecView;
+    arrays.SpecAlt = arrays.SpecView;
+}
+
+void takeStandard(SpectrumArrays& arrays) {
+    arrays.SpecStd = arrays.SpecView;
+}
+
+void setStandardFromSettings(SpectrumArrays& arrays, const std::vector<float>& reference) {
+    for (size_t i = 1; i < size_t(kSpecSize); ++i) arrays.SpecStd[i] = i < reference.size() ? reference[i] : 0.0f;
+    arrays.SpecStd[0] = arrays.SpecStd[1];
+}
+
+std::vector<float> standardForSettings(const SpectrumArrays& arrays) {
+    return std::vector<float>(arrays.SpecStd.begin(), arrays.SpecStd.end());
+}
+
+void loadStandardAtStart(SpectrumArrays& arrays, float noiseLevelDbm, const std::vector<float>& reference) {
+    arrays.fillAll(noiseLevelDbm);
+    setStandardFromSettings(arrays, reference);
+}
+
+void showStandard(SpectrumArrays& arrays) {
+    arrays.SpecView = arrays.SpecStd;
+    arrays.SpecAlt = arrays.SpecStd;
+}
+
+QString spectrumsFolder(const QString& programDir, const QString& satFolder) {
+    return programDir + QStringLiteral("/Satellites/") + satFolder + QStringLiteral("/Spectrums/");
+}
+
+QString spectrumBaseName(const QString& satDateTag, const QDateTime& now) {
+    return satDateTag + now.toString(QStringLiteral("hhmm"));
+}
+
+QString rfsFileName(const QString& baseName) {
+    return baseName + QStringLiteral(".rfs");
+}
+
+QString pictureFileName(const QString& baseName, const QString& edit13, const QString& edit14, bool showV, bool showH) {
+    QString name = baseName + QStringLiteral("_") + edit13 + QStringLiteral("-") + edit14;
+    if (showV) name += QStringLiteral(" V ");
+    if (showH) name += QStringLiteral(" H ");
+    return name;
+}
+
+QString withJpgExtension(const QString& chosenPath) {
+    const int slash = int(chosenPath.lastIndexOf(QLatin1Char('/')));
+    const QString name = chosenPath.mid(slash + 1);
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    // Only a short alphanumeric tail is an extension: the name "13.0E_2612121405_10700-12750 H " has none.
+    if (dot > 0) {
+        const QString tail = name.mid(dot + 1);
+        const bool isExtension = !tail.isEmpty() && tail.size() <= 4 &&
+                                 std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (isExtension) return chosenPath.left(slash + 1 + dot) + QStringLiteral(".jpg");
+    }
+    return chosenPath + QStringLiteral(".jpg");
+}
+
+QString pictureHeading(int32_t satPosition, const QString& satName, int32_t windowWidth) {
+    QString text = orbitalPositionText(satPosition, QStringLiteral(" "), QStringLiteral(" "));
+    if (windowWidth > 799) text += QString(7, QLatin1Char(' ')) + satName;
+    if (satPosition < 1000 || satPosition > 2500) text.prepend(QStringLiteral("  "));
+    if (satPosition < 100 || satPosition > 3500) text.prepend(QStringLiteral("  "));
+    return text;
+}
+
+namespace {
+
+// Text written twice, silver and one pixel lower right in black, as the heading strip has it.
+void embossed(QPainter& p, int x, int y, const QString& text) {
+    p.setPen(QColor(192, 192, 192));
+    drawTextAt(p, x, y, text);
+    p.setPen(Qt::black);
+    drawTextAt(p, x + 1, y + 1, text);
+}
+
+}  // namespace
+
+QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const PlotState& plot,
+                              const PictureInfo& info) {
+    const int w = std::clamp(info.ClientWidth, 1, image1.width());
+    const int h = std::clamp(info.ClientHeight, 1, image1.height());
+    QImage shot = image1.copy(0, 0, w, h).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&shot);
+        if (overlay && !overlay->isNull()) p.drawImage(0, 0, *overlay);
+        p.setFont(tahomaFont(7));
+        p.setPen(QColor(128, 128, 128));
+        DrawVertText(p, 0, plot.PlotBottom + 10,
+                     info.InfoText + QStringLiteral("  T= ") + QString::number(info.RegistrationMs / 1000) +
+                         QStringLiteral(" s"));
+        DrawVertText(p, w - 11, plot.PlotBottom + 10,
+                     info.DeviceName + QStringLiteral("   Skalvion ") + info.VersionText);
+        if (info.HasCarriers) {
+            DrawVertText(p, plot.PlotLeft + 1, plot.PlotBottom - 13, QStringLiteral("    Freq  Pol   SR  FEC  Mod "));
+            DrawVertText(p, plot.PlotLeft + 1, plot.PlotTop + 80, QStringLiteral(" SNR,dB    Level,%"));
+            DrawVertText(p, plot.PlotLeft + 1, (plot.PlotTop + plot.PlotBottom) / 2 + 20,
+                         QStringLiteral(" Linc Margin,dB "));
+        }
+        p.fillRect(QRect(w - 1, 0, 1, h), Qt::white);
+        p.fillRect(QRect(0, 0, w, 1), Qt::white);
+    }
+
+    QImage picture(w + 5, h + 11, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const int pw = picture.width(), ph = picture.height();
+    QPainter p(&picture);
+    p.drawImage(2, 9, shot);
+    p.setFont(tahomaFont(6));
+    p.setPen(QColor(128, 128, 128));
+    const QDateTime now = info.Now.isValid() ? info.Now : QDateTime::currentDateTime();
+    // The short date of the program's home locale, dd.mm.yyyy (the form SatDateTag is cut from).
+    drawTextAt(p, pw - 40, 2, now.date().toString(QStringLiteral("dd.MM.yyyy")));
+    drawTextAt(p, 3, 2, now.time().toString(QStringLiteral("H:mm:ss")));
+
+    p.setFont(tahomaFont(11, true));
+    p.setBackgroundMode(Qt::TransparentMode);
+    embossed(p, 40, 10, pictureHeading(info.SatPosition, info.SatName, info.WindowWidth));
+    if (!info.Image3.isNull()) p.drawImage(103, 3, info.Image3);
+
+    const int x = pw - 9 * int(info.Edit18.size()) - 226;
+    if (!info.Image4.isNull()) p.drawImage(x + 137, 5, info.Image4);
+    const QString site = info.WindowWidth < 600
+                             ? QString(19, QLatin1Char(' '))
+                             : QStringLiteral("  ") + info.Latitude.left(4) + QStringLiteral("°N : ") +
+                                   info.Longitude.left(4) + QStringLiteral("°E ");
+    embossed(p, x, 10, site + QString(13, QLatin1Char(' ')) + info.Edit18);
+
+    const QColor lightBlue(160, 200, 255);
+    auto rule = [&](int x0, int x1) {
+        if (x1 >= x0) p.fillRect(QRect(x0, 37, x1 - x0 + 1, 1), lightBlue);
+    };
+    rule(42, 110);
+    rule(122, x + 140);
+    rule(x + 179, pw - 42);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Qt::black);
+    p.drawRoundedRect(QRectF(0, 0, pw - 1, ph - 1), 2.5, 2.5);
+    p.setPen(QColor(192, 192, 192));
+    p.drawRoundedRect(QRectF(2, 2, pw - 5, ph - 5), 1.5, 1.5);
+    return picture;
+}
+
+bool saveJpg(const QImage& image, const QString& path, QString* error) {
+    QImageWriter writer(path, "jpg");
+    if (!writer.write(image)) {
+        if (error) *error = writer.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,209 @@
+// The registration and the spectrum window through the real forms, with a synthetic sky behind RFScan.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "app/SharedState.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tuner/TunerLibrary.h"
+#include "spectrum/Registration.h"
+#include "spectrum/SpectrumContext.h"
+#include "ui/TForm0.h"
+#include "ui/TForm1.h"
+
+namespace {
+
+struct Carrier {
+    double fMhz, widthMhz, levelDb;
+};
+const Carrier kCarriers[] = {{10773, 30, 14}, {11141, 24, 10}, {11765, 36, 16}, {12380, 27, 12}};
+
+double skyLevel(double fMhz, int32_t polarization) {
+    double level = -62.0;
+    if (polarization != 0) return level;
+    for (const Carrier& c : kCarriers) {
+        const double x = (fMhz - c.fMhz) / (c.widthMhz / 2);
+        if (std::fabs(x) < 1) level = std::max(level, -62.0 + c.levelDb * std::cos(x * M_PI / 2));
+    }
+    return level;
+}
+
+struct Windows {
+    VirtualClock clock;
+    SharedState state;
+    TForm1 form1{state};
+    TForm0 form0{state};
+    SpectrumContext& spectrum = form1.SpectrumData;
+
+    Windows() {
+        setAppClock(&clock);
+        form1.Form0 = &form0;
+        form1.connectStartupHandlers();  // Edit20's change handler
+        form1.connectSpectrumHandlers();
+        spectrum.RFScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
+            *level = skyLevel(f / 1000.0, pol);
+            return 1;
+        };
+        form1.ComboBox1->setCurrentIndex(0);
+        form1.CheckBox5->setChecked(true);
+        form1.CheckBox4->setChecked(false);
+    }
+    ~Windows() { setAppClock(nullptr); }
+};
+
+}  // namespace
+
+TEST(SpectrumWindow, SixMhzRegistrationShowsEachStrongCarrierAsAPeakNearItsFrequency) {
+    Windows w;
+    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
+    w.form1.Button38->click();
+    const SpectrumArrays& a = w.spectrum.arrays;
+    for (const Carrier& c : kCarriers) {
+        int32_t best = 0;
+        float bestLevel = -1000;
+        for (int32_t i = int32_t(c.fMhz) - 10700 - 15; i <= int32_t(c.fMhz) - 10700 + 15; ++i)
+            if (a.SpecPol[size_t(kPolOffsetH + i)] > bestLevel) bestLevel = a.SpecPol[size_t(kPolOffsetH + (best = i))];
+        EXPECT_LE(std::abs(10700 + best - c.fMhz), 3.0) << c.fMhz;
+        EXPECT_GT(bestLevel, -62.0f + c.levelDb - 3) << c.fMhz;
+    }
+    EXPECT_TRUE(w.form1.Edit17->text().startsWith(QStringLiteral("  T=")));
+    EXPECT_FALSE(w.form1.Button66->isVisible());
+}
+
+TEST(SpectrumWindow, ThresholdSliderAndEdit20FollowEachOther) {
+    Windows w;
+    w.form0.TrackBar2->setValue(400);
+    EXPECT_EQ(w.form1.Edit20->text(), QStringLiteral("-40.0"));
+    w.form1.Edit20->setText(QStringLiteral("-52.5"));
+    EXPECT_EQ(w.form0.TrackBar2->value(), 525);
+    EXPECT_FLOAT_EQ(w.state.ThresholdDb, 52.5f);
+}
+
+namespace {
+
+// Strong wide carriers of a satellite of the scenario on H: SR of 20 MS/s or more, Es/N0 of 12 dB or more.
+std::vector<double> strongHorizontalCarriersMhz(const QString& satSection) {
+    QFile file(QStringLiteral(SKALVION_PROGRAM_DIR "/Sky.ini"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<double> found;
+    bool inSection = false;
+    static const QRegularExpression row(QStringLiteral("^T\\d+=(\\d+),H,(\\d+),.*CN=([0-9.]+)"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) inSection = line.startsWith(satSection);
+        const QRegularExpressionMatch m = row.match(line);
+        if (inSection && m.hasMatch() && m.captured(2).toDouble() >= 20e6 && m.captured(3).toDouble() >= 12.0)
+            found.push_back(m.captured(1).toDouble() / 1000.0);
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(SpectrumWindow, RegistrationOfTheDefaultSkyPeaksAtItsStrongCarriersInEveryMode) {
+    Windows w;
+    TunerLibrary lib;
+    ASSERT_TRUE(lib.load(QStringLiteral(SKALVION_PROGRAM_DIR "/libStreamReader.so"))) << lib.lastError().toStdString();
+    lib.setTimeSource(&appClockNowMs);
+    ASSERT_NE(lib.CheckForDVB(), 0);
+    ASSERT_NE(lib.StartDVBEx(0), 0);
+    w.spectrum.RFScan = [&](int32_t f, int32_t pol, int32_t lo1, int32_t lo2, int32_t sw, double* level) {
+        return lib.RFScan(f, pol, lo1, lo2, sw, level);
+    };
+    const SpectrumArrays& a = w.spectrum.arrays;
+    auto level = [&](int32_t fMhz) { return a.SpecPol[size_t(kPolOffsetH + fMhz - 10700)]; };
+    const std::vector<double> carriers = strongHorizontalCarriersMhz(QStringLiteral("[Sat0049]"));
+    ASSERT_GE(carriers.size(), 5u);
+
+    for (int32_t mode : {kMode1Mhz, kMode3Mhz, kMode6Mhz}) {
+        w.form1.RadioGroup1->setItemIndex(mode);
+        w.form1.Button38->click();
+        for (double f : carriers) {
+            // The carrier's flat top: the run above half-way between the floor and its level, centred on it.
+            const int32_t centre = int32_t(std::lround(f));
+            const float top = level(centre), floor = -50.0f;
+            ASSERT_GT(top, floor + 4.0f) << "mode " << mode << " " << f;
+            const float half = (top + floor) / 2;
+            int32_t lo = centre, hi = centre;
+            while (lo > 10700 && level(lo - 1) > half) --lo;
+            while (hi < 12750 && level(hi + 1) > half) ++hi;
+            EXPECT_LE(std::fabs((lo + hi) / 2.0 - f), 3.0) << "mode " << mode << " " << f << " seen " << lo << ".." << hi;
+        }
+    }
+
+    // "Standard" takes the painted curve; "Calibr" against it on the unchanged sky gives the noise level.
+    w.form1.Button17->click();
+    w.form1.CheckBox10->setChecked(true);
+    w.form1.Button38->click();
+    EXPECT_FALSE(w.form1.CheckBox10->isChecked());  // switched off after use
+    const float noise = w.state.NoiseLevelDbm;
+    // Only the library's reading jitter (0.15 dB, sharpened by the rebuild) is left.
+    double sumDeviation = 0;
+    for (int32_t f = 10705; f <= 12750; ++f) {
+        ASSERT_NEAR(level(f), noise, 1.5f) << f;
+        sumDeviation += std::fabs(level(f) - noise);
+    }
+    EXPECT_LT(sumDeviation / (12750 - 10705 + 1), 0.3);
+    lib.StopDVB();
+}
+
+TEST(SpectrumWindow, SaveWritesPictureAndFileUnderTheSatelliteFolderAndLoadReproducesTheCurve) {
+    Windows w;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedDialogs dialogs;
+    setAppDialogs(&dialogs);
+    w.state.ProgramDir = dir.path();
+    w.state.SatFolder = QStringLiteral("4°9E");
+    w.state.SatDateTag = QStringLiteral("4°9E_261212");
+    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
+    w.form1.Button38->click();
+    const SpecArray registered = w.spectrum.arrays.SpecPol;
+
+    // The save dialogs suggest the names; the script answers with them.
+    const QString folder = dir.path() + QStringLiteral("/Satellites/4°9E/Spectrums/");
+    const QString stamp = QStringLiteral("4°9E_261212") + appClock().now().toString(QStringLiteral("hhmm"));
+    const QString picture = folder + stamp + QStringLiteral("_10700-12750 H ");
+    const QString rfs = folder + stamp + QStringLiteral(".rfs");
+    dialogs.queueFile(picture);
+    dialogs.queueFile(rfs);
+    w.form0.Button3->click();
+    EXPECT_EQ(dialogs.suggested, (QStringList{picture, rfs}));
+    EXPECT_TRUE(dialogs.unanswered.isEmpty());
+    const QImage saved(picture + QStringLiteral(".jpg"));
+    EXPECT_EQ(saved.size(), QSize(w.form0.width() + 5, w.form0.height() + 11));
+    ASSERT_TRUE(QFile::exists(rfs));
+
+    // Loading brings back both polarizations as the file keeps them (H here, V still the noise level).
+    w.spectrum.arrays.SpecPol.fill(0.0f);
+    dialogs.queueFile(rfs);
+    w.form1.Button14->click();
+    for (int i = 1; i < kSpecSize; ++i)
+        ASSERT_NEAR(w.spectrum.arrays.SpecPol[size_t(i)], registered[size_t(i)], 0.011f) << i;
+    EXPECT_EQ(w.form1.RadioGroup1->itemIndex(), 0);
+    EXPECT_TRUE(w.form1.Edit17->text().startsWith(QStringLiteral("Loaded ")));
+    setAppDialogs(nullptr);
+}
+
+TEST(SpectrumWindow, ResizeRescalesThePlotUnlessAddModeHoldsThePicture) {
+    Windows w;
+    w.form0.show();
+    w.form0.resize(1000, 500);
+    QCoreApplication::processEvents();
+    // The repaint after the resize draws a fresh frame, whose margins (40 and 35 pixels) stand last.
+    EXPECT_EQ(w.spectrum.plot.PlotRight, 1000 - 40);
+    EXPECT_EQ(w.spectrum.plot.PlotBottom, 500 - 35);
+    EXPECT_EQ(w.form0.SpinEdit6->value(), 2228);  // 2050 MHz over 920 pixels, in kHz
+    EXPECT_EQ(w.form0.SpinEdit5->y(), 500 - 37 + 12);
+
+    w.spectrum.arrays.AddMode = -1;  // "Add" was on: the accumulated picture keeps its scale
+    w.form0.resize(1200, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.spectrum.plot.PlotRight, 1000 - 40);
+    EXPECT_EQ(w.form0.SpinEdit6->value(), 2228);
+}
