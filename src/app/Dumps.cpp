@@ -1,9 +1,11 @@
 #include "app/Dumps.h"
 
 #include "app/Automation.h"
+#include "tables/TransponderDump.h"
 #include "ui/TForm1.h"
 
 void addDumps(Automation& automation, TForm1& form1) {
+    addTransponderDump(automation, form1.ComboBox4);  // `dump transponders`
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
     });

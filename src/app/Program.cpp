@@ -25,6 +25,9 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
 
 void Program::start() {
     form1.connectStartupHandlers();
+    form1.connectTuningHandlers();
+    form1.connectTableHandlers();
+    form1.connectDishHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();

@@ -40,11 +40,20 @@ struct SharedState {
     QString FreqTag;                // "11034_H"
     SignalInfoRec SignalInfo{};     // in/out record of the library's search and info calls
 
+    // Lock results and search arguments (Get Lock; read by the HR spectrum, blind scan, feed report
+    // and the outside tools' window titles)
+    float RequiredEsNo = 0.1f;      // dB, required Es/N0 of the last locked carrier
+    int32_t RoundedSrKs = 0;        // last locked symbol rate, kS/s, snapped
+    int32_t LastFec = 0, LastModulation = 0;
+    int32_t ScanBandKhz = 100, ScanStepArg = 100000;
+    QString LockText;               // "11034000  H  27500  3/4  QPSK"
+
     // Signal and calibration
     float SignalSnr = 0, SignalBer = 0;
     double RfLevelDbm = 0;
     float NoiseLevelDbm = -50.0f, RfScale = 1.0f, LnbNoiseFigure = 0.35f;
     float MaxSnr = 0, MaxRfDbm = -100.0f;
+    int32_t LevelPercent = 0;       // meter level, %
 
     float S2XScale = 0.633f;        // DVB-S2X scale factor (settings DEVICE/S2X_scale)
     int32_t S2XShift = 47;          // DVB-S2X shift (settings DEVICE/S2X_shift)
@@ -67,6 +76,7 @@ struct SharedState {
     // DiSEqC message
     std::array<uint8_t, 6> DiseqcCmd{0xE0, 0x10, 0x38, 0xF0, 0, 0};
     int32_t DiseqcLen = 4;
+    QString DiseqcCmdText;          // description of the last prepared command (status line)
 
     // Transponder table of the current satellite
     std::vector<TransponderRow> TransponderRows;

@@ -5,8 +5,5 @@
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
-void TForm1::Edit1Change() {}             // satellite position file
-void TForm1::ComboBox2Change() {}     // DiSEqC 1.0 port command
-void TForm1::ComboBox3Change() {}   // DiSEqC 1.1 port command
 void TForm1::stopOutsideTools() {}        // no outside tool can be started yet
 void TForm1::Button12Click() {}           // no stream can be started yet

@@ -9,25 +9,10 @@
 namespace {
 int32_t roundEven(double x) { return int32_t(std::nearbyint(x)); }
 
-// Snaps k to a multiple of `unit` when its remainder is above `upAbove` or below `downBelow`.
-int32_t snap(int32_t k, int32_t unit, int32_t upAbove, int32_t downBelow) {
-    const int32_t rest = k % unit;
-    if (rest > upAbove) return (k / unit + 1) * unit;
-    if (rest < downBelow) return (k / unit) * unit;
-    return k;
-}
 
 // SNR still at the preset value: the search did not report one.
 constexpr double kSnrMissingBelow = -9.5;
 }  // namespace
-
-int32_t roundedSymbolRateKs(int32_t sps, bool tbs6983) {
-    int32_t k = tbs6983 ? int32_t(int64_t(std::nearbyint(sps * 1.0002)) / 1000) : int32_t((int64_t(sps) + 1400) / 1000);
-    k = snap(k, 1000, 996, 4);
-    k = snap(k, 100, 97, 3);
-    k = snap(k, 10, 8, 2);
-    return k;
-}
 
 double rollOffFactor(int32_t code) {
     switch (code) {

@@ -2,6 +2,8 @@
 // its answer into a row of the found-carrier table, and the texts written per carrier.
 #pragma once
 
+#include "tuner/SymbolRate.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -25,9 +27,8 @@ public:
     virtual int32_t PLSSel(uint8_t /*mode*/, int32_t /*code*/) { return 0; }
 };
 
-// Symbol rate in kS/s as the scan writes it: +1.4 kS/s, then snapped to a whole 1000, 100 or 10
-// kS/s when within a few units of it. "TBS-6983" cards report 0.02 % low: scale instead.
-int32_t roundedSymbolRateKs(int32_t symbolRateSps, bool tbs6983);
+// Symbol rate in kS/s as the scan writes it: roundedSymbolRateKs of the tuning core (one rounding
+// for Get Lock and the blind scan).
 // Roll-off factor of the record's code (1 0.35 .. 6 0.05; any other code 0.35).
 double rollOffFactor(int32_t rollOffCode);
 // Occupied bandwidth in kHz of k kS/s with roll-off r: round((1 + r) k).

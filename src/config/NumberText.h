@@ -24,5 +24,6 @@ QString formatFixed(double value, int width, int decimals);
 // The "shortest decimal text" of a value, as lists, captions and labels print numbers: the general
 // format with up to 15 significant digits, no trailing zeros, a point as decimal separator.
 // A 32-bit float is widened before it is printed, so pass double(f): 0.35f prints as
-// "0.349999994039536", and texts cut to their first k characters show "0.34".
-QString shortestDecimalText(double value);
+// "0.349999994039536", and texts cut to their first k characters show "0.34". Below 0.00001 and from
+// 1E15 on it is scientific ("1.5E-7"), the exponent without leading zeros or "+".
+QString shortestDecimalText(double value, QChar decimalSeparator = QChar('.'));

@@ -23,7 +23,9 @@
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
 #include "spectrum/SpectrumContext.h"
+#include "tuner/Meters.h"
 #include "tuner/TunerLibrary.h"
+#include "tuner/TuningDevice.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
@@ -33,6 +35,9 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
+class QLineEdit;
+class VoicePlayer;
+struct DiseqcMessage;
 class QTextStream;
 
 class TForm1 : public QWidget {
@@ -195,6 +200,87 @@ public:
     void copyReferenceToDisplay();
     std::vector<float> referenceSpectrum() const;
 
+    // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
+    // ---- (src/tables), DiSEqC and USALS (src/dish) ----
+    // Replacements of the program's own links, for tests: a scripted tuner, another board, a silent
+    // voice. Unset members keep the program's: the library Tuner, Form3, Form0's caption line and
+    // the system's sound output.
+    struct TuningLinks {
+        TuningDevice* device = nullptr;
+        TForm3* board = nullptr;
+        QLineEdit* spectrumCaption = nullptr;
+        VoicePlayer* voice = nullptr;
+    };
+    void setTuningLinks(const TuningLinks& links);
+    // Connect the controls of the three areas to their handlers (once, at start-up, after the
+    // windows exist).
+    void connectTuningHandlers();
+    void connectTableHandlers();
+    void connectDishHandlers();
+
+    // The transponder-table reader.
+    void ReadIniFile(const QString& fileName);
+
+    void Button13Click();
+    void Button62Click();
+    void Button63Click();
+    void Edit23Change();
+    void Edit23KeyUp(int key);
+    void Edit24Change();
+    void Edit27Change();
+    void ComboBox8Change();
+    void ComboBox9Change();
+    void ComboBox10Change();
+    void ComboBox13Click();
+    void SpinEdit9Change();
+    void CheckBox29Click();
+    void CheckBox49Click();
+    void CheckBox54Click();
+    void Label10Click();
+
+    void Timer3Timer();
+    void CheckBox50Click();
+    void Shape23MouseDown();
+    void Shape25MouseDown();
+    void Shape26MouseDown();
+    void Button36Click();
+    void Timer2Timer();
+    void Edit6Change();
+    void Edit19Change();
+    void layoutBoard();  // the board's FormResize
+
+    void Button5Click();
+    void ComboBox4Click(int row);
+
+    void Button16Click();
+    void Button4Click();
+    void Button1Click();
+    void Button8Click();
+    void Button11Click();
+    void Button6Click();
+    void Button35Click();
+    void Button10Click();
+    void Button9Click();
+    void Button40Click();
+    void Button3Click();
+
+private:
+    TuningDevice& tuningDevice();
+    TForm3* snrBoard() const;
+    void showCarrierLevel(double levelDbm);
+    void prepareDiseqc(const DiseqcMessage& message);
+    void positionerCommand(int button);
+    void connectBoardWindow();
+    void speakBoardValue(float snrDb);
+    TuningLinks tuningLinks_;
+    LibraryTuningDevice libraryDevice_{Tuner};
+    int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
+    RfAverageWindow boardWindow_;
+    bool tuningConnected_ = false, tablesConnected_ = false, dishConnected_ = false;
+    VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
+    // ---- end of tuning, tables and dish ----
+
+public:
     // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
     // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
     SpectrumContext SpectrumData;             // arrays, plot state: the spectrum subsystem's data

@@ -120,7 +120,8 @@ TEST(Startup, SettingsFileValuesReachTheControlsAndComeBack) {
     }
     IniFile written;
     written.load(dir.ini());
-    EXPECT_EQ(written.readString("SAT", "SatName", ""), " Hot Bird ");
+    // Loading position 0130's file at start-up puts that table's satellite name in place of the stored one.
+    EXPECT_EQ(written.readString("SAT", "SatName", ""), "Meridian 2A");
     EXPECT_EQ(written.readString("FREQUENCY", "ItemIndexPol", ""), "0");
     EXPECT_EQ(written.readString("DEVICE", "IndDevice", ""), "1");
 }

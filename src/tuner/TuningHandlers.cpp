@@ -1,0 +1,399 @@
+// Main window handlers of tuning and lock ("Set Channel", "Get Lock", the frequency edits) and of the
+// LO correction. Thin: read the controls, call the tuning core, write the controls and shared state.
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QSignalBlocker>
+
+#include "app/SharedState.h"
+#include "config/CodeTables.h"
+#include "config/FrequencyPlan.h"
+#include "config/NumberText.h"
+#include "config/StartupText.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tuner/ShortestText.h"
+#include "tuner/TuningCore.h"
+#include "tuner/TuningDevice.h"
+#include "tuner/TuningRuns.h"
+#include "ui/TForm1.h"
+
+namespace {
+
+QColor indicatorColor(IndicatorColor c, const QColor& current) {
+    switch (c) {
+    case IndicatorColor::White: return Qt::white;
+    case IndicatorColor::Lime: return QColor(0, 255, 0);
+    case IndicatorColor::Yellow: return QColor(255, 255, 0);
+    case IndicatorColor::Red: return QColor(255, 0, 0);
+    case IndicatorColor::Unchanged: break;
+    }
+    return current;
+}
+
+// The hourglass for the length of a command.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void TForm1::setTuningLinks(const TuningLinks& links) { tuningLinks_ = links; }
+
+TuningDevice& TForm1::tuningDevice() { return tuningLinks_.device ? *tuningLinks_.device : libraryDevice_; }
+
+TForm3* TForm1::snrBoard() const { return tuningLinks_.board ? tuningLinks_.board : Form3; }
+
+void TForm1::connectTuningHandlers() {
+    if (tuningConnected_) return;
+    tuningConnected_ = true;
+    connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
+    connect(Button62, &QPushButton::clicked, this, [this] { Button62Click(); });
+    connect(Button63, &QPushButton::clicked, this, [this] { Button63Click(); });
+    connect(Edit23, &QLineEdit::textChanged, this, [this] { Edit23Change(); });
+    connect(Edit23, &ui::Edit::keyUp, this, [this](int key) { Edit23KeyUp(key); });
+    connect(Edit24, &ui::Edit::keyUp, this, [this](int key) { Edit23KeyUp(key); });
+    connect(Edit24, &QLineEdit::textChanged, this, [this] { Edit24Change(); });
+    connect(Edit27, &QLineEdit::textChanged, this, [this] { Edit27Change(); });
+    connect(ComboBox8, &QComboBox::activated, this, [this] { ComboBox8Change(); });
+    connect(ComboBox9, &QComboBox::activated, this, [this] { ComboBox9Change(); });
+    connect(ComboBox10, &QComboBox::activated, this, [this] { ComboBox10Change(); });
+    connect(ComboBox13, &QComboBox::activated, this, [this] { ComboBox13Click(); });
+    connect(SpinEdit9, &QSpinBox::valueChanged, this, [this] { SpinEdit9Change(); });
+    connect(CheckBox29, &QCheckBox::toggled, this, [this] { CheckBox29Click(); });
+    connect(CheckBox49, &QCheckBox::toggled, this, [this] { CheckBox49Click(); });
+    connect(CheckBox54, &QCheckBox::toggled, this, [this] { CheckBox54Click(); });
+    connect(Label10, &ui::Label::clicked, this, [this] { Label10Click(); });
+    connect(Label29, &ui::Label::clicked, this, [this] { Label10Click(); });
+
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    connect(CheckBox50, &QCheckBox::toggled, this, [this] { CheckBox50Click(); });
+    connect(Shape23, &ui::Shape::clicked, this, [this] { Shape23MouseDown(); });
+    connect(Shape25, &ui::Shape::clicked, this, [this] { Shape25MouseDown(); });
+    connect(Shape26, &ui::Shape::clicked, this, [this] { Shape26MouseDown(); });
+    connect(Button36, &QPushButton::clicked, this, [this] { Button36Click(); });
+    connect(Edit6, &QLineEdit::textChanged, this, [this] { Edit6Change(); });
+    connect(Edit19, &QLineEdit::textChanged, this, [this] { Edit19Change(); });
+    connectBoardWindow();
+}
+
+// ---- Set Channel ------------------------------------------------------------------------------------
+
+void TForm1::Button13Click() {
+    SharedState& s = state();
+    Timer2->stop();
+    Timer3->stop();
+    Timer3->setInterval(500);
+    s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), s.NoiseLevelDbm));
+
+    s.RfLevelDbm = -32.0;
+    s.MaxRfDbm = -100;
+    s.MaxSnr = -10;
+    Shape23->resize(2, Shape23->height());
+    Shape24->resize(2, Shape24->height());
+    Label4->setText(QStringLiteral(" "));
+    Label5->setText(QStringLiteral(" "));
+    repaint();
+
+    SetChannelRequest rq;
+    rq.transponderFreqKhz = s.TransponderFreqKhz;
+    rq.tuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
+    s.TunedFreq = s.TransponderFreqKhz / 1000;
+    s.TuneFreqKhz = rq.tuneFreqKhz;
+    s.TuneLof1Khz = s.LibLof1Khz;
+    s.TuneLof2Khz = s.LibLof2Khz;
+    s.TuneLofSwKhz = s.LibLofSwMhz * 1000;
+    s.SignalInfo.FreqKhz = s.TuneFreqKhz;
+    s.SymbolRateSps = SpinEdit9->value() * 1000;
+    s.Polarization = ComboBox1->currentIndex();
+    rq.symbolRateSps = s.SymbolRateSps;
+    rq.polarization = s.Polarization;
+    rq.lofs = {s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz};
+    rq.noiseLevelDbm = s.NoiseLevelDbm;
+    rq.rfScale = s.RfScale;
+    rq.virtualShiftMhz = s.VirtualShiftMhz;
+    rq.mirrored = s.PlanMirrored;
+    rq.decimalSeparator = systemDecimalSeparator();
+
+    const SetChannelResult r = runSetChannel(tuningDevice(), appClock(), rq);
+    if (r.tuned) {
+        if (r.signal) {
+            s.SignalSnr = r.SignalSnr;
+            s.SignalBer = r.SignalBer;
+        }
+        if (r.noiseEditText) Edit6->setText(*r.noiseEditText);  // its handler stores the noise floor
+        s.NoiseLevelDbm = r.NoiseLevelDbm;
+        s.RfLevelDbm = r.RfLevelDbm;
+        s.MaxRfDbm = r.MaxRfDbm;
+        s.TunedFreq = r.TunedFreq;
+        if (r.statusLine) setStatus(*r.statusLine);
+    }
+    repaint();
+    Timer3Timer();
+    Timer3->start();
+    Button38->setEnabled(true);
+}
+
+// ---- Get Lock ---------------------------------------------------------------------------------------
+
+void TForm1::showCarrierLevel(double levelDbm) {
+    Label45->setText(rfLabelText(levelDbm, systemDecimalSeparator()));
+    Shape15->setBrushColor(indicatorColor(carrierIndicatorColor(levelDbm), Shape15->brushColor()));
+}
+
+void TForm1::Button62Click() {
+    BusyCursor busy;
+    SharedState& s = state();
+    s.StopFlag = 0;
+    for (ui::Shape* shape : {Shape15, Shape16, Shape17, Shape18}) shape->setBrushColor(Qt::white);
+    Timer2->stop();
+    Timer3->stop();
+    Timer5->stop();
+    Timer6->stop();
+    ComboBox13->clear();
+    ComboBox13->setEditText(QStringLiteral(" "));
+
+    const std::optional<int32_t> f = editInteger(Edit24->text());
+    if (f) lastEdit24Khz_ = *f;
+    else setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
+    s.TunedFreq = lastEdit24Khz_;
+    s.TuneLof1Khz = s.Lo1Khz;
+    s.TuneLof2Khz = s.Lo2Khz;
+    s.TuneLofSwKhz = s.FswapMhz * 1000;
+    s.Polarization = ComboBox8->currentIndex();
+    s.SignalInfo.FreqKhz = s.TunedFreq;
+    TuningDevice& device = tuningDevice();
+
+    double level = s.RfLevelDbm;
+    if (device.RFScan(s.TunedFreq, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0)
+        s.RfLevelDbm = level;
+    showCarrierLevel(s.RfLevelDbm);
+    Shape15->show();
+    Shape16->show();
+
+    const LockSearchArguments scan =
+        getLockScanArguments(CheckBox33->isChecked(), CheckBox29->isChecked(), lastEdit27Khz_, SpinEdit22->value());
+    s.ScanBandKhz = scan.bandKhz;
+    s.ScanStepArg = scan.rateArg;
+
+    if ((s.DeviceCaps & kCapMisSel) != 0 && CheckBox43->isChecked()) {
+        ComboBox13->setEnabled(true);
+        if (device.MISSel(0, 0, 0) == 0)
+            appDialogs().message(this, QString(), QStringLiteral("MISSel  failed !"), Dialogs::Buttons::Ok);
+    } else {
+        ComboBox13->setEnabled(false);
+    }
+
+    GetLockRequest rq;
+    rq.freqKhz = s.TunedFreq;
+    rq.polarization = s.Polarization;
+    rq.lofs = {s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz};
+    rq.scan = scan;
+    rq.plsAvailable = (s.DeviceCaps & kCapPlsSel) != 0;
+    if (rq.plsAvailable) {
+        ComboBox9->setEnabled(true);
+        SpinEdit23->setEnabled(true);
+    }
+    rq.plsModeItem = ComboBox9->currentIndex();
+    rq.plsCode = SpinEdit23->value();
+    rq.plsSearch = CheckBox42->isChecked();
+    rq.modulationSel = CheckBox44->isChecked() ? ComboBox10->currentIndex() : 0;
+    s.PlsMode = rq.plsModeItem;
+    s.PlsCode = rq.plsCode;
+    s.ModulationSel = rq.modulationSel;
+
+    GetLockHooks hooks;
+    hooks.message = [this](const QString& text) { appDialogs().message(this, QString(), text, Dialogs::Buttons::Ok); };
+    hooks.lockFailed = [this] { Shape16->setBrushColor(QColor(255, 0, 0)); };
+    hooks.plsStepFailed = [this](int32_t code) { setStatus(plsWrongStatus(code)); };
+    hooks.plsCodeChanged = [this](int32_t code) { SpinEdit23->setValue(code); };
+    const GetLockResult r = runGetLockSearch(device, appClock(), s.StopFlag, rq, s.SignalInfo, hooks);
+    s.PlsCode = r.plsCode;
+    if (r.plsModeItem != rq.plsModeItem) {
+        ComboBox9->setCurrentIndex(r.plsModeItem);  // no handler: the code is written as it is
+        s.PlsMode = r.plsModeItem;
+    }
+    if (r.signalSnr) s.SignalSnr = *r.signalSnr;
+    if (r.signalBer) s.SignalBer = *r.signalBer;
+    if (r.outcome != GetLockOutcome::Locked) return;
+
+    // Lock steps
+    appClock().sleepWithMessages(250);
+    LockMemory memory{s.LastFec, s.LastModulation};
+    LockInputs in;
+    in.SatFolder = s.SatFolder;
+    in.FreqTag = s.FreqTag;
+    in.TransponderFreqKhz = s.TransponderFreqKhz;
+    in.polarizationItem = ComboBox8->currentIndex();
+    in.tbs6983 = CheckBox29->isChecked();
+    in.signalBer = s.SignalBer;
+    in.decimalSeparator = systemDecimalSeparator();
+    const LockReport x = lockReport(s.SignalInfo, memory, in);
+    Label46->setText(x.Label46);
+    Label48->setText(x.Label48);
+    Label47->setText(x.Label47);
+    Shape16->setBrushColor(QColor(0, 255, 0));
+    s.LastFec = memory.LastFec;
+    s.LastModulation = memory.LastModulation;
+    s.RequiredEsNo = x.RequiredEsNo;
+    s.SignalSnr = x.SignalSnr;
+    Label36->setText(x.Label36);
+    setStatus(x.lockedStatus);
+    s.FreqTag = x.FreqTag;
+    {
+        // The H/V boxes show the tag's polarization; their handlers do not run for it.
+        const QSignalBlocker blockV(CheckBox4), blockH(CheckBox5);
+        CheckBox4->setChecked(in.polarizationItem == 1);
+        CheckBox5->setChecked(in.polarizationItem != 1);
+    }
+    s.RoundedSrKs = x.RoundedSrKs;
+    if (x.streamsEnabled) {
+        ComboBox13->clear();
+        ComboBox13->setEnabled(true);
+        ComboBox13->addItems(x.streamItems);
+        ComboBox13->setCurrentIndex(-1);
+        ComboBox13->setEditText(x.streamListText);
+    } else {
+        ComboBox13->setEnabled(false);
+    }
+    s.LockText = x.LockText;
+    setStatus(x.statusLine);
+    repaint();
+    appClock().sleep(1000);
+}
+
+void TForm1::Button63Click() {
+    BusyCursor busy;
+    state().StopFlag = 1;
+    appClock().sleep(250);
+    for (ui::Label* label : {Label36, Label38, Label39, Label45, Label46, Label47, Label48})
+        label->setText(QStringLiteral(" "));
+    for (ui::Shape* shape : {Shape15, Shape16, Shape17, Shape18}) shape->setBrushColor(Qt::white);
+}
+
+// ---- The frequency edits ------------------------------------------------------------------------------
+
+void TForm1::Edit23KeyUp(int key) {
+    SharedState& s = state();
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    const Edit23KeyResult r = edit23KeyUp(digit, Edit23->text(), s.TransponderFreqKhz);
+    if (r.rejected)
+        setStatus(keptValueStatus(QStringLiteral("Transponder frequency"), r.TransponderFreqKhz, QStringLiteral("kHz")));
+    s.TransponderFreqKhz = r.TransponderFreqKhz;
+    Edit23->setText(QString::number(s.TransponderFreqKhz));
+    rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
+}
+
+void TForm1::Edit23Change() {
+    Edit24->setText(Edit23->text());
+    if (editInteger(Edit23->text()) == 0) setStatus(QStringLiteral(" No Lock ! "));
+}
+
+void TForm1::Edit24Change() {
+    SharedState& s = state();
+    const std::optional<int32_t> f = editInteger(Edit24->text());
+    if (!f) {
+        setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
+        return;
+    }
+    lastEdit24Khz_ = *f;
+    s.TunedFreq = *f;
+    s.TuneLof1Khz = s.Lo1Khz;
+    s.TuneLof2Khz = s.Lo2Khz;
+    s.TuneLofSwKhz = s.FswapMhz * 1000;
+    s.Polarization = ComboBox8->currentIndex();
+    s.SignalInfo.FreqKhz = *f;
+    double level = s.RfLevelDbm;
+    if (tuningDevice().RFScan(*f, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0)
+        s.RfLevelDbm = level;
+    showCarrierLevel(s.RfLevelDbm);
+}
+
+void TForm1::Edit27Change() {
+    SharedState& s = state();
+    const std::optional<int32_t> band = editInteger(Edit27->text());
+    if (!band) {
+        setStatus(keptValueStatus(QStringLiteral("Search band"), lastEdit27Khz_, QStringLiteral("kHz")));
+        return;
+    }
+    lastEdit27Khz_ = *band;
+    s.ScanBandKhz = searchBandKhz(*band, CheckBox29->isChecked());
+    appClock().sleep(300);
+    Edit27->setText(QString::number(s.ScanBandKhz));
+}
+
+void TForm1::ComboBox8Change() {
+    ComboBox1Change();  // puts ComboBox8 back on ComboBox1's item
+    Edit24Change();
+}
+
+void TForm1::ComboBox9Change() {
+    state().PlsMode = ComboBox9->currentIndex();
+    if (ComboBox9->currentIndex() == 3) {
+        SpinEdit23->setValue(1);
+        SpinEdit23->setEnabled(false);
+    } else {
+        SpinEdit23->setEnabled(true);
+    }
+}
+
+void TForm1::ComboBox10Change() { state().ModulationSel = ComboBox10->currentIndex(); }
+
+void TForm1::ComboBox13Click() {}  // the chosen stream is read when the stream is captured
+
+void TForm1::SpinEdit9Change() { SpinEdit22->setValue(SpinEdit9->value()); }
+
+void TForm1::CheckBox29Click() {
+    if (CheckBox29->isChecked()) CheckBox49->setChecked(false);
+}
+
+void TForm1::CheckBox49Click() {
+    if (CheckBox49->isChecked()) CheckBox29->setChecked(false);
+}
+
+void TForm1::CheckBox54Click() {
+    state().ExpandRxBand = CheckBox54->isChecked();
+    QPalette pal = CheckBox54->palette();
+    pal.setColor(QPalette::Window, CheckBox54->isChecked() && CheckBox54->isEnabled() ? QColor(255, 255, 0)
+                                                                                       : QColor(240, 240, 240));
+    CheckBox54->setAutoFillBackground(true);
+    CheckBox54->setPalette(pal);
+}
+
+// ---- LO correction ----------------------------------------------------------------------------------
+
+void TForm1::Label10Click() {
+    SharedState& s = state();
+    s.Polarization = ComboBox1->currentIndex();
+    LoSearchRequest rq;
+    rq.transponderFreqKhz = s.TransponderFreqKhz;
+    rq.edit23Text = Edit23->text();
+    rq.polarization = s.Polarization;
+    rq.Lo1Khz = s.Lo1Khz;
+    rq.Lo2Khz = s.Lo2Khz;
+    rq.LibLof1Khz = s.LibLof1Khz;
+    rq.LibLof2Khz = s.LibLof2Khz;
+    rq.LibLofSwMhz = s.LibLofSwMhz;
+    rq.VirtualShiftMhz = s.VirtualShiftMhz;
+    rq.mirrored = s.PlanMirrored;
+    rq.rateArg = loSearchRateArg(SpinEdit10->value(), CheckBox31->isChecked() ? 0.1 : 1.0);  // "MHz x0.1"
+    rq.decimalSeparator = systemDecimalSeparator();
+    s.TuneLof1Khz = s.LibLof1Khz;
+    s.TuneLof2Khz = s.LibLof2Khz;
+    s.TuneLofSwKhz = s.LibLofSwMhz * 1000;
+    s.TuneFreqKhz = loSearchFreqKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
+    s.ScanStepArg = rq.rateArg;
+
+    const LoSearchResult r = runLoSearch(tuningDevice(), rq);
+    s.SignalInfo = r.record;
+    if (r.outcome == LoSearchOutcome::SearchFailed) return;
+    setStatus(r.statusLine);
+    if (r.outcome != LoSearchOutcome::Found) return;
+    s.TunedFreq = r.correction.captured;
+    if (appDialogs().message(this, QString(), r.correction.question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+        return;
+    (r.correction.correctsLo2 ? Edit10 : Edit9)->setText(r.correction.editText);
+    Button45->click();  // "Apply": the frequency plan takes the new oscillator
+}

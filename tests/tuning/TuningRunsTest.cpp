@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "QStringPrint.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "tuner/Meters.h"
+#include "tuner/TuningDevice.h"
+#include "tuner/TuningRuns.h"
+
+#include "FakeTuner.h"
+
+namespace {
+
+SetChannelRequest kuChannel() {
+    SetChannelRequest rq;
+    rq.transponderFreqKhz = 11034000;
+    rq.tuneFreqKhz = 11034000;
+    rq.symbolRateSps = 27500000;
+    rq.polarization = 0;
+    rq.lofs = {9750000, 10600000, 11700000};
+    rq.noiseLevelDbm = -60;
+    rq.rfScale = 1;
+    return rq;
+}
+
+TEST(SetChannelRun, MeasuresNoiseFloorScalesTheLevelAndWritesTheStatus) {
+    FakeTuner tuner;
+    VirtualClock clock;
+    SetChannelRequest rq = kuChannel();
+    rq.rfScale = 2;
+    tuner.signalSnr = 10.004f;
+    const SetChannelResult r = runSetChannel(tuner, clock, rq);
+    EXPECT_EQ(tuner.tuneArgs, (std::vector<int32_t>{11034000, 27500000, 0, 9750000, 10600000, 11700000}));
+    EXPECT_TRUE(r.signal);
+    // Noise -40 - 10.004 / 2 = -45.002, shown and then used as -45.00; the level becomes -45 + 5 x 2.
+    ASSERT_TRUE(r.noiseEditText.has_value());
+    EXPECT_EQ(*r.noiseEditText, QStringLiteral("-45.00"));
+    EXPECT_FLOAT_EQ(r.NoiseLevelDbm, -45.0f);
+    EXPECT_DOUBLE_EQ(r.RfLevelDbm, -35.0);
+    EXPECT_FLOAT_EQ(r.MaxRfDbm, -35.0f);
+    EXPECT_EQ(r.TunedFreq, 11034);
+    EXPECT_EQ(r.statusLine, QStringLiteral("11034 MHz  H  27500 kS/s  RF=-35 dBm  SNR=10dB"));
+    EXPECT_EQ(clock.nowMs(), 50);
+}
+
+TEST(SetChannelRun, NoSignalSaysNotAdjustedAndAFailedTuneChangesNothing) {
+    FakeTuner tuner;
+    VirtualClock clock;
+    SetChannelRequest rq = kuChannel();
+    rq.polarization = 1;
+    tuner.signalOk = false;
+    tuner.rfLevels = {-55.0};
+    SetChannelResult r = runSetChannel(tuner, clock, rq);
+    EXPECT_EQ(r.statusLine, QStringLiteral("11034MHz  V  not adjusted "));
+    EXPECT_FALSE(r.noiseEditText.has_value());
+    EXPECT_DOUBLE_EQ(r.RfLevelDbm, -55.0);
+    EXPECT_FLOAT_EQ(r.MaxRfDbm, -55.0f);
+
+    tuner.tuneOk = false;
+    r = runSetChannel(tuner, clock, rq);
+    EXPECT_FALSE(r.tuned);
+    EXPECT_FALSE(r.statusLine.has_value());
+    EXPECT_DOUBLE_EQ(r.RfLevelDbm, -32.0);
+    EXPECT_FLOAT_EQ(r.MaxRfDbm, -100.0f);
+}
+
+TEST(SetChannelRun, MirroredPlanReportsTheRfFrequency) {
+    FakeTuner tuner;
+    VirtualClock clock;
+    SetChannelRequest rq = kuChannel();
+    rq.transponderFreqKhz = 3800000;
+    rq.tuneFreqKhz = 11100000;  // 14900 MHz - 3800 MHz
+    rq.virtualShiftMhz = 14900;
+    rq.mirrored = true;
+    const SetChannelResult r = runSetChannel(tuner, clock, rq);
+    EXPECT_EQ(r.TunedFreq, 3800);
+    EXPECT_TRUE(r.statusLine->startsWith(QStringLiteral("3800 MHz  H  ")));
+}
+
+GetLockRequest lockRequest(int32_t freqKhz) {
+    GetLockRequest rq;
+    rq.freqKhz = freqKhz;
+    rq.lofs = {9750000, 10600000, 11700000};
+    rq.scan = {9999, 27500000};
+    rq.plsAvailable = true;
+    rq.plsModeItem = 3;
+    return rq;
+}
+
+struct HookLog {
+    QStringList messages;
+    int lockFailed = 0;
+    std::vector<int32_t> wrongCodes, codes;
+    GetLockHooks hooks() {
+        GetLockHooks h;
+        h.message = [this](const QString& m) { messages << m; };
+        h.lockFailed = [this] { ++lockFailed; };
+        h.plsStepFailed = [this](int32_t c) { wrongCodes.push_back(c); };
+        h.plsCodeChanged = [this](int32_t c) { codes.push_back(c); };
+        return h;
+    }
+};
+
+TEST(GetLockRun, LocksAKnownCarrierWithTheUnscrambledSequence) {
+    FakeTuner tuner;
+    VirtualClock clock;
+    SignalInfoRec rec{};
+    HookLog log;
+    const int32_t stop = 0;
+    const GetLockResult r = runGetLockSearch(tuner, clock, stop, lockRequest(11034000), rec, log.hooks());
+    EXPECT_EQ(r.outcome, GetLockOutcome::Locked);
+    EXPECT_EQ(rec.FreqKhz, 11036000);
+    EXPECT_EQ(rec.SymbolRate, 27499600);
+    EXPECT_EQ(tuner.plsModes, (std::vector<int>{0}));  // "None" is root mode with code 1
+    EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{1}));
+    EXPECT_EQ(r.searches, 1);
+    EXPECT_EQ(clock.nowMs(), 250);
+    EXPECT_EQ(log.lockFailed, 0);
+}
+
+TEST(GetLockRun, MissingSnrIsAskedAgainAndANonLockEndsQuietly) {
+    FakeTuner tuner;
+    VirtualClock clock;
+    SignalInfoRec rec{};
+    HookLog log;
+    const int32_t stop = 0;
+    tuner.snr = -10;
+    tuner.signalSnr = 8.5f;
+    GetLockResult r = runGetLockSearch(tuner, clock, stop, lockRequest(11034000), rec, log.hooks());
+    EXPECT_DOUBLE_EQ(rec.Snr, 8.5);
+    EXPECT_FLOAT_EQ(*r.signalSnr, 8.5f);
+    tuner.signalOk = false;
+    r = runGetLockSearch(tuner, clock, stop, lockRequest(11034000), rec, log.hooks());
+    EXPECT_DOUBLE_EQ(rec.Snr, 0.0);
+
+    // Nothing within the search band: red indicator, no PLS search in "None" mode even with "Search".
+    GetLockRequest far = lockRequest(11134000);
+    far.plsSearch = true;
+    r = runGetLockSearch(tuner, clock, stop, far, rec, log.hooks());
+    EXPECT_EQ(r.outcome, GetLockOutcome::SearchFailed);
+    EXPECT_EQ(log.lockFailed, 1);
+    EXPECT_TRUE(log.wrongCodes.empty());
+    EXPECT_EQ(rec.Locked, 0);
+}
+
+TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
+  for (const bool successWithoutLock : {false, true}) {
+    SCOPED_TRACE(successWithoutLock ? "search answers success without lock" : "search answers failure");
+    FakeTuner tuner;
+    tuner.goldCode = 5;
+    tuner.searchSucceedsWithoutLock = successWithoutLock;
+    VirtualClock clock;
+    SignalInfoRec rec{};
+    HookLog log;
+    const int32_t stop = 0;
+    GetLockRequest rq = lockRequest(11034000);
+    rq.plsModeItem = 1;  // Gold
+    rq.plsCode = 2;
+    rq.plsSearch = true;
+    const GetLockResult r = runGetLockSearch(tuner, clock, stop, rq, rec, log.hooks());
+    EXPECT_EQ(r.outcome, GetLockOutcome::Locked);
+    EXPECT_EQ(r.plsCode, 5);
+    EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(log.wrongCodes, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(log.codes, (std::vector<int32_t>{3, 4, 5}));
+    EXPECT_EQ(log.lockFailed, 3);
+    EXPECT_EQ(clock.nowMs(), (successWithoutLock ? 4 * 250 : 250) + 3 * 2000);
+  }
+}
+
+TEST(GetLockRun, PlsSearchStopsOnRequestAndGivesUpAfterTheLastCode) {
+    FakeTuner tuner;
+    tuner.goldCode = 100;
+    VirtualClock clock;
+    SignalInfoRec rec{};
+    int32_t stop = 0;
+    HookLog log;
+    GetLockHooks hooks = log.hooks();
+    hooks.plsCodeChanged = [&](int32_t c) {
+        if (c == 4) stop = 1;  // "Stop Search" pressed during the wait
+    };
+    GetLockRequest rq = lockRequest(11034000);
+    rq.plsModeItem = 1;
+    rq.plsCode = 2;
+    rq.plsSearch = true;
+    GetLockResult r = runGetLockSearch(tuner, clock, stop, rq, rec, hooks);
+    EXPECT_EQ(r.outcome, GetLockOutcome::SearchFailed);
+    EXPECT_EQ(r.plsCode, 4);
+    EXPECT_EQ(r.searches, 3);
+
+    stop = 0;
+    rq.plsCode = kPlsSearchLastCode;
+    tuner.plsOk = false;
+    r = runGetLockSearch(tuner, clock, stop, rq, rec, log.hooks());
+    EXPECT_EQ(r.plsModeItem, 3);
+    EXPECT_EQ(r.plsCode, 0);
+    EXPECT_EQ(log.messages, QStringList{QStringLiteral("PLSSel  262144  failed !")});
+
+    // Without PLSSEL the library is never asked.
+    tuner.plsCodes.clear();
+    rq.plsAvailable = false;
+    runGetLockSearch(tuner, clock, stop, rq, rec, log.hooks());
+    EXPECT_TRUE(tuner.plsCodes.empty());
+}
+
+LoSearchRequest kuLoRequest() {
+    LoSearchRequest rq;
+    rq.transponderFreqKhz = 11034000;
+    rq.edit23Text = QStringLiteral("11034000");
+    rq.Lo1Khz = rq.LibLof1Khz = 9750000;
+    rq.Lo2Khz = rq.LibLof2Khz = 10600000;
+    rq.LibLofSwMhz = 11700;
+    return rq;
+}
+
+TEST(LoSearchRun, RecoversTheOscillatorErrorOnKuAndMirroredCBand) {
+    FakeTuner tuner;
+    tuner.carrierRfKhz = 11034000;
+    tuner.trueLoKhz = 9748000;  // 2 MHz low: the carrier shows at 11 036 000
+    LoSearchResult r = runLoSearch(tuner, kuLoRequest());
+    ASSERT_EQ(r.outcome, LoSearchOutcome::Found);
+    EXPECT_EQ(r.correction.captured, 11036000);
+    EXPECT_EQ(r.correction.trueLo, 9748000);
+    EXPECT_EQ(r.correction.editText, QStringLiteral(" 9748000"));
+
+    // C band, 5150 MHz oscillator above the band, mapped on the virtual plan (shift 14900 MHz).
+    FakeTuner c;
+    c.mirrored = true;
+    c.carrierRfKhz = 3840000;
+    c.trueLoKhz = 5148000;
+    LoSearchRequest rq;
+    rq.transponderFreqKhz = 3840000;
+    rq.edit23Text = QStringLiteral("3840000");
+    rq.Lo1Khz = rq.Lo2Khz = 5150000;
+    rq.LibLof1Khz = rq.LibLof2Khz = 14900000 - 5150000;
+    rq.LibLofSwMhz = 14900 - 3400;
+    rq.VirtualShiftMhz = 14900;
+    rq.mirrored = true;
+    r = runLoSearch(c, rq);
+    ASSERT_EQ(r.outcome, LoSearchOutcome::Found);
+    EXPECT_EQ(c.lastLof1, 9750000);  // the library works in the virtual plan
+    EXPECT_EQ(r.correction.captured, 3842000);
+    EXPECT_EQ(r.correction.trueLo, 5148000);
+    EXPECT_TRUE(r.correction.correctsLo2);
+}
+
+TEST(LoSearchRun, NoCarrierMeansNoCorrection) {
+    FakeTuner tuner;
+    tuner.carrierRfKhz = 11500000;
+    const LoSearchResult r = runLoSearch(tuner, kuLoRequest());
+    EXPECT_EQ(r.outcome, LoSearchOutcome::NotLocked);
+    EXPECT_EQ(r.statusLine, QStringLiteral(" Correction LO on transponder frequency 11034000 kHz is imposible"));
+}
+
+TEST(BoardReadings, SixteenReadingsPerTickFailedOnesKeepTheirEntry) {
+    FakeTuner tuner;
+    RfAverageWindow window;
+    tuner.rfLevels = {-48.0};
+    EXPECT_DOUBLE_EQ(takeBoardReadings(tuner, window, 11034000, 0, {9750000, 10600000, 11700000}), -48.0);
+    EXPECT_EQ(tuner.rfCalls, 16);
+    tuner.rfFails = std::vector<bool>(32, false);
+    tuner.rfFails[31] = true;  // the last reading of the second tick fails
+    tuner.rfLevels = {-40.0};
+    takeBoardReadings(tuner, window, 11034000, 0, {9750000, 10600000, 11700000});
+    EXPECT_FLOAT_EQ(window.entries()[47], -48.0f);
+    EXPECT_FLOAT_EQ(window.entries()[62], -40.0f);
+    EXPECT_FLOAT_EQ(window.entries()[63], -48.0f);
+}
+
+}  // namespace

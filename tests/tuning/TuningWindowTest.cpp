@@ -1,0 +1,248 @@
+// The tuning, table and dish handlers clicked through the real main window and SNR board, with a
+// scripted tuner, scripted dialogs and virtual time.
+#include <gtest/gtest.h>
+
+#include "QStringPrint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "FakeTuner.h"
+#include "app/SharedState.h"
+#include "config/CodeTables.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tuner/VoicePlayer.h"
+#include "ui/TForm1.h"
+#include "ui/TForm3.h"
+
+namespace {
+
+struct RecordingVoice : VoicePlayer {
+    QStringList played;
+    void play(const QString& path) override { played << path; }
+};
+
+struct TuningWindow : ::testing::Test {
+    QTemporaryDir dir;
+    VirtualClock clock;
+    ScriptedDialogs dialogs;
+    SharedState state;
+    FakeTuner tuner;
+    RecordingVoice voice;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm3> board;
+
+    void SetUp() override {
+        setAppClock(&clock);
+        setAppDialogs(&dialogs);
+        state.ProgramDir = dir.path();
+        state.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
+        form = std::make_unique<TForm1>(state);
+        board = std::make_unique<TForm3>(state);
+        TForm1::TuningLinks links;
+        links.device = &tuner;
+        links.board = board.get();
+        links.voice = &voice;
+        form->setTuningLinks(links);
+        form->connectTuningHandlers();
+        form->connectTableHandlers();
+        form->connectDishHandlers();
+        form->connectFrequencyPlanHandlers();
+    }
+    void TearDown() override {
+        form.reset();
+        board.reset();
+        setAppClock(nullptr);
+        setAppDialogs(nullptr);
+    }
+    QString status() const { return form->Edit17->text(); }
+};
+
+TEST_F(TuningWindow, GetLockOnAKnownCarrierFillsTheLabelsAndLockText) {
+    tuner.rfLevels = {-40.0};
+    form->Edit24->setText(QStringLiteral("11035000"));
+    EXPECT_EQ(form->Label45->text(), QStringLiteral("RF     -40dBm"));
+    EXPECT_EQ(form->Shape15->brushColor(), QColor(Qt::white));  // exactly -40 dBm keeps the colour
+    tuner.rfLevels = {-38.25};
+    form->ComboBox9->setCurrentIndex(3);  // no scrambling
+    form->Button62->click();
+    EXPECT_EQ(form->Label45->text(), QStringLiteral("RF     -38.2dBm"));
+    EXPECT_EQ(form->Shape15->brushColor(), QColor(0, 255, 0));
+    EXPECT_EQ(form->Label46->text(), QStringLiteral("SNR     10 dB"));
+    EXPECT_EQ(form->Label36->text(), QStringLiteral("  SNR = 10 dB"));
+    EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0));
+    EXPECT_EQ(state.LockText, QStringLiteral("11036000  H  27500  3/4  8PSK"));
+    EXPECT_EQ(status(), QStringLiteral(" Transponder   11036000  H  27500  3/4  8PSK"));
+    EXPECT_NEAR(state.RequiredEsNo, 7.91f, 1e-5);
+    EXPECT_EQ(state.RoundedSrKs, 27500);
+    EXPECT_EQ(state.ScanBandKhz, 9999);
+    EXPECT_EQ(state.ScanStepArg, 1000000);
+    EXPECT_FALSE(form->Timer3->isActive());
+}
+
+TEST_F(TuningWindow, PlsSearchFindsTheScrambledCarriersGoldCode) {
+    tuner.goldCode = 7;
+    form->Edit24->setText(QStringLiteral("11034000"));
+    form->ComboBox9->setCurrentIndex(1);  // Gold
+    form->SpinEdit23->setValue(3);
+    form->CheckBox42->setChecked(true);
+    form->Button62->click();
+    EXPECT_EQ(form->SpinEdit23->value(), 7);
+    EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0));
+    EXPECT_TRUE(status().startsWith(QStringLiteral(" Transponder   11036000")));
+    EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{3, 4, 5, 6, 7}));
+}
+
+TEST_F(TuningWindow, NonNumericFrequencyKeepsTheLastValueAndSaysSo) {
+    form->Edit24->setText(QStringLiteral("11034000"));
+    form->Edit24->setText(QStringLiteral("11o34000"));
+    EXPECT_EQ(status(), QStringLiteral(" F is not a number: 11034000 kHz kept "));
+    form->ComboBox9->setCurrentIndex(3);
+    form->Button62->click();
+    EXPECT_EQ(state.TunedFreq, 11034000);
+    EXPECT_EQ(state.LockText.left(8), QStringLiteral("11036000"));
+
+    form->Edit27->setText(QStringLiteral("abc"));
+    EXPECT_EQ(status(), QStringLiteral(" Search band is not a number: 9999 kHz kept "));
+    form->Edit27->setText(QStringLiteral("50"));
+    EXPECT_EQ(form->Edit27->text(), QStringLiteral("100"));
+    EXPECT_EQ(state.ScanBandKhz, 100);
+}
+
+TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
+    state.TransponderFreqKhz = 11034000;
+    form->Edit6->setText(QStringLiteral(" -60.0"));
+    form->SpinEdit9->setValue(30000);
+    EXPECT_EQ(form->SpinEdit22->value(), 30000);
+    form->Button13->click();
+    EXPECT_EQ(status(), QStringLiteral("11034 MHz  H  30000 kS/s  RF=-40 dBm  SNR=10dB"));
+    EXPECT_EQ(form->Edit6->text(), QStringLiteral("-50.00"));
+    EXPECT_FLOAT_EQ(state.NoiseLevelDbm, -50.0f);
+    EXPECT_TRUE(form->Timer3->isActive());
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("50,0"));
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("-40,0"));
+    EXPECT_EQ(form->Shape23->width(), (form->Shape21->width() - 8) / 2);
+}
+
+TEST_F(TuningWindow, LoCorrectionProposesTheConfiguredError) {
+    tuner.carrierRfKhz = 11034000;
+    tuner.trueLoKhz = 9748000;
+    state.TransponderFreqKhz = 11034000;
+    form->Edit23->setText(QStringLiteral("11034000"));
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    Q_EMIT form->Label29->clicked();  // the LO2 label: the carrier is in the low band, LO1 is corrected
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("True LO frequency, kHz  9748000")));
+    EXPECT_EQ(form->Edit9->text(), QStringLiteral(" 9748000"));
+    EXPECT_EQ(status(), QStringLiteral(" Transponder center frequency 11034000 kHz  SNR = 10 dB "));
+}
+
+TEST_F(TuningWindow, SnrBoardShowsTheAveragedSnrAndSpeaksIt) {
+    form->Edit6->setText(QStringLiteral(" -50.0"));
+    form->Edit19->setText(QStringLiteral(" 1.00"));
+    form->CheckBox28->setChecked(true);
+    form->CheckBox27->setChecked(false);
+    tuner.rfLevels = {-37.75};
+    form->Button36->click();
+    EXPECT_TRUE(form->Timer2->isActive());
+    EXPECT_TRUE(board->isVisible());
+    for (int tick = 0; tick < 3; ++tick) form->Timer2Timer();  // the window is full of -37.75 now
+    EXPECT_EQ(board->Label1->text(), QStringLiteral("12.25"));
+    EXPECT_EQ(board->Label3->text(), QStringLiteral("12"));
+    EXPECT_EQ(voice.played.mid(voice.played.size() - 3),
+              (QStringList{dir.path() + "/ENG/100.wav", dir.path() + "/ENG/20.wav", dir.path() + "/ENG/3.wav"}));
+    EXPECT_EQ(board->height(), board->Shape1->y() + 66);
+    form->Button36->click();
+    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_FALSE(board->isVisible());
+    // Closing the board window stops it too.
+    form->Button36->click();
+    ASSERT_TRUE(form->Timer2->isActive());
+    board->close();
+    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_FALSE(board->isVisible());
+}
+
+TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
+    const QString path = dir.filePath(QStringLiteral("0130.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[SATTYPE]\r\n1=0130\r\n2=Hot Bird\r\n[DVB]\r\n0=2\r\n1=10719,V,27500,56,DVB-S2,8PSK\r\n"
+            "2=3840,R,7200,34,DVB-S,QPSK\r\n");
+    f.close();
+    dialogs.queueFile(path);
+    form->Button5->click();
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0130"));
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("Hot Bird"));
+    EXPECT_EQ(form->ComboBox4->itemText(0), QStringLiteral("2  transponders"));
+    EXPECT_EQ(form->ComboBox4->itemText(2).left(16), QStringLiteral(" 3840 R  7200 34"));
+    EXPECT_EQ(state.TransponderFreqKhz, 10719000);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(state.SatTag, QStringLiteral("13°0E_"));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Position 13°0E_  Hot Bird")));
+
+    form->ComboBox1->setCurrentIndex(0);
+    form->ComboBox1Change();  // horizontal
+    ASSERT_EQ(form->ComboBox8->currentIndex(), 0);
+    form->ComboBox4Click(2);
+    EXPECT_EQ(form->ComboBox8->currentIndex(), 1);  // the V box's handler ran ComboBox1Change
+    EXPECT_EQ(state.TransponderFreqKhz, 3840000);
+    EXPECT_EQ(form->Edit23->text(), QStringLiteral("3840000"));
+    EXPECT_EQ(form->Edit24->text(), QStringLiteral("3840000"));
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
+    EXPECT_TRUE(form->CheckBox4->isChecked());
+    EXPECT_EQ(form->SpinEdit9->value(), 7200);
+    EXPECT_EQ(status(), QStringLiteral(" Adjusting  transponder  3840 MHz   R  7200 kS/s "));
+}
+
+TEST_F(TuningWindow, DiseqcSendPositionerAndRefusedFields) {
+    // The form's fields after start-up, length 4: the halt message E0 31 60 00.
+    form->Button16->click();
+    ASSERT_EQ(tuner.diseqcSent.size(), 1u);
+    EXPECT_EQ(tuner.diseqcSent[0], (std::vector<uint8_t>{0xE0, 0x31, 0x60, 0x00}));
+
+    form->SpinEdit1->setValue(12);
+    form->Button4->click();
+    EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x6B, 0x0C}));
+    EXPECT_EQ(status(), QStringLiteral("  Transition in position 12 ---> E0 31 6B 0C"));
+    form->Button10->click();
+    EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x69, 0xE7}));
+    form->Button8->click();
+    EXPECT_EQ(state.StopFlag, 1);
+
+    form->Edit8->setText("6Z");
+    form->Button16->click();
+    EXPECT_EQ(tuner.diseqcSent.size(), 4u);  // nothing sent
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.back().contains(QStringLiteral("\"6Z\"")));
+
+    form->ComboBox2->setCurrentIndex(2);
+    form->ComboBox3->setCurrentIndex(5);
+    form->RadioButton2->setChecked(true);
+    form->ComboBox1Change();  // the polarization handler sends the switches in cascade order
+    ASSERT_GE(tuner.diseqcSent.size(), 6u);
+    EXPECT_EQ(tuner.diseqcSent[4], (std::vector<uint8_t>{0xE0, 0x10, 0x39, 0xF4}));
+    EXPECT_EQ(tuner.diseqcSent[5], (std::vector<uint8_t>{0xE0, 0x10, 0x38, 0xF4}));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Switch on ")));
+}
+
+TEST_F(TuningWindow, UsalsSendsTheAngleOrRefusesBelowTheHorizon) {
+    form->Edit3->setText("50.5");
+    form->Edit7->setText("30.5");
+    form->Edit1->setText("0130");
+    form->Button3->click();
+    ASSERT_FALSE(tuner.diseqcSent.empty());
+    EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x6E, 0xD1, 0x35}));
+    EXPECT_EQ(form->Edit16->text(), QStringLiteral("35"));
+    EXPECT_EQ(status(), QStringLiteral(" Tumbling of motor in position  19°32W"));
+    EXPECT_EQ(state.DiseqcLen, 4);
+
+    const size_t sent = tuner.diseqcSent.size();
+    form->Edit1->setText("1801");
+    form->Button3->click();
+    EXPECT_EQ(tuner.diseqcSent.size(), sent);
+    EXPECT_EQ(status(), QStringLiteral(" Satellite under horizon! Adjustment impossible "));
+}
+
+}  // namespace
