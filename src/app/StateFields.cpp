@@ -33,6 +33,8 @@ const QHash<QString, Getter>& getters() {
         FIELD(TopTransponder), FIELD(LeftTransponder), FIELD(HeightTransponder), FIELD(TopTablo),
         FIELD(LeftTablo), FIELD(WidthTablo), FIELD(S2XScale), FIELD(S2XShift), FIELD(StepsPerDegree),
         FIELD(FineTuneStepDeg), FIELD(BeamStepDeg), FIELD(Nmemory), FIELD(ThresholdDb), FIELD(StatusLine),
+        FIELD(RequiredEsNo), FIELD(RoundedSrKs), FIELD(LastFec), FIELD(LastModulation), FIELD(ScanBandKhz),
+        FIELD(ScanStepArg), FIELD(LockText), FIELD(LevelPercent),
         {"DiseqcCmd",
          [](const SharedState& s) {
              QStringList bytes;
