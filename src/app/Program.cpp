@@ -6,6 +6,7 @@
 #include "app/Dumps.h"
 #include "blindscan/BlindscanDumps.h"
 #include "platform/Clock.h"
+#include "platform/Sound.h"
 
 Program::Program(const QString& programDir, const QString& exePath, bool virtualTime)
     : virtualTime_(virtualTime) {
@@ -24,6 +25,8 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
 }
 
 void Program::start() {
+    // End-of-measurement click of the registration and the blind scan.
+    form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     form1.connectStartupHandlers();
     form1.connectTuningHandlers();
     form1.connectTableHandlers();
