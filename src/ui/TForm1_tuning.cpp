@@ -34,7 +34,7 @@ void TForm1::buildTuning() {
 
     Label42 = make<Label>(g, "Label42", 8, 78, 60, 18, "PLS      ");
     ComboBox9 = makeCombo(g, "ComboBox9", 70, 76, 72, 22, {"Root", "Gold", "Combo", "None"}, 0);
-    SpinEdit23 = makeSpin(g, "SpinEdit23", 146, 76, 86, 22, 0, 4194000, 0);
+    SpinEdit23 = makeSpin(g, "SpinEdit23", 146, 76, 86, 22, 0, 4194000, 1);  // root 1: the unscrambled default
     CheckBox42 = make<CheckBox>(g, "CheckBox42", 236, 76, 66, 22, "Search");
 
     // Input-stream selection and the MODCOD list.

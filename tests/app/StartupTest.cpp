@@ -238,3 +238,13 @@ TEST(Automation, ScriptRunsThroughTheRealProgramAndFailuresNameTheLine) {
     EXPECT_TRUE(p.readAllStandardError().contains("a.script:2: no control NoSuchButton in TForm1"));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "STATE.Lo1Khz=9750000\n");
 }
+
+TEST(Startup, GetLockAtTheDesignSettingsLocksAnUnscrambledCarrier) {
+    ProgramDir dir;
+    ProgramRun run(dir);
+    run.f().ComboBox4->setCurrentIndex(11);
+    QMetaObject::invokeMethod(run.f().ComboBox4, "activated", Q_ARG(int, 11));
+    run.f().Button62->click();
+    EXPECT_FALSE(run.s().LockText.isEmpty()) << run.s().StatusLine.toStdString();
+    EXPECT_TRUE(run.s().StatusLine.startsWith(" Transponder   ")) << run.s().StatusLine.toStdString();
+}
