@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -47,8 +48,13 @@ bool toDouble(const std::string& text, double& out) {
     const char* b = t.data();
     const char* e = b + t.size();
     if (*b == '+') ++b;
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e;
+    // "nan" and "inf" parse as numbers but are no physical value: reported like any bad value. A
+    // rejected text leaves out as it was, so a skipped line keeps the default.
+    double v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
+    out = v;
+    return true;
 }
 
 bool toInt64(const std::string& text, int64_t& out) {

@@ -31,10 +31,12 @@ TEST(ScenarioFile, BadLinesAreReportedOnceWithTheirNumberAndSkipped) {
         {"T7=11034000,H,27500000,DVB-S,8PSK,3/4,0.35,off,long,CN=9"},     // DVB-S is QPSK only
         {"T8=11034000,H,27500000"},
         {"this is no key value line"},
+        {"T10=11034000,H,27500000,DVB-S2,8PSK,3/4,0.20,on,long,CN=nan"},   // not a number
+        {"T11=11034000,H,27500000,DVB-S2,8PSK,3/4,0.20,on,long,CN=inf"},
     };
     std::ostringstream text;
-    text << "[Sky]\nSeed=3\nReadMs=abc\n[Sat0130]\nName=Test\n" << good << "\n";
-    const int firstBad = 7;
+    text << "[Sky]\nSeed=3\nReadMs=abc\nNoiseFloorDbm=-60dBm\n[Sat0130]\nName=Test\n" << good << "\n";
+    const int firstBad = 8;
     for (const Row& r : bad) text << r.line << "\n";
     text << "T9=10971000,V,29700000,DVB-S,QPSK,5/6,0.35,off,long,CN=9.0 ; trailing comment\n";
     std::istringstream in(text.str());
@@ -43,17 +45,19 @@ TEST(ScenarioFile, BadLinesAreReportedOnceWithTheirNumberAndSkipped) {
 
     const std::string report = err.str();
     EXPECT_NE(report.find("sky.ini:3:"), std::string::npos) << report;  // ReadMs=abc
+    EXPECT_NE(report.find("sky.ini:4:"), std::string::npos) << report;  // a number with a unit
     for (size_t k = 0; k < std::size(bad); ++k) {
         const std::string tag = "sky.ini:" + std::to_string(firstBad + int(k)) + ":";
         const size_t at = report.find(tag);
         EXPECT_NE(at, std::string::npos) << bad[k].line;
         EXPECT_EQ(report.find(tag, at + 1), std::string::npos) << "reported twice: " << bad[k].line;
     }
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), std::ptrdiff_t(std::size(bad) + 1));
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), std::ptrdiff_t(std::size(bad) + 2));
     ASSERT_EQ(sc.satellites.size(), 1u);
     ASSERT_EQ(sc.satellites[0].transponders.size(), 2u);
     EXPECT_EQ(sc.satellites[0].transponders[1].rfKhz, 10971000);
-    EXPECT_EQ(sc.readMs, 2);  // the bad value left the default
+    EXPECT_EQ(sc.readMs, 2);  // the bad values left the defaults
+    EXPECT_EQ(sc.noiseFloorDbm, -50.0);
 }
 
 TEST(ScenarioFile, CommentsQuotesHexAndUnknownKeys) {
