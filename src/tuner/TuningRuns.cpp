@@ -25,9 +25,13 @@ SetChannelResult runSetChannel(TuningDevice& device, Clock& clock, const SetChan
         clock.sleep(50);
         double level = r.RfLevelDbm;
         if (device.RFScan(rq.tuneFreqKhz, rq.polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0) {
-            const float noise = noiseFromReading(level, snr, rq.rfScale);
-            r.noiseEditText = formatFixed(noise, 6, 2);
-            r.NoiseLevelDbm = float(decimalOrDefault(*r.noiseEditText, noise));
+            // The floor is the level less SNR / scale: a scale of 0 ("Scale" being typed) would make it
+            // -inf, which the settings file then keeps; the floor stays as it was instead.
+            if (rq.rfScale > 0) {
+                const float noise = noiseFromReading(level, snr, rq.rfScale);
+                r.noiseEditText = formatFixed(noise, 6, 2);
+                r.NoiseLevelDbm = float(decimalOrDefault(*r.noiseEditText, noise));
+            }
             r.RfLevelDbm = scaledRfLevel(level, r.NoiseLevelDbm, rq.rfScale);
         }
         r.TunedFreq = rfMhzFromVirtualKhz(rq.tuneFreqKhz, rq.virtualShiftMhz, rq.mirrored);

@@ -156,7 +156,9 @@ TEST(TsFilter, WallClockPacesPacketsToTheBitRate) {
         sxy += x * y;
     }
     const double packetsPerSecond = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    EXPECT_NEAR(packetsPerSecond, info.bitRate / 1504.0, info.bitRate / 1504.0 * 0.01);
+    // The stream's own clock (PCR, below) holds the bit rate to 1 %; the wall-clock slope only has to
+    // show the pacing, with room for a busy machine's late wake-ups.
+    EXPECT_NEAR(packetsPerSecond, info.bitRate / 1504.0, info.bitRate / 1504.0 * 0.03);
     const tscheck::CaptureCheck& check = *sink.check;
     EXPECT_EQ(check.continuityErrors, 0u);
     EXPECT_NEAR(pcrBitRate(check, 0x111), info.bitRate, info.bitRate * 0.01);

@@ -2,6 +2,7 @@
 
 #include "QStringPrint.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -45,6 +46,23 @@ TEST(SetChannelRun, MeasuresNoiseFloorScalesTheLevelAndWritesTheStatus) {
     EXPECT_EQ(r.TunedFreq, 11034);
     EXPECT_EQ(r.statusLine, QStringLiteral("11034 MHz  H  27500 kS/s  RF=-35 dBm  SNR=10dB"));
     EXPECT_EQ(clock.nowMs(), 50);
+}
+
+TEST(SetChannelRun, ScaleOfZeroOrBelowKeepsTheNoiseFloorFinite) {
+    for (const float scale : {0.0f, -1.0f}) {
+        FakeTuner tuner;
+        VirtualClock clock;
+        SetChannelRequest rq = kuChannel();
+        rq.rfScale = scale;
+        tuner.signalSnr = 10.0f;
+        const SetChannelResult r = runSetChannel(tuner, clock, rq);
+        EXPECT_TRUE(r.signal) << scale;
+        EXPECT_FALSE(r.noiseEditText.has_value()) << scale;  // Edit6 is not rewritten
+        EXPECT_FLOAT_EQ(r.NoiseLevelDbm, -60.0f) << scale;
+        EXPECT_TRUE(std::isfinite(r.RfLevelDbm)) << scale;
+        ASSERT_TRUE(r.statusLine.has_value());
+        EXPECT_FALSE(r.statusLine->contains(QStringLiteral("inf"))) << r.statusLine->toStdString();
+    }
 }
 
 TEST(SetChannelRun, NoSignalSaysNotAdjustedAndAFailedTuneChangesNothing) {
