@@ -22,7 +22,7 @@ public:
 // The spectrum window and main window as the scan sees them: 1 MHz per column from 10700 MHz.
 class FakeView : public BlindScanView {
 public:
-    std::vector<float> spec;
+    std::vector<float> curve;
     std::vector<float> modelLast = std::vector<float>(5001, -60.0f), modelPol = std::vector<float>(5001, -60.0f);
     QImage image{2200, 480, QImage::Format_RGB32};
     ScanModeBoxes boxes;
@@ -34,11 +34,11 @@ public:
     std::vector<int> sweeps;
     std::function<void()> onPump;
 
-    explicit FakeView(const std::vector<SkyCarrier>& sky) : spec(2051, -60.0) {
+    explicit FakeView(const std::vector<SkyCarrier>& sky) : curve(2051, -60.0) {
         image.fill(Qt::black);
         for (const SkyCarrier& c : sky) {
             const int centre = c.freqKhz / 1000 - 10700, half = c.symbolRateSps / 2000000;
-            for (int i = std::max(0, centre - half); i <= std::min(2050, centre + half); ++i) spec[size_t(i)] = -40.0;
+            for (int i = std::max(0, centre - half); i <= std::min(2050, centre + half); ++i) curve[size_t(i)] = -40.0;
         }
     }
     ScanModeBoxes modeBoxes() override { return boxes; }
@@ -61,7 +61,7 @@ public:
         c.longitudeText = QStringLiteral("30.5");
         return c;
     }
-    std::span<const float> specLast() override { return spec; }
+    std::span<const float> specLast() override { return curve; }
     double mhzPerPixel() override { return mpp; }
     MarkPlot markPlot() override {
         MarkPlot p;

@@ -55,17 +55,17 @@ TEST(ScanArguments, BandAndStepFollowTheBoxesWithTheirMinimums) {
 
 TEST(DetectionRule, LevelEqualToThresholdPassesAndColumnsStayInside) {
     // 2 MHz per pixel from 10700 MHz: column c is 10700 + 2c MHz.
-    std::vector<float> spec(11, -60.0f);
-    spec[5] = -45.0;   // 10710 MHz, exactly at the threshold
-    spec[6] = -45.1;   // just below
-    spec[10] = -30.0;  // last painted column, 10720 MHz
+    std::vector<float> curve(11, -60.0f);
+    curve[5] = -45.0;   // 10710 MHz, exactly at the threshold
+    curve[6] = -45.1;   // just below
+    curve[10] = -30.0;  // last painted column, 10720 MHz
     const int32_t s = 107000;
-    EXPECT_TRUE(positionPasses(spec, 107100, s, 2.0, 45.0));
-    EXPECT_FALSE(positionPasses(spec, 107120, s, 2.0, 45.0));
-    EXPECT_TRUE(positionPasses(spec, 107200, s, 2.0, 45.0));
-    EXPECT_FALSE(positionPasses(spec, 107220, s, 2.0, 45.0));   // column 11: past the curve
-    EXPECT_FALSE(positionPasses(spec, 106900, s, 2.0, 45.0));   // left of the curve
-    EXPECT_FALSE(positionPasses(spec, 107100, s, 0.0, 45.0));   // no spectrum shown
+    EXPECT_TRUE(positionPasses(curve, 107100, s, 2.0, 45.0));
+    EXPECT_FALSE(positionPasses(curve, 107120, s, 2.0, 45.0));
+    EXPECT_TRUE(positionPasses(curve, 107200, s, 2.0, 45.0));
+    EXPECT_FALSE(positionPasses(curve, 107220, s, 2.0, 45.0));   // column 11: past the curve
+    EXPECT_FALSE(positionPasses(curve, 106900, s, 2.0, 45.0));   // left of the curve
+    EXPECT_FALSE(positionPasses(curve, 107100, s, 0.0, 45.0));   // no spectrum shown
     EXPECT_EQ(spectrumColumn(107100, s, 2.0, 11), 5);
     EXPECT_EQ(spectrumColumn(107030, s, 2.0, 11), 2);  // 1.5 -> 2 (halves to even)
     EXPECT_EQ(spectrumColumn(107010, s, 2.0, 11), 0);  // 0.5 -> 0

@@ -62,7 +62,7 @@ Sky readSky(const QString& path) {
 
 class SkyHost : public BlindScanHost {
 public:
-    std::vector<float> spec[2];
+    std::vector<float> curve[2];
     int pol = 0;
     int32_t jump = 0;
     ScanModeBoxes boxes;
@@ -78,7 +78,7 @@ public:
     double thresholdDb() override { return 45.0; }  // the form's default " -45.0"
     bool stopRequested() override { return false; }
     int32_t& jumpRequestKhz() override { return jump; }
-    std::span<const float> specLast() override { return spec[pol]; }
+    std::span<const float> specLast() override { return curve[pol]; }
     double mhzPerPixel() override { return 1.0; }
     void sleepMs(int) override {}
     void onSweepStart(int p) override { pol = p; }
@@ -97,7 +97,7 @@ protected:
             for (int32_t mhz = kStartMhz; mhz <= kStopMhz; ++mhz) {
                 double level = -99;
                 library_.RFScan(mhz * 1000, p, kLo1, kLo2, kSwitch, &level);
-                host_.spec[p].push_back(float(level));
+                host_.curve[p].push_back(float(level));
             }
     }
     void TearDown() override {
@@ -112,8 +112,8 @@ protected:
     bool findable(const TruthCarrier& c) {
         if (c.scrambled || c.symbolRateSps < 2000000 || c.freqKhz < kStartMhz * 1000 || c.freqKhz > kStopMhz * 1000) return false;
         const int centre = c.freqKhz / 1000 - kStartMhz, half = c.symbolRateSps / 2000000;
-        const auto& spec = host_.spec[c.pol];
-        const float top = *std::max_element(spec.begin() + std::max(0, centre - half), spec.begin() + std::min(int(spec.size()), centre + half + 1));
+        const auto& curve = host_.curve[c.pol];
+        const float top = *std::max_element(curve.begin() + std::max(0, centre - half), curve.begin() + std::min(int(curve.size()), centre + half + 1));
         if (top < -45.0f) return false;
         SignalInfoRec r{};
         return library_.BLScanEx(c.freqKhz - loError(c.freqKhz), 5000, c.pol, kLo1, kLo2, kSwitch, 1000000, 0, &r) != 0 && r.Locked != 0;

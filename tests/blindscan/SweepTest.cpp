@@ -10,7 +10,7 @@ namespace {
 // A painted curve of 1 MHz per column from 10700 MHz with a raised block over each carrier.
 class TestHost : public BlindScanHost {
 public:
-    std::vector<float> spec;
+    std::vector<float> curve;
     double threshold = 45.0;
     int32_t jumpKhz = 0;
     int32_t stopFlag = 0;
@@ -20,11 +20,11 @@ public:
     std::function<void(int32_t)> atPosition;  // what the "user" does while messages are processed
     std::vector<int> sweeps;                   // polarizations whose sweep started
 
-    explicit TestHost(const std::vector<SkyCarrier>& sky) : spec(2051, -60.0) {
+    explicit TestHost(const std::vector<SkyCarrier>& sky) : curve(2051, -60.0) {
         for (const SkyCarrier& c : sky) {
             const int centre = c.freqKhz / 1000 - 10700;
             const int half = c.symbolRateSps / 2000000;
-            for (int i = std::max(0, centre - half); i <= std::min(2050, centre + half); ++i) spec[size_t(i)] = -40.0;
+            for (int i = std::max(0, centre - half); i <= std::min(2050, centre + half); ++i) curve[size_t(i)] = -40.0;
         }
     }
     void pumpMessages() override {}
@@ -37,7 +37,7 @@ public:
     double thresholdDb() override { return threshold; }
     bool stopRequested() override { return stopFlag == 1; }
     int32_t& jumpRequestKhz() override { return jumpKhz; }
-    std::span<const float> specLast() override { return spec; }
+    std::span<const float> specLast() override { return curve; }
     double mhzPerPixel() override { return 1.0; }
     void sleepMs(int) override {}
     void onPosition(int32_t pos, const PositionContext&) override {
@@ -123,7 +123,7 @@ TEST(PolarizationSweep, LibraryFailureEndsTheSweepAndFullTableStopsIt) {
 TEST(PolarizationSweep, BoxesChangedDuringTheSweepApplyAtTheNextPosition) {
     ScriptedTuner tuner;
     TestHost host(kSky);
-    host.spec.assign(2051, -40.0);  // every column passes; nothing locks
+    host.curve.assign(2051, -40.0);  // every column passes; nothing locks
     host.atPosition = [&](int32_t pos) {
         if (pos >= 107300) host.boxes.scanFactor = 0.1f;
     };
