@@ -1,8 +1,5 @@
 // Steps of start-up and shutdown whose subsystems are not built yet. Each owner replaces its
 // definitions here with the real ones in its own folder.
-#include "app/SharedState.h"
-#include "config/NumberText.h"
-#include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 void TForm1::stopOutsideTools() {}        // no outside tool can be started yet

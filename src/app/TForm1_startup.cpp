@@ -324,7 +324,6 @@ void TForm1::connectStartupHandlers() {
         QApplication::closeAllWindows();
         QCoreApplication::quit();
     });
-    connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     Timer4->setSingleShot(true);
     connect(Timer4, &QTimer::timeout, this, [this] {
         Timer4->start();   // the body runs only while the timer counts as enabled

@@ -159,5 +159,4 @@ void TForm1::connectFrequencyPlanHandlers() {
         connect(r, &QRadioButton::clicked, this, [this] { ComboBox1Change(); });
     connect(CheckBox4, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
     connect(CheckBox5, &QCheckBox::clicked, this, [this] { CheckBox5Click(); });
-    connect(CheckBox54, &QCheckBox::toggled, this, [this](bool on) { state_.ExpandRxBand = on; });
 }

@@ -29,6 +29,7 @@ void TForm1::connectSpectrumHandlers() {
         Form0->Spectrum = Spectrum;
         Form0->connectSpectrumHandlers();
     }
+    connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     connect(Button38, &QPushButton::clicked, this, [this] { Button38Click(); });
     connect(Button66, &QPushButton::clicked, this, [this] { Button66Click(); });
     connect(RadioGroup1, &ui::RadioGroup::clicked, this, [this] { RadioGroup1Click(); });
