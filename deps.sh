@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the program and the tests need (apt-get; sudo when not root).
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-image-formats-plugins
   libgl1-mesa-dev libxkbcommon-dev
   libdvbpsi-dev
