@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-dejavu-core
+  # fuzz harnesses (tests/fuzz/run.sh): clang with libFuzzer; window placement under a window manager
+  clang libclang-rt-14-dev openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -80,6 +80,25 @@ bool toInt(const std::string& text, int& out, int lo, int hi) {
     return true;
 }
 
+// Plausible ranges: radio and oscillator frequencies up to 100 GHz, oscillator errors up to 10 MHz.
+// Values outside are reported like any bad value, and every product of them stays far from overflow.
+constexpr int64_t kMaxRfKhz = 100'000'000;
+constexpr int64_t kMaxLoErrorKhz = 10'000;
+
+bool toInt64In(const std::string& text, int64_t& out, int64_t lo, int64_t hi) {
+    int64_t v;
+    if (!toInt64(text, v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool toDoubleIn(const std::string& text, double& out, double lo, double hi) {
+    double v;
+    if (!toDouble(text, v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -131,7 +150,7 @@ bool parseTransponder(const std::string& text, Transponder& t, std::string& reas
         return false;
     }
     int64_t freq, rate;
-    if (!toInt64(f[0], freq) || freq <= 0) return reason = "bad frequency", false;
+    if (!toInt64(f[0], freq) || freq <= 0 || freq > kMaxRfKhz) return reason = "bad frequency", false;
     const std::string pol = lower(trim(f[1]));
     if (pol == "h" || pol == "l") t.polarization = 0;
     else if (pol == "v" || pol == "r") t.polarization = 1;
@@ -172,7 +191,7 @@ bool parseTransponder(const std::string& text, Transponder& t, std::string& reas
         const std::string key = lower(trim(field.substr(0, eq)));
         const std::string value = trim(field.substr(eq + 1));
         if (key == "cn") {
-            if (!toDouble(value, t.cnDb)) return reason = "bad CN", false;
+            if (!toDoubleIn(value, t.cnDb, -30, 100)) return reason = "bad CN", false;
             haveCn = true;
         } else if (key == "isi") {
             for (const std::string& id : split(value, ';')) {
@@ -273,9 +292,9 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
                 int64_t caps;
                 ok = toInt64(value, caps) && caps >= 0 && caps <= 0xFFFFFFFFll;
                 if (ok) devices[int(n)].caps = int32_t(uint32_t(caps));
-            } else if (key == "noisefloordbm") ok = toDouble(value, sc.noiseFloorDbm);
-            else if (key == "tiltdbperghz") ok = toDouble(value, sc.tiltDbPerGhz);
-            else if (key == "leveljitterdb") ok = toDouble(value, d) && d >= 0 && (sc.levelJitterDb = d, true);
+            } else if (key == "noisefloordbm") ok = toDoubleIn(value, sc.noiseFloorDbm, -200, 50);
+            else if (key == "tiltdbperghz") ok = toDoubleIn(value, sc.tiltDbPerGhz, -100, 100);
+            else if (key == "leveljitterdb") ok = toDoubleIn(value, sc.levelJitterDb, 0, 30);
             else if (key == "readms") ok = toInt(value, sc.readMs, 0, 60000);
             else if (key == "searchms") ok = toInt(value, sc.searchMs, 0, 600000);
             break;
@@ -285,12 +304,12 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
             break;
         case Section::Dish: {
             DishConfig& dc = sc.dish;
-            if (key == "aperturecm") ok = toDouble(value, d) && d > 1 && (dc.apertureCm = d, true);
+            if (key == "aperturecm") ok = toDouble(value, d) && d > 1 && d <= 10000 && (dc.apertureCm = d, true);
             else if (key == "efficiency") ok = toDouble(value, d) && d > 0 && d <= 1 && (dc.efficiency = d, true);
-            else if (key == "motorangledeg") ok = toDouble(value, dc.motorAngleDeg);
-            else if (key == "stepsperdegree") ok = toDouble(value, d) && d > 0 && (dc.stepsPerDegree = d, true);
-            else if (key == "speeddegpers") ok = toDouble(value, d) && d > 0 && (dc.speedDegPerS = d, true);
-            else if (key == "elevationerrordeg") ok = toDouble(value, dc.elevationErrorDeg);
+            else if (key == "motorangledeg") ok = toDoubleIn(value, dc.motorAngleDeg, -180, 180);
+            else if (key == "stepsperdegree") ok = toDouble(value, d) && d > 0 && d <= 1e6 && (dc.stepsPerDegree = d, true);
+            else if (key == "speeddegpers") ok = toDouble(value, d) && d > 0 && d <= 360 && (dc.speedDegPerS = d, true);
+            else if (key == "elevationerrordeg") ok = toDoubleIn(value, dc.elevationErrorDeg, -90, 90);
             else if (key == "limitdeg") ok = toDouble(value, d) && d > 0 && d <= 90 && (dc.limitDeg = d, true);
             break;
         }
@@ -301,13 +320,13 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
             else if (key == "dish") {
                 if (lower(value) == "motor") l.onMotor = true;
                 else ok = toInt(value, l.fixedPosition, 0, 3599) && (l.onMotor = false, true);
-            } else if (key == "lo1khz") ok = toInt64(value, l.lo1Khz) && l.lo1Khz > 0;
-            else if (key == "lo2khz") ok = toInt64(value, l.lo2Khz) && l.lo2Khz > 0;
-            else if (key == "switchkhz") ok = toInt64(value, l.switchKhz);
-            else if (key == "lo1errorkhz") ok = toInt64(value, l.lo1ErrorKhz);
-            else if (key == "lo2errorkhz") ok = toInt64(value, l.lo2ErrorKhz);
+            } else if (key == "lo1khz") ok = toInt64In(value, l.lo1Khz, 1, kMaxRfKhz);
+            else if (key == "lo2khz") ok = toInt64In(value, l.lo2Khz, 1, kMaxRfKhz);
+            else if (key == "switchkhz") ok = toInt64In(value, l.switchKhz, 0, kMaxRfKhz);
+            else if (key == "lo1errorkhz") ok = toInt64In(value, l.lo1ErrorKhz, -kMaxLoErrorKhz, kMaxLoErrorKhz);
+            else if (key == "lo2errorkhz") ok = toInt64In(value, l.lo2ErrorKhz, -kMaxLoErrorKhz, kMaxLoErrorKhz);
             else if (key == "inverted") ok = toInt64(value, n) && (l.inverted = n != 0, true);
-            else if (key == "noisefiguredb") ok = toDouble(value, l.noiseFigureDb);
+            else if (key == "noisefiguredb") ok = toDoubleIn(value, l.noiseFigureDb, 0, 30);
             break;
         }
         case Section::Sat: {

@@ -16,6 +16,7 @@
 #include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
+#include "ui/FormBase.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -102,6 +103,8 @@ void TForm1::FormCreate() {
     s.TsFileName = programFile("TS.ts");
 
     // 10. Settings file, section by section.
+    // A save killed between writing and renaming leaves its complete temporary file beside the settings.
+    IniFile::removeStaleSaveTemporaries(settingsPath());
     IniFile ini;
     ini.load(settingsPath());
     SettingsDefaults defaults;
@@ -164,7 +167,8 @@ void TForm1::FormCreate() {
 void TForm1::applySettings(const Settings& st) {
     SharedState& s = state_;
     // FORM: the main window's place now, the others' kept for them.
-    move(st.Left, st.Top);
+    // The stored place is the frame's; huge or negative values are fitted to the screen.
+    ui::placeFrame(this, st.Left, st.Top, frameGeometry().width(), frameGeometry().height());
     s.TopSpectr = st.TopSpectr;
     s.LeftSpectr = st.LeftSpectr;
     s.HeightSpectr = st.HeightSpectr;
@@ -218,8 +222,8 @@ void TForm1::Timer4Timer() {
     if (Form0) {
         Form0->Image1->hide();
         Form0->setEnabled(false);
-        Form0->setGeometry(s.LeftSpectr, s.TopSpectr, s.WidthSpectr > 0 ? s.WidthSpectr : screenWidth(),
-                           s.HeightSpectr);
+        ui::placeFrame(Form0, s.LeftSpectr, s.TopSpectr, s.WidthSpectr > 0 ? s.WidthSpectr : screenWidth(), s.HeightSpectr,
+                   this);
     }
     // 3.
     Edit13->setText(QString::number(s.RegStartMhz));
@@ -233,8 +237,14 @@ void TForm1::Timer4Timer() {
     ComboBox7->setCurrentIndex(0);
     ComboBox7Click();
     // 5.
-    SpinEdit11->setValue(settings.Band);
-    SpinEdit10->setValue(settings.Step);
+    if (Form0) {
+        Form0->BlindScan.rememberedBand = settings.Band;
+        Form0->BlindScan.rememberedStep = settings.Step;
+        Form0->restoreScanBoxes();
+    } else {
+        SpinEdit11->setValue(settings.Band);
+        SpinEdit10->setValue(settings.Step);
+    }
     SpinEdit20->setValue(settings.Apertura);
     // 6. Show the spectrum window; the beam pattern window at the right edge when the screen is narrow.
     if (Form0) {
@@ -271,8 +281,8 @@ void TForm1::FormClose() {
 void TForm1::saveSettings() {
     SharedState& s = state_;
     Settings st = settings;
-    st.Top = y();
-    st.Left = x();
+    st.Top = ui::storedFrame(this).y();
+    st.Left = ui::storedFrame(this).x();
     st.TopSpectr = s.TopSpectr;
     st.LeftSpectr = s.LeftSpectr;
     st.HeightSpectr = s.HeightSpectr;

@@ -22,7 +22,8 @@ QRect BlindScanSession::bandMarker(int width, int left) const {
 }
 
 bool BlindScanSession::run() {
-    const QString refusal = blindScanRefusal(view_.mhzPerPixel(), scan_.running);
+    bool measured[2] = {view_.curveMeasured(0), view_.curveMeasured(1)};
+    const QString refusal = blindScanRefusal(view_.mhzPerPixel(), scan_.running, view_.sweepH(), view_.sweepV(), measured);
     if (!refusal.isEmpty()) {
         view_.setStatus(refusal);
         return false;
@@ -57,6 +58,7 @@ bool BlindScanSession::run() {
     markerWidth_ = bandMarkerWidth(boxes.bandBoxMhz, view_.mhzPerPixel(), boxes.scanFactor, 2);
     markerLeft_ = view_.markPlot().plotLeft - markerWidth_ / 2;
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
+    view_.scanStarted();
     view_.setStopVisible(true);
 
     const int32_t startMhz = view_.paintStartMhz(), stopMhz = view_.paintStopMhz();

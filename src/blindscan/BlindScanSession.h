@@ -38,6 +38,7 @@ public:
     // The painted spectrum.
     virtual std::span<const float> specLast() = 0;  // one level per plot column
     virtual double mhzPerPixel() = 0;
+    virtual bool curveMeasured(int pol) = 0;        // a registration or loaded file filled it (0 H/L, 1 V/R)
     virtual MarkPlot markPlot() = 0;
     virtual QImage& spectrumImage() = 0;
     virtual MarkColors markColors(int paintPol, bool silverEllipse) = 0;
@@ -50,6 +51,9 @@ public:
     // What the scan shows.
     virtual void setBusy(bool busy) = 0;                          // hourglass cursor
     virtual void setStopVisible(bool visible) = 0;                // " STOP"
+    // Scan start, once the band marker is placed: its brush becomes the lighter grid shade and the
+    // "  MHz x0.1" box's handler runs (scale factor, box colours, marker size).
+    virtual void scanStarted() {}
     virtual void resetPlsControls() = 0;                          // PLS mode "Root", code 1
     virtual void setBandMarker(const QRect& geometry, bool visible) = 0;  // Shape3
     virtual void setLabel2(const QString& text) = 0;

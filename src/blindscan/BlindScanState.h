@@ -19,6 +19,7 @@ class ScanTuner;
 struct ScanSpectrumSource {
     std::function<std::span<const float>()> specLast;      // SpecLast: one level per plot column
     std::function<double()> mhzPerPixel;                    // MhzPerPixel, 0 while nothing is painted
+    std::function<bool(int)> curveMeasured;                 // the polarization's curve was registered or loaded
     std::function<MarkPlot()> plot;                         // plot edges, scale, background colour
     std::function<bool()> hrPresent;                        // an HR spectrum is shown
     std::function<std::span<float>()> specLastArray;        // SpecLast and SpecPol for the model fill

@@ -59,9 +59,15 @@ BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, Sc
     return summary;
 }
 
-QString blindScanRefusal(double mhzPerPixel, bool scanRunning) {
+QString blindScanRefusal(double mhzPerPixel, bool scanRunning, bool sweepH, bool sweepV, const bool curveMeasured[2]) {
     if (scanRunning) return QStringLiteral(" Blindscan is running already: press STOP first");
     if (!(mhzPerPixel > 0)) return QStringLiteral(" No spectrum to scan: register or load a spectrum first");
+    // The sweep reads the registered curve: over a curve never measured it would find nothing.
+    for (int pol : {0, 1}) {
+        if ((pol == 0 ? sweepH : sweepV) && !curveMeasured[pol])
+            return pol == 0 ? QStringLiteral(" No H/L spectrum to scan: register or load a spectrum first")
+                            : QStringLiteral(" No V/R spectrum to scan: register or load a spectrum first");
+    }
     return QString();
 }
 

@@ -61,9 +61,10 @@ struct BlindScanSummary {
 BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, ScanTuner& tuner, SignalInfoRec& record,
                               FoundCarrierTable& table);
 
-// Why a scan cannot start: no painted spectrum (scale 0), or a scan already running (a second click
-// while the first one processes messages). Empty when it can start.
-QString blindScanRefusal(double mhzPerPixel, bool scanRunning);
+// Why a scan cannot start: a scan already running (a second click while the first one processes
+// messages), no painted spectrum (scale 0), or no measured curve (registration or loaded file,
+// `curveMeasured` per polarization 0 = H/L, 1 = V/R) of a polarization to sweep. Empty when it can start.
+QString blindScanRefusal(double mhzPerPixel, bool scanRunning, bool sweepH, bool sweepV, const bool curveMeasured[2]);
 
 // Spectrum window Label2 during and after the scan: "12s  K=5"; while sweeping "12s " + " K=5" only
 // once the table has rows.

@@ -137,7 +137,7 @@ PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTun
     rec.CarrierWidthKhz = c.occupiedKhz;
     rec.LevelDbm = quality;
     c.record = rec;
-    c.row = table.append(ctx.paintPol, freq, c.margin, c.mode, rec);
+    c.row = table.record(ctx.paintPol, freq, c.margin, c.mode, rec);  // a carrier seen before keeps its row
     c.label = carrierLabel(rec.FreqKhz, ctx.paintPol, c.symbolRateKs, rec.Fec, rec.Modulation, c.mode);
     table.FoundLabel[c.row] = c.label;
     c.statusLine = carrierStatusLine(run.foundThisRun, ctx.stopMhzText, rec.FreqKhz, ctx.paintPol, c.symbolRateKs,

@@ -25,6 +25,8 @@ struct MarkPlot {
     int32_t paintStartMhz = 10700;
     int32_t moveMaximum = 20;     // spectrum window SpinEdit1: y(L) = PlotTop + round((-moveMaximum - L) / dB per pixel)
     QColor colorBack = Qt::black;
+    QColor colorNet = Qt::darkGray;    // frame pen
+    QColor colorGridMinor = Qt::gray;  // the lighter grid shade (grid colour + 40 per channel)
 
     int rowOfLevel(double levelDbm) const;
     double levelOfRow(int row) const;

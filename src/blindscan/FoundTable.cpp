@@ -1,6 +1,8 @@
 #include "blindscan/FoundTable.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
@@ -10,12 +12,36 @@ int FoundCarrierTable::append(int paintPol, int32_t freq100Khz, float margin, co
     if (isFull() || TransponderCount < 0) return 0;
     const int n = ++TransponderCount;
     if (paintPol == 1) ++FoundCountV; else ++FoundCountH;
+    setRow(n, freq100Khz, margin, mode, info);
+    return n;
+}
+
+void FoundCarrierTable::setRow(int n, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info) {
     FoundFreq[n] = freq100Khz;
     FoundMark[n] = 0;
     FoundMargin[n] = margin;
     FoundMode[n] = mode;
     FoundInfo[n] = info;
     FoundLabel[n].clear();
+}
+
+bool isSameCarrier(double freqA100Khz, double freqB100Khz, int32_t occupiedKhz) {
+    // Half the carrier width in 100 kHz units, at least 100 kHz.
+    const double tolerance = std::max(1.0, occupiedKhz / 200.0);
+    return std::abs(freqA100Khz - freqB100Khz) < tolerance;
+}
+
+int FoundCarrierTable::rowOfCarrier(int paintPol, int32_t freq100Khz, int32_t occupiedKhz) const {
+    const int32_t pol = paintPol == 1 ? 1 : 0;
+    for (int n = 1; n <= std::min(TransponderCount, kRows); ++n)
+        if ((FoundInfo[n].PolCode != 0 ? 1 : 0) == pol && isSameCarrier(FoundFreq[n], freq100Khz, occupiedKhz)) return n;
+    return 0;
+}
+
+int FoundCarrierTable::record(int paintPol, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info) {
+    const int n = rowOfCarrier(paintPol, freq100Khz, info.CarrierWidthKhz);
+    if (n == 0) return append(paintPol, freq100Khz, margin, mode, info);
+    setRow(n, freq100Khz, margin, mode, info);
     return n;
 }
 

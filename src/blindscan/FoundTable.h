@@ -44,6 +44,12 @@ public:
     // Appends a row and counts it on `paintPol` (1 V, otherwise H). Returns the new row number, or 0
     // when the table is full (nothing is written then).
     int append(int paintPol, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info);
+    // The row of a carrier already in the table: same polarization (`paintPol`, 1 V, otherwise H),
+    // counted rows only, closer than half `occupiedKhz` (isSameCarrier). 0 when there is none.
+    int rowOfCarrier(int paintPol, int32_t freq100Khz, int32_t occupiedKhz) const;
+    // A carrier found again (a second scan of the same polarization) updates its row; a new one is
+    // appended. Returns the row number, 0 when the table is full.
+    int record(int paintPol, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info);
 
     // Empties the table: counters to 0 and every row back to its initial value.
     void clear();
@@ -51,7 +57,15 @@ public:
     void resetCounts() { TransponderCount = FoundCountV = FoundCountH = 0; }
     // Lowers the count of the row's own polarization (its record's PolCode, non-zero = V).
     void countOff(int row);
+
+private:
+    // Writes a row's values (a new or an updated carrier), unmarked and without label.
+    void setRow(int n, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info);
 };
+
+// Two frequencies (100 kHz units) of one polarization belong to one carrier when they lie closer than
+// half its occupied band (kHz), at least 100 kHz apart to count as two.
+bool isSameCarrier(double freqA100Khz, double freqB100Khz, int32_t occupiedKhz);
 
 // One line per row for automation:
 // "FOUND <row> <MHz .1> <H|V> <SR kS/s> <FEC> <modulation> <standard> <SNR .1> <margin .1> <mode> <quality>"

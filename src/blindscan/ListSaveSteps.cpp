@@ -15,7 +15,15 @@ bool runListSaveSteps(FoundCarrierTable& table, const ListSaveInputs& in, ListSa
     const QString previousPath = previousListPath(in.programDir, in.satCode);
     QStringList previous;  // stays empty when missing or unreadable: the list is compared with itself
     if (QFileInfo::exists(previousPath)) readCp1251TextFile(previousPath, previous);
-    if (!compareWithPreviousList(rows, previous, out.snrChange, out.matches, error)) return false;
+    std::vector<int32_t> unreadable;
+    if (!compareWithPreviousList(rows, previous, out.snrChange, out.matches, error, &unreadable)) return false;
+    if (!unreadable.empty()) {
+        QStringList numbers;
+        for (int32_t line : unreadable) numbers << QString::number(line);
+        out.note = QStringLiteral(" ") + previousPath + QStringLiteral(": unreadable line") +
+                   (numbers.size() > 1 ? QStringLiteral("s ") : QStringLiteral(" ")) + numbers.join(QStringLiteral(", ")) +
+                   QStringLiteral(" skipped");
+    }
     if (!writeCp1251TextFile(previousPath, out.list.lines, error)) return false;
     out.filesWritten << previousPath;
     return true;

@@ -25,8 +25,9 @@ struct ListSaveResult {
     std::vector<int32_t> snrChange;   // per list row: 987 new, else SNR change in 0.1 dB
     int32_t matches = 1;              // rows with a counterpart in the previous list (at least 1)
     QStringList filesWritten;
+    QString note;                     // status-line text naming the previous list's unreadable lines, or empty
 };
 
-// Runs the steps; false with `error` (the command ends) when a file cannot be written or a cell of
-// the previous list does not read as a number. Files completed before stay.
+// Runs the steps; false with `error` (the command ends) when a file cannot be written. Rows of the
+// previous list that cannot be read are skipped and named in `note`. Files completed before stay.
 bool runListSaveSteps(FoundCarrierTable& table, const ListSaveInputs& in, ListSaveResult& out, QString* error);

@@ -10,6 +10,7 @@
 #include "blindscan/ListSaveSteps.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "spectrum/SpectrumContext.h"
 #include "tables/ListPicture.h"
 #include "ui/TForm0.h"
@@ -71,6 +72,7 @@ public:
 
     std::span<const float> specLast() override { return src_.specLast ? src_.specLast() : std::span<const float>(); }
     double mhzPerPixel() override { return src_.mhzPerPixel ? src_.mhzPerPixel() : 0.0; }
+    bool curveMeasured(int pol) override { return src_.curveMeasured && src_.curveMeasured(pol); }
     MarkPlot markPlot() override { return src_.plot ? src_.plot() : MarkPlot{}; }
     QImage& spectrumImage() override { return f0_.Image1->canvas(); }
     MarkColors markColors(int pol, bool silver) override {
@@ -97,6 +99,10 @@ public:
         else QApplication::restoreOverrideCursor();
     }
     void setStopVisible(bool visible) override { f0_.Button7->setVisible(visible); }
+    void scanStarted() override {
+        f0_.Shape3->setBrushColor(markPlot().colorGridMinor);
+        f0_.mainCheckBox31Click();
+    }
     void resetPlsControls() override {
         f1_.ComboBox9->setCurrentIndex(0);
         f1_.SpinEdit23->setValue(1);
@@ -143,6 +149,7 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
         return std::span<const float>(sp.arrays.SpecLast.data(), size_t(columns));
     };
     src.mhzPerPixel = [&sp] { return double(sp.plot.MhzPerPixel); };
+    src.curveMeasured = [&sp](int pol) { return sp.arrays.CurveMeasured[pol == 0 ? 0 : 1]; };
     src.plot = [&sp, &f0] {
         MarkPlot p;
         p.plotLeft = sp.plot.PlotLeft;
@@ -154,6 +161,8 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
         p.paintStartMhz = sp.arrays.PaintStartMhz;
         p.moveMaximum = f0.SpinEdit1->value();
         p.colorBack = QColor::fromRgb(sp.plot.ColorBack);
+        p.colorNet = QColor::fromRgb(sp.plot.ColorNet);
+        p.colorGridMinor = QColor::fromRgb(sp.plot.ColorGridMinor);
         return p;
     };
     src.hrPresent = [&sp] { return sp.HrPresent != 0; };
@@ -234,6 +243,14 @@ void TForm0::mainCheckBox31Click() {
     f1->update();
 }
 
+void TForm0::restoreScanBoxes() {
+    TForm1* f1 = mainWindow(this);
+    if (!f1) return;
+    const int32_t band = BlindScan.rememberedBand, step = BlindScan.rememberedStep;
+    f1->SpinEdit11->setValue(band);
+    f1->SpinEdit10->setValue(step);
+}
+
 // Both boxes resize the band marker to the search band; each remembers its own value.
 void TForm0::mainSpinEdit10Change() {
     TForm1* f1 = mainWindow(this);
@@ -303,6 +320,7 @@ bool TForm0::saveTransponderListSteps() {
         appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
         return false;
     }
+    if (!out.note.isEmpty()) f1->setStatus(out.note);
     if (s.Found.TransponderCount > 0) {
         BlindScan.ListCount = out.list.ListCount;
         BlindScan.SnrChange = out.snrChange;
@@ -316,7 +334,7 @@ bool TForm0::saveTransponderListSteps() {
             appDialogs().saveFile(this, QStringLiteral("    S A V E   T R A N S P O N D E R S   L I S T   "),
                                   folder + BlindScan.saveBaseName + QStringLiteral(".trs"),
                                   QStringLiteral(" Transponders  list |*.trs| All |*.*"));
-        if (path && !writeCp1251TextFile(*path, out.list.lines, &error)) {
+        if (path && !writeCp1251TextFile(withDefaultExtension(*path, QStringLiteral("trs")), out.list.lines, &error)) {
             appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
             return false;
         }
@@ -324,22 +342,34 @@ bool TForm0::saveTransponderListSteps() {
     return true;
 }
 
+ListPictureInputs TForm0::listPictureInputs(TForm1& f1) {
+    const SharedState& s = state();
+    ListPictureInputs in;
+    in.satPosition = s.SatPosition;
+    in.satName = f1.Edit2->text();
+    in.antennaText = f1.Edit18->text();
+    in.latitudeText = f1.Edit3->text();
+    in.longitudeText = f1.Edit7->text();
+    in.lo1Khz = s.Lo1Khz;
+    in.lo2Khz = s.Lo2Khz;
+    // The list area takes the spectrum's background, frame and lighter grid colours.
+    if (BlindScan.spectrum.plot) {
+        const MarkPlot plot = BlindScan.spectrum.plot();
+        in.colorBack = plot.colorBack;
+        in.colorNet = plot.colorNet;
+        in.colorGridMinor = plot.colorGridMinor;
+    }
+    in.picture1 = Image3->canvas();
+    in.picture2 = Image4->canvas();
+    return in;
+}
+
 bool TForm0::saveTransponderListPicture() {
     TForm1* f1 = mainWindow(this);
     if (!f1) return false;
     SharedState& s = state();
     if (CheckBox13->isChecked() && BlindScan.ListCount > 0) {
-        ListPictureInputs in;
-        in.satPosition = s.SatPosition;
-        in.satName = f1->Edit2->text();
-        in.antennaText = f1->Edit18->text();
-        in.latitudeText = f1->Edit3->text();
-        in.longitudeText = f1->Edit7->text();
-        in.lo1Khz = s.Lo1Khz;
-        in.lo2Khz = s.Lo2Khz;
-        if (BlindScan.spectrum.plot) in.colorBack = BlindScan.spectrum.plot().colorBack;
-        in.picture1 = Image3->canvas();
-        in.picture2 = Image4->canvas();
+        const ListPictureInputs in = listPictureInputs(*f1);
         const QImage picture = paintListPicture(BlindScan.listLines, BlindScan.SnrChange, BlindScan.listMatches, in);
         QString error;
         if (!saveJpeg(picture, listPicturePath(s.ProgramDir, s.SatFolder, BlindScan.saveBaseName), &error)) {

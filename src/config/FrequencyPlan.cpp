@@ -1,5 +1,9 @@
 #include "config/FrequencyPlan.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
 
@@ -17,8 +21,40 @@ bool isMirroredPlan(int32_t lo2Khz, int32_t bandMinMhz) { return !(lo2Khz / 1000
 
 int32_t loToKhz(int32_t lo) { return lo < 30000 ? wrap(int64_t(lo) * 1000) : lo; }
 
-FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& in, int32_t minSpanMhz, bool shrinkMirroredBand) {
+QStringList clampFrequencyPlanInput(FrequencyPlanInput& in) {
+    QStringList names;
+    auto clamp = [&names](int32_t& v, int32_t lo, int32_t hi, const char* name) {
+        const int32_t c = std::clamp(v, lo, hi);
+        if (c != v) names << QString::fromLatin1(name);
+        v = c;
+    };
+    clamp(in.Lo1, 0, kPlanMaxMhz * 1000, "FLo1");
+    clamp(in.Lo2, 0, kPlanMaxMhz * 1000, "FLo2");
+    clamp(in.FswapMhz, 0, kPlanMaxMhz, "Fswp");
+    clamp(in.BandMinMhz, 0, kPlanMaxMhz - 2, "Fmin");
+    clamp(in.BandMaxMhz, in.BandMinMhz + 2, std::min(kPlanMaxMhz, in.BandMinMhz + kPlanMaxBandMhz), "Fmax");
+    clamp(in.RegStartMhz, 0, kPlanMaxMhz, "Fstart");
+    clamp(in.RegStopMhz, 0, kPlanMaxMhz, "Fstop");
+    return names;
+}
+
+QString clampedPlanStatus(const QStringList& names, const FrequencyPlanInput& in) {
+    if (names.isEmpty()) return {};
+    const std::pair<const char*, int32_t> values[] = {{"FLo1", in.Lo1},      {"FLo2", in.Lo2},
+                                                      {"Fswp", in.FswapMhz}, {"Fmin", in.BandMinMhz},
+                                                      {"Fmax", in.BandMaxMhz}, {"Fstart", in.RegStartMhz},
+                                                      {"Fstop", in.RegStopMhz}};
+    QString text = QStringLiteral(" Frequency out of range, set to");
+    for (const auto& [name, value] : values)
+        if (names.contains(QString::fromLatin1(name)))
+            text += QChar(' ') + QString::fromLatin1(name) + QChar('=') + QString::number(value);
+    return text;
+}
+
+FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& input, int32_t minSpanMhz, bool shrinkMirroredBand) {
     FrequencyPlan p;
+    FrequencyPlanInput in = input;
+    p.Clamped = clampFrequencyPlanInput(in);
     p.Lo1Khz = loToKhz(in.Lo1);
     p.Lo2Khz = loToKhz(in.Lo2);
     p.FswapMhz = in.FswapMhz;
@@ -85,8 +121,16 @@ FrequencyPlanInput parseFrequencyEdits(const FrequencyEditTexts& texts) {
 }
 
 FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts) {
-    const FrequencyPlanInput in = parseFrequencyEdits(texts);
+    FrequencyPlanInput in = parseFrequencyEdits(texts);
     const FrequencyPlan p = computeFrequencyPlan(in, 2, true);
+    // Values out of range are rewritten clamped, so that the edits and the saved settings hold them.
+    clampFrequencyPlanInput(in);
+    const std::pair<const char*, QString*> edits[] = {{"FLo1", &texts.Edit9},  {"FLo2", &texts.Edit10},
+                                                      {"Fswp", &texts.Edit11}, {"Fmin", &texts.Edit25},
+                                                      {"Fmax", &texts.Edit26}};
+    const int32_t values[] = {in.Lo1, in.Lo2, in.FswapMhz, in.BandMinMhz, in.BandMaxMhz};
+    for (size_t i = 0; i < std::size(edits); ++i)
+        if (p.Clamped.contains(QString::fromLatin1(edits[i].first))) *edits[i].second = QString::number(values[i]);
     texts.Edit13 = QString::number(p.RegStartMhz);
     texts.Edit14 = QString::number(p.RegStopMhz);
     if (p.Mirrored) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -26,7 +27,21 @@ struct FrequencyPlanInput {
     int32_t RegStartMhz = 10700, RegStopMhz = 12750;
 };
 
+// Sane limits of the plan's inputs: every frequency lies in 0..kPlanMaxMhz MHz (an LO entered in kHz
+// up to kPlanMaxMhz * 1000 kHz) and the band is 2..kPlanMaxBandMhz MHz wide (the spectrum arrays
+// hold 2500 MHz per polarization). Within them every kHz value of the plan fits 32 bits.
+constexpr int32_t kPlanMaxMhz = 40000;
+constexpr int32_t kPlanMaxBandMhz = 2500;
+
+// Clamps the inputs to the limits above; returns the settings names of the values that changed
+// ("FLo1", "FLo2", "Fswp", "Fmin", "Fmax", "Fstart", "Fstop"), empty when all were sane.
+QStringList clampFrequencyPlanInput(FrequencyPlanInput& input);
+// The status-line text that names the clamped values, e.g. " Frequency out of range, set to
+// Fmax=12750 Fswp=11700" (empty when nothing was clamped).
+QString clampedPlanStatus(const QStringList& names, const FrequencyPlanInput& clamped);
+
 struct FrequencyPlan {
+    QStringList Clamped;  // inputs that were out of range and clamped (settings names)
     int32_t Lo1Khz = 0, Lo2Khz = 0, FswapMhz = 0, BandMinMhz = 0, BandMaxMhz = 0;
     int32_t RegStartMhz = 0, RegStopMhz = 0;  // clamped registration range
     bool Mirrored = false;                    // oscillator at or above the band

@@ -1,6 +1,9 @@
 #include "config/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "config/Cp1251.h"
@@ -37,6 +40,21 @@ bool IniFile::save(const QString& path) const {
         return false;
     }
     return file.commit();
+}
+
+int IniFile::removeStaleSaveTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    QDir folder = target.absoluteDir();
+    // The save writes "<name>.XXXXXX" (six random letters or digits) and renames it over the file.
+    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QStringList names = folder.entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name.size() != target.fileName().size() + 7) continue;
+        if (!name.startsWith(target.fileName()) || !suffix.match(name.mid(target.fileName().size())).hasMatch()) continue;
+        if (folder.remove(name)) ++removed;
+    }
+    return removed;
 }
 
 void IniFile::parse(const QByteArray& bytes) {

@@ -22,6 +22,10 @@ public:
     // Writes the content to a temporary file in the same folder and renames it over `path`, so the
     // file is always either the old or the new one. Returns false (and leaves the old file) on error.
     bool save(const QString& path) const;
+    // Deletes the temporary files a save of `path` left behind when the program was killed between
+    // writing and renaming ("<name>.XXXXXX" beside it, six letters or digits). Call it when no save
+    // can be running (at start). Returns the number of files removed.
+    static int removeStaleSaveTemporaries(const QString& path);
 
     // The same for bytes in memory.
     void parse(const QByteArray& bytes);

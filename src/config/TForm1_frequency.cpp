@@ -53,12 +53,17 @@ void TForm1::Edit13Change() {
     FrequencyEditTexts texts{Edit9->text(),  Edit10->text(), Edit11->text(), Edit25->text(),
                              Edit26->text(), Edit13->text(), Edit14->text()};
     const FrequencyPlan plan = computeFrequencyPlan(texts);
-    // Only the registration range and, for a mirrored plan, the band edges are rewritten.
+    // The registration range, for a mirrored plan the band edges, and values that were out of range
+    // are rewritten.
+    Edit9->setText(texts.Edit9);
+    Edit10->setText(texts.Edit10);
+    Edit11->setText(texts.Edit11);
     Edit25->setText(texts.Edit25);
     Edit26->setText(texts.Edit26);
     Edit13->setText(texts.Edit13);
     Edit14->setText(texts.Edit14);
     applyFrequencyPlan(plan);
+    if (!plan.Clamped.isEmpty()) setStatus(clampedPlanStatus(plan.Clamped, parseFrequencyEdits(texts)));
     if (Form0) {
         Form0->setEnabled(true);
         Form0->SpinEdit4->setValue(state_.RegStartMhz);

@@ -307,7 +307,7 @@ void Registration::rebuildSegment(int32_t L) {
     const int32_t s = c.step;
     // Every value is read before any point of this step is written.
     const float M = work(L - 2 * s), Nn = work(L - s), R = work(L);
-    float lin[6];  // lin[k]: the value k MHz above L - s (lin[0] = Nn, lin[s] = R)
+    float lin[7];  // lin[k]: the value k MHz above L - s, k = 0..s (lin[0] = Nn, lin[s] = R)
     lin[0] = Nn;
     for (int32_t k = 1; k < s; ++k) lin[k] = Nn * c.linLow[k - 1] + R * c.linHigh[k - 1];
     lin[s] = R;
@@ -360,6 +360,8 @@ RegistrationResult Registration::finish() {
     r.Stopped = !completed_;
     const int32_t lEnd = completed_ ? last_ : lastIndex_;
     r.LastIndex = lEnd;
+    // A complete run, or a stopped 1 MHz run that kept some points, leaves a measured curve.
+    if (completed_ || (step_ == 1 && lastIndex_ > first_)) a_.CurveMeasured[p_.Polarization != 0 ? 1 : 0] = true;
 
     if (p_.Averaging && step_ == 1) {
         auto put = [&](int32_t i, float v) {

@@ -38,6 +38,9 @@ struct SpectrumArrays {
     QString SpecCaption;             // caption text written at the end of a registration
     int32_t LastRegisteredMhz = 0;   // RF frequency of the last registered point (double-click of the range edits)
     int64_t RegistrationMs = 0;      // duration of the last registration (picture info text)
+    // Per polarization (0 = H/L, 1 = V/R): a registration or a loaded spectrum file has put a
+    // measured curve there (the blind scan needs one).
+    bool CurveMeasured[2] = {false, false};
 
     // Fills the five arrays the settings loader prepares (all but SpecWork) with one level.
     void fillAll(float levelDbm);
@@ -56,6 +59,7 @@ struct PlotState {
     QRgb ColorBack = qRgb(250, 250, 230), ColorNet = qRgb(190, 190, 170);
     QRgb ColorGridMajor = qRgb(210, 210, 190), ColorGridMinor = qRgb(230, 230, 210);
     QRgb ColorText = qRgb(70, 0, 0);
+    QRgb ColorBoardBack = qRgb(250, 250, 230), ColorBoardText = qRgb(0, 128, 0);  // the SNR board
     int32_t WidthRfV = 1, WidthRfH = 1;  // curve line widths 0..5
 
     int32_t plotWidth() const { return PlotRight - PlotLeft; }

@@ -10,6 +10,7 @@
 
 #include "config/Cp1251.h"
 #include "config/NumberText.h"
+#include "platform/FileNames.h"
 #include "spectrum/Registration.h"
 #include "spectrum/TextDrawing.h"
 
@@ -166,17 +167,8 @@ QString pictureFileName(const QString& baseName, const QString& edit13, const QS
 }
 
 QString withJpgExtension(const QString& chosenPath) {
-    const int slash = int(chosenPath.lastIndexOf(QLatin1Char('/')));
-    const QString name = chosenPath.mid(slash + 1);
-    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     // Only a short alphanumeric tail is an extension: the name "13.0E_2612121405_10700-12750 H " has none.
-    if (dot > 0) {
-        const QString tail = name.mid(dot + 1);
-        const bool isExtension = !tail.isEmpty() && tail.size() <= 4 &&
-                                 std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isLetterOrNumber(); });
-        if (isExtension) return chosenPath.left(slash + 1 + dot) + QStringLiteral(".jpg");
-    }
-    return chosenPath + QStringLiteral(".jpg");
+    return withExtension(chosenPath, QStringLiteral("jpg"));
 }
 
 QString pictureHeading(int32_t satPosition, const QString& satName, int32_t windowWidth) {

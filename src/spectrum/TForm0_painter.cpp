@@ -9,6 +9,7 @@
 #include "config/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/SpectrumPainter.h"
@@ -43,8 +44,13 @@ void TForm0::connectSpectrumHandlers() {
     connect(CheckBox4, &QCheckBox::toggled, this,
             [this](bool on) { Spectrum->arrays.CleanBeforePaint = on ? -1 : 0; });
     // A spin edit's double-click lands in its text field.
-    for (QSpinBox* spin : {static_cast<QSpinBox*>(SpinEdit4), static_cast<QSpinBox*>(SpinEdit5)})
+    for (QSpinBox* spin : {static_cast<QSpinBox*>(SpinEdit1), static_cast<QSpinBox*>(SpinEdit3),
+                           static_cast<QSpinBox*>(SpinEdit4), static_cast<QSpinBox*>(SpinEdit5)})
         if (QLineEdit* field = spin->findChild<QLineEdit*>()) field->installEventFilter(this);
+    // A click on the lists of the report or on the browser panel hides it again.
+    ui::onOwnClick(Memo1->viewport(), [this] { Memo1Click(); });
+    ui::onOwnClick(Memo2->viewport(), [this] { Memo2Click(); });
+    ui::onOwnClick(Panel1, [this] { Panel1Click(); });
 }
 
 FrameInput TForm0::spectrumFrameInput() const {
@@ -263,7 +269,8 @@ void TForm0::Button3Click() {
                               Form1->Edit14->text(), Form1->Edit26->text(), Form1->Edit9->text(),  Form1->Edit10->text(),
                               Form1->Edit11->text(), Form1->Edit6->text(),  Form1->Edit19->text()};
             QString error;
-            if (!writeRfsFile(*chosen, h, Spectrum->arrays.SpecPol, &error))
+            // A name typed without extension gets ".rfs", so that "Load" (filter *.rfs) shows it.
+            if (!writeRfsFile(withDefaultExtension(*chosen, QStringLiteral("rfs")), h, Spectrum->arrays.SpecPol, &error))
                 appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
         }
     }
@@ -300,11 +307,30 @@ void TForm0::Button7Click() {
 
 bool TForm0::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonDblClick && Spectrum) {
+        if (watched == SpinEdit1->findChild<QLineEdit*>()) SpinEdit1DblClick();
+        if (watched == SpinEdit3->findChild<QLineEdit*>()) SpinEdit3DblClick();
         if (watched == SpinEdit4->findChild<QLineEdit*>()) SpinEdit4DblClick();
         if (watched == SpinEdit5->findChild<QLineEdit*>()) SpinEdit5DblClick();
     }
     return ui::AuxForm::eventFilter(watched, e);
 }
+
+// The level scale's ends: the top of an auto-scaled plot becomes the fixed top when it lies strictly
+// inside the range of the two edits.
+void TForm0::SpinEdit1DblClick() { takeTopLevel(SpinEdit1); }
+void TForm0::SpinEdit3DblClick() { takeTopLevel(SpinEdit3); }
+
+void TForm0::takeTopLevel(QSpinBox* edit) {
+    const double top = -double(Spectrum->plot.TopLevelDbm);
+    if (top <= SpinEdit1->value() || top >= SpinEdit3->value()) return;
+    CheckBox1->setChecked(false);
+    edit->setValue(-roundHalfEven(Spectrum->plot.TopLevelDbm));
+    Paint0Click();
+}
+
+void TForm0::Memo1Click() { Memo1->hide(); }
+void TForm0::Memo2Click() { Memo2->hide(); }
+void TForm0::Panel1Click() { Panel1->hide(); }
 
 void TForm0::SpinEdit4DblClick() {
     const int32_t f = Spectrum->arrays.LastRegisteredMhz;

@@ -30,6 +30,8 @@ void TForm1::connectSpectrumHandlers() {
         Form0->connectSpectrumHandlers();
     }
     connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
+    ui::onOwnClick(GroupBox9, [this] { GroupBox9Click(); });
+    ui::onOwnClick(GroupBox13, [this] { GroupBox13Click(); });
     connect(Button38, &QPushButton::clicked, this, [this] { Button38Click(); });
     connect(Button66, &QPushButton::clicked, this, [this] { Button66Click(); });
     connect(RadioGroup1, &ui::RadioGroup::clicked, this, [this] { RadioGroup1Click(); });
@@ -54,6 +56,10 @@ void TForm1::connectSpectrumHandlers() {
     });
 }
 
+// The option panel (style buttons and blind-scan options) lies over the tuning group.
+void TForm1::GroupBox9Click() { Panel2->show(); }
+void TForm1::GroupBox13Click() { Panel2->hide(); }
+
 void TForm1::Button38Click() {
     SharedState& s = state();
     SpectrumContext& sp = *Spectrum;
@@ -67,6 +73,7 @@ void TForm1::Button38Click() {
     Form0->Image2->hide();
     Shape10->hide();
     Form0->Label2->setText(QStringLiteral(" "));
+    Form0->restoreScanBoxes();
 
     s.TransponderFreqKhz = strToIntDef(Edit23->text(), s.TransponderFreqKhz);
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), double(s.NoiseLevelDbm)));
@@ -190,6 +197,7 @@ void TForm1::Button14Click() {
         if (!report.Opened) {
             appDialogs().message(this, QStringLiteral("Error"), report.Error, Dialogs::Buttons::Ok);
         } else {
+            sp.arrays.CurveMeasured[0] = sp.arrays.CurveMeasured[1] = true;  // a file holds both polarizations
             Form0->Edit1->setText(QStringLiteral("Loaded ") + h.Caption);
             Edit17->setText(rfsLoadStatus(report, h.Caption));
             Edit25->setText(h.Edit25);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "app/SharedState.h"
 #include "config/IniFile.h"
@@ -58,14 +59,26 @@ void TForm1::Edit1Change() {
     ini.load(s.SatIniPath);
     const PositionFile p = readPositionFile(ini, Edit1->text(), Edit2->text(), s.TransponderCount, comboRows(ComboBox4));
     Edit2->setText(p.Edit2);
-    Edit1->setText(p.Edit1);  // a different code in the file loads that code's file (nested)
-    if (Edit1->text() != p.Edit1) return;
+    if (p.Edit1 != Edit1->text()) {
+        if (positionRedirects_ == 0) {
+            // A different code in the file loads that code's file (nested), once: two files that
+            // name each other would otherwise load each other for ever.
+            ++positionRedirects_;
+            Edit1->setText(p.Edit1);
+            --positionRedirects_;
+            if (Edit1->text() != p.Edit1) return;
+        } else {
+            positionChainNote_ = QStringLiteral("   (") + QFileInfo(s.SatIniPath).fileName() +
+                                 QStringLiteral(" names ") + p.Edit1 + QStringLiteral(": not followed)");
+        }
+    }
+    const QString chainNote = positionRedirects_ == 0 ? std::exchange(positionChainNote_, QString()) : QString();
     s.SatCode = Edit1->text();
     s.SatName = Edit2->text();
-    s.SatPosition = p.SatPosition;
+    s.SatPosition = strToIntDef(Edit1->text(), 315);
     s.TransponderCount = p.count;
     setComboRows(ComboBox4, p.listRows);
-    setStatus(p.statusLine);
+    setStatus(p.statusLine + chainNote);
     s.SatFolder = satFolderName(s.SatPosition);
     s.SatTag = s.SatFolder;
     s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());

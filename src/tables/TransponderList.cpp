@@ -139,9 +139,7 @@ TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext
             candidate = s;
             const int32_t pol = table.FoundInfo[s].PolCode;
             if (!anyListed) continue;
-            // Half the carrier width in 100 kHz units, at least 100 kHz.
-            const double tolerance = std::max(1.0, table.FoundInfo[s].CarrierWidthKhz / 200.0);
-            if (std::abs(double(best) - lastFreq) < tolerance && pol == lastPol) {
+            if (pol == lastPol && isSameCarrier(best, lastFreq, table.FoundInfo[s].CarrierWidthKhz)) {
                 table.FoundMark[s] = 1;
                 table.countOff(s);
                 table.FoundLabel[s].clear();
@@ -168,34 +166,45 @@ TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext
 }
 
 namespace {
-bool cellNumber(const QString& line, int first, int last, double& value, QString* error) {
+// A list cell as a number; a cell that is no number, or none a list can hold (|value| above 10^6,
+// which also keeps the arithmetic below in range), is unreadable.
+std::optional<double> cellNumber(const QString& line, int first, int last) {
     const std::optional<double> v = parseDecimal(listColumns(line, first, last));
-    if (v) {
-        value = *v;
-        return true;
-    }
-    if (error) *error = QStringLiteral("'%1' is not a valid floating point value").arg(listColumns(line, first, last));
-    return false;
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e6) return std::nullopt;
+    return v;
 }
 }  // namespace
 
 bool compareWithPreviousList(const QStringList& newRows, const QStringList& previousLines, std::vector<int32_t>& snrChange,
-                             int32_t& matches, QString* error) {
-    const QStringList oldRows = previousLines.isEmpty() ? newRows : previousLines.mid(6, std::max<qsizetype>(0, previousLines.size() - 10));
+                             int32_t& matches, QString* error, std::vector<int32_t>* unreadableLines) {
+    constexpr qsizetype kFirstRowLine = 6;  // index of the first row among the file's lines
+    const QStringList oldRows =
+        previousLines.isEmpty() ? newRows : previousLines.mid(kFirstRowLine, std::max<qsizetype>(0, previousLines.size() - 10));
+    const qsizetype oldFirstLine = previousLines.isEmpty() ? 0 : kFirstRowLine;
+    // Rows of the previous list that cannot be read take no part; they are named once.
+    std::vector<bool> oldReadable(size_t(oldRows.size()), true);
+    for (qsizetype j = 0; j < oldRows.size(); ++j) {
+        if (cellNumber(oldRows[j], 1, 8) && cellNumber(oldRows[j], 29, 33)) continue;
+        oldReadable[size_t(j)] = false;
+        if (unreadableLines && !previousLines.isEmpty()) unreadableLines->push_back(int32_t(oldFirstLine + j + 1));
+    }
     snrChange.assign(size_t(newRows.size()), kNewTransponder);
     matches = 0;
     for (qsizetype i = 0; i < newRows.size(); ++i) {
-        double freq = 0, snr = 0;
-        if (!cellNumber(newRows[i], 1, 8, freq, error)) return false;
-        const int64_t f = std::llround(std::nearbyint(10 * freq));
-        for (const QString& old : oldRows) {
-            if (listColumns(old, 10, 10) != listColumns(newRows[i], 10, 10)) continue;
-            double oldFreq = 0;
-            if (!cellNumber(old, 1, 8, oldFreq, error)) return false;
-            if (std::abs(f - int64_t(std::nearbyint(10 * oldFreq))) >= 5) continue;  // 0.5 MHz or more apart
-            double oldSnr = 0;
-            if (!cellNumber(newRows[i], 29, 33, snr, error) || !cellNumber(old, 29, 33, oldSnr, error)) return false;
-            snrChange[size_t(i)] = int32_t(std::nearbyint(10 * (snr - oldSnr)));
+        auto unreadable = [&](int first, int last) {
+            if (error) *error = QStringLiteral("'%1' is not a valid floating point value").arg(listColumns(newRows[i], first, last));
+            return false;
+        };
+        const std::optional<double> freq = cellNumber(newRows[i], 1, 8);
+        if (!freq) return unreadable(1, 8);
+        const int64_t f = std::llround(std::nearbyint(10 * *freq));
+        for (qsizetype j = 0; j < oldRows.size(); ++j) {
+            const QString& old = oldRows[j];
+            if (!oldReadable[size_t(j)] || listColumns(old, 10, 10) != listColumns(newRows[i], 10, 10)) continue;
+            if (std::abs(f - int64_t(std::nearbyint(10 * *cellNumber(old, 1, 8)))) >= 5) continue;  // 0.5 MHz or more apart
+            const std::optional<double> snr = cellNumber(newRows[i], 29, 33);
+            if (!snr) return unreadable(29, 33);
+            snrChange[size_t(i)] = int32_t(std::nearbyint(10 * (*snr - *cellNumber(old, 29, 33))));
             ++matches;
             break;
         }

@@ -60,10 +60,11 @@ TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext
 
 // SnrChange per new row against the previous list's lines (the new list itself when there is none):
 // 987 when no old row on the same polarization lies closer than 0.5 MHz, else the SNR change in
-// tenths of a dB. `matches` counts the rows with a counterpart (at least 1). False with `error` when
-// a cell does not read as a number.
+// tenths of a dB. `matches` counts the rows with a counterpart (at least 1). A row of the previous
+// list whose frequency or SNR cell cannot be read is left out and its line number (1-based, in the
+// file) added to `unreadableLines`. False with `error` when a cell of a new row does not read.
 bool compareWithPreviousList(const QStringList& newRows, const QStringList& previousLines, std::vector<int32_t>& snrChange,
-                             int32_t& matches, QString* error);
+                             int32_t& matches, QString* error, std::vector<int32_t>* unreadableLines = nullptr);
 
 // Text files of the lists and exports: windows-1251 with CR LF line ends, written to a temporary
 // file and renamed into place; missing folders are created. False with `error` on failure.

@@ -11,6 +11,7 @@
 #include "tuner/TuningDevice.h"
 #include "tuner/TuningRuns.h"
 #include "tuner/VoicePlayer.h"
+#include "ui/FormBase.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 
@@ -20,8 +21,6 @@ void setWidth(QWidget* w, int width) { w->resize(std::max(width, 0), w->height()
 void setLeft(QWidget* w, int left) { w->move(left, w->y()); }
 
 // The board's start colours (the display colour set's board entries).
-const QColor kBoardBackground(250, 250, 230);
-const QColor kBoardText(0, 128, 0);
 
 void setTextColour(QWidget* w, const QColor& c) {
     QPalette pal = w->palette();
@@ -98,9 +97,9 @@ void TForm1::Button36Click() {
     if (!board) return;
     // A stored width of 0 stands for the screen's width.
     const int width = s.WidthTablo > 0 ? s.WidthTablo : (board->screen() ? board->screen()->availableGeometry().width() : board->width());
-    board->setGeometry(s.LeftTablo, s.TopTablo, width, board->height());
+    ui::placeFrame(board, s.LeftTablo, s.TopTablo, width, -1, this);
     QPalette pal = board->palette();
-    pal.setColor(QPalette::Window, kBoardBackground);
+    pal.setColor(QPalette::Window, QColor::fromRgb(Spectrum->plot.ColorBoardBack));
     board->setPalette(pal);
     if (Timer2->isActive()) {
         Timer2->stop();
@@ -164,14 +163,15 @@ void TForm1::Timer2Timer() {
     if (b) {
         b->Label2->setText(QString::number((int64_t(s.TransponderFreqKhz) + 500) / 1000) +
                            (s.Polarization == 1 ? QStringLiteral("  V ") : QStringLiteral("  H ")));
-        const QColor text = snr < 0 ? QColor(128, 128, 128) : kBoardText;
-        setTextColour(b->Label1, snr < 0 ? text : QColor(0, 0, 128));
+        // Both labels in the board's text colour (grey below 0 dB).
+        const QColor text = snr < 0 ? QColor(128, 128, 128) : QColor::fromRgb(Spectrum->plot.ColorBoardText);
+        setTextColour(b->Label1, text);
         setTextColour(b->Label2, text);
         b->Label1->setText(boardSnrText(snr));
         b->Label3->setText(s.LevelPercent > 0 ? QString::number(s.LevelPercent) : QStringLiteral(" "));
         b->Shape2->setBrushColor(boardBarColor(s.LevelPercent));
         b->Shape2->setPenColor(boardBarColor(s.LevelPercent));
-        b->Label4->setText(boardAverageText(a, systemDecimalSeparator()));
+        b->Label4->setText(boardAverageText(a, textDecimalPoint()));
         setTextColour(b->Label4, QColor(255, 0, 0));
         b->Label4->setVisible(b->Label4->text() != QStringLiteral("0"));
         b->Shape3->hide();

@@ -9,9 +9,11 @@ namespace {
 
 double roundHalfEven(double x) { return std::nearbyint(x); }
 
-// Whole units of x, truncated toward zero. Numbers such as 10.7 dB (a float32 value a little below
-// 10.7) must still give the digits the user reads, so a thousandth of a unit is added before cutting.
-int64_t wholeUnits(double x) { return int64_t(std::trunc(x + (x >= 0 ? 1e-3 : -1e-3))); }
+// Whole units of x, truncated toward zero: the digit formulas of the meters (trunc of s x 5, s x 50,
+// ...) taken on the whole scaled number at once. A float32 level times 5, 50 or 100 is exact in double,
+// so the digits are those of the value itself: 10.7 dB, a little below 10.7 in 32 bits, shows 10.69.
+// A value that is not finite or beyond 64 bits counts as 0.
+int64_t wholeUnits(double x) { return std::isfinite(x) && std::fabs(x) < 9e18 ? int64_t(std::trunc(x)) : 0; }
 
 }  // namespace
 

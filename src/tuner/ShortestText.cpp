@@ -1,8 +1,3 @@
 #include "tuner/ShortestText.h"
 
-#include <QLocale>
-
-QChar systemDecimalSeparator() {
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QChar('.') : point[0];
-}
+QChar textDecimalPoint() { return QChar('.'); }

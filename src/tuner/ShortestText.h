@@ -1,4 +1,4 @@
-// The "shortest" text of a number in the user's decimal separator (status lines, labels).
+// The "shortest" text of a number (status lines, labels).
 #pragma once
 
 #include <QChar>
@@ -6,7 +6,11 @@
 
 #include "config/NumberText.h"
 
-QChar systemDecimalSeparator();
-inline QString shortestText(double value, QChar decimalSeparator = systemDecimalSeparator()) {
+// The decimal separator of every number the program writes, on screen as in its files: a point,
+// whatever the locale. The files (.trs lists, receiver tables, .rfs) must read back in the program
+// and in the receivers under any locale, and a status line then shows the same digits as the file
+// it reports on. (The meters' texts such as "51,2" are fixed formats with their own comma.)
+QChar textDecimalPoint();
+inline QString shortestText(double value, QChar decimalSeparator = textDecimalPoint()) {
     return shortestDecimalText(value, decimalSeparator);
 }

@@ -159,7 +159,19 @@ QString keptValueStatus(const QString& what, int32_t keptValue, const QString& u
            QStringLiteral(" ") + unit + QStringLiteral(" kept ");
 }
 
-Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz) {
+bool inReceiveBand(int32_t khz, int32_t bandMinMhz, int32_t bandMaxMhz) {
+    return int64_t(khz) >= int64_t(bandMinMhz) * 1000 && int64_t(khz) <= int64_t(bandMaxMhz) * 1000;
+}
+
+QString outsideBandStatus(const QString& what, int32_t typedKhz, int32_t bandMinMhz, int32_t bandMaxMhz,
+                          int32_t keptKhz) {
+    return QStringLiteral(" ") + what + QStringLiteral(" ") + QString::number(typedKhz) +
+           QStringLiteral(" kHz is outside the band ") + QString::number(bandMinMhz) + QStringLiteral(" - ") +
+           QString::number(bandMaxMhz) + QStringLiteral(" MHz: ") + QString::number(keptKhz) + QStringLiteral(" kHz kept ");
+}
+
+Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz,
+                            int32_t bandMinMhz, int32_t bandMaxMhz) {
     Edit23KeyResult r{transponderFreqKhz, false};
     if (!topRowDigitKey) return r;
     const std::optional<int32_t> v = editInteger(edit23Text.left(8));
@@ -167,6 +179,12 @@ Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int3
         r.rejected = true;
         return r;
     }
-    if (*v < 25000000) r.TransponderFreqKhz = *v;
+    if (*v >= 25000000) return r;
+    if (!inReceiveBand(*v, bandMinMhz, bandMaxMhz)) {
+        r.outsideBand = true;
+        r.typedKhz = *v;
+        return r;
+    }
+    r.TransponderFreqKhz = *v;
     return r;
 }

@@ -108,7 +108,17 @@ QString keptValueStatus(const QString& what, int32_t keptValue, const QString& u
 struct Edit23KeyResult {
     int32_t TransponderFreqKhz = 0;
     bool rejected = false;           // the text was no number: the frequency stayed
+    bool outsideBand = false;        // a number outside the receive band: the frequency stayed
+    int32_t typedKhz = 0;            // that number
 };
 // Only a top-row digit key takes the text (its first 8 characters); any other key puts the current
-// frequency back. Values from 25 000 000 kHz on are ignored.
-Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz);
+// frequency back. Values from 25 000 000 kHz on are ignored; values outside the receive band
+// bandMinMhz..bandMaxMhz are refused (outsideBand).
+Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz,
+                            int32_t bandMinMhz, int32_t bandMaxMhz);
+// Whether an RF frequency (kHz) lies in the receive band (MHz edges included).
+bool inReceiveBand(int32_t khz, int32_t bandMinMhz, int32_t bandMaxMhz);
+// Status line for a frequency outside the band: " F 1104 kHz is outside the band 10700 - 12750 MHz:
+// 11034000 kHz kept ".
+QString outsideBandStatus(const QString& what, int32_t typedKhz, int32_t bandMinMhz, int32_t bandMaxMhz,
+                          int32_t keptKhz);

@@ -52,8 +52,10 @@ void TForm1::connectTuningHandlers() {
     connect(Button62, &QPushButton::clicked, this, [this] { Button62Click(); });
     connect(Button63, &QPushButton::clicked, this, [this] { Button63Click(); });
     connect(Edit23, &QLineEdit::textChanged, this, [this] { Edit23Change(); });
-    connect(Edit23, &ui::Edit::keyUp, this, [this](int key) { Edit23KeyUp(key); });
-    connect(Edit24, &ui::Edit::keyUp, this, [this](int key) { Edit23KeyUp(key); });
+    connect(Edit23, &ui::Edit::keyUp, this, [this](int key, Qt::KeyboardModifiers m) { Edit23KeyUp(key, m); });
+    connect(Edit24, &ui::Edit::keyUp, this, [this](int key, Qt::KeyboardModifiers m) { Edit23KeyUp(key, m); });
+    // A typed frequency the band refused stays in the field only while it is being typed.
+    connect(Edit23, &QLineEdit::editingFinished, this, [this] { Edit23->setText(QString::number(state().TransponderFreqKhz)); });
     connect(Edit24, &QLineEdit::textChanged, this, [this] { Edit24Change(); });
     connect(Edit27, &QLineEdit::textChanged, this, [this] { Edit27Change(); });
     connect(ComboBox8, &QComboBox::activated, this, [this] { ComboBox8Change(); });
@@ -115,7 +117,7 @@ void TForm1::Button13Click() {
     rq.rfScale = s.RfScale;
     rq.virtualShiftMhz = s.VirtualShiftMhz;
     rq.mirrored = s.PlanMirrored;
-    rq.decimalSeparator = systemDecimalSeparator();
+    rq.decimalSeparator = textDecimalPoint();
 
     const SetChannelResult r = runSetChannel(tuningDevice(), appClock(), rq);
     if (r.tuned) {
@@ -139,7 +141,7 @@ void TForm1::Button13Click() {
 // ---- Get Lock ---------------------------------------------------------------------------------------
 
 void TForm1::showCarrierLevel(double levelDbm) {
-    Label45->setText(rfLabelText(levelDbm, systemDecimalSeparator()));
+    Label45->setText(rfLabelText(levelDbm, textDecimalPoint()));
     Shape15->setBrushColor(indicatorColor(carrierIndicatorColor(levelDbm), Shape15->brushColor()));
 }
 
@@ -229,7 +231,7 @@ void TForm1::Button62Click() {
     in.polarizationItem = ComboBox8->currentIndex();
     in.tbs6983 = CheckBox29->isChecked();
     in.signalBer = s.SignalBer;
-    in.decimalSeparator = systemDecimalSeparator();
+    in.decimalSeparator = textDecimalPoint();
     const LockReport x = lockReport(s.SignalInfo, memory, in);
     Label46->setText(x.Label46);
     Label48->setText(x.Label48);
@@ -275,12 +277,19 @@ void TForm1::Button63Click() {
 
 // ---- The frequency edits ------------------------------------------------------------------------------
 
-void TForm1::Edit23KeyUp(int key) {
+void TForm1::Edit23KeyUp(int key, Qt::KeyboardModifiers modifiers) {
     SharedState& s = state();
-    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
-    const Edit23KeyResult r = edit23KeyUp(digit, Edit23->text(), s.TransponderFreqKhz);
+    // Only the top row's digits: the number pad's keys carry the keypad modifier.
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9 && !(modifiers & Qt::KeypadModifier);
+    const Edit23KeyResult r = edit23KeyUp(digit, Edit23->text(), s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz);
     if (r.rejected)
         setStatus(keptValueStatus(QStringLiteral("Transponder frequency"), r.TransponderFreqKhz, QStringLiteral("kHz")));
+    if (r.outsideBand) {
+        // The digits stay so that typing can go on; the frequency in use (and saved) is the last valid one.
+        setStatus(outsideBandStatus(QStringLiteral("Transponder frequency"), r.typedKhz, s.BandMinMhz, s.BandMaxMhz,
+                                    s.TransponderFreqKhz));
+        return;
+    }
     s.TransponderFreqKhz = r.TransponderFreqKhz;
     Edit23->setText(QString::number(s.TransponderFreqKhz));
     rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
@@ -298,6 +307,10 @@ void TForm1::Edit24Change() {
         setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
         return;
     }
+    if (!inReceiveBand(*f, s.BandMinMhz, s.BandMaxMhz)) {
+        setStatus(outsideBandStatus(QStringLiteral("F"), *f, s.BandMinMhz, s.BandMaxMhz, lastEdit24Khz_));
+        return;
+    }
     lastEdit24Khz_ = *f;
     s.TunedFreq = *f;
     s.TuneLof1Khz = s.Lo1Khz;
@@ -305,6 +318,9 @@ void TForm1::Edit24Change() {
     s.TuneLofSwKhz = s.FswapMhz * 1000;
     s.Polarization = ComboBox8->currentIndex();
     s.SignalInfo.FreqKhz = *f;
+    // With the HR spectrum set up ("dF") the level is not read: every list pick and scan position
+    // would cost a tuner call.
+    if (Spectrum && Spectrum->HrPresent != 0) return;
     double level = s.RfLevelDbm;
     if (tuningDevice().RFScan(*f, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0)
         s.RfLevelDbm = level;
@@ -379,7 +395,7 @@ void TForm1::Label10Click() {
     rq.VirtualShiftMhz = s.VirtualShiftMhz;
     rq.mirrored = s.PlanMirrored;
     rq.rateArg = loSearchRateArg(SpinEdit10->value(), CheckBox31->isChecked() ? 0.1 : 1.0);  // "MHz x0.1"
-    rq.decimalSeparator = systemDecimalSeparator();
+    rq.decimalSeparator = textDecimalPoint();
     s.TuneLof1Khz = s.LibLof1Khz;
     s.TuneLof2Khz = s.LibLof2Khz;
     s.TuneLofSwKhz = s.LibLofSwMhz * 1000;

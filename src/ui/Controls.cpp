@@ -13,7 +13,7 @@ void Edit::keyPressEvent(QKeyEvent* e) {
 
 void Edit::keyReleaseEvent(QKeyEvent* e) {
     QLineEdit::keyReleaseEvent(e);
-    if (!e->isAutoRepeat()) Q_EMIT keyUp(e->key());
+    if (!e->isAutoRepeat()) Q_EMIT keyUp(e->key(), e->modifiers());
 }
 
 SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
@@ -230,6 +230,29 @@ QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     return a;
+}
+
+namespace {
+class OwnClickFilter : public QObject {
+public:
+    OwnClickFilter(QWidget* w, std::function<void()> onClick) : QObject(w), onClick_(std::move(onClick)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const auto* w = static_cast<QWidget*>(watched);
+            const QPoint at = m->position().toPoint();
+            // A click a child passed on (a label, a disabled control) is not the widget's own.
+            if (m->button() == Qt::LeftButton && w->rect().contains(at) && !w->childAt(at)) onClick_();
+        }
+        return false;
+    }
+private:
+    std::function<void()> onClick_;
+};
+}  // namespace
+
+void onOwnClick(QWidget* w, std::function<void()> onClick) {
+    w->installEventFilter(new OwnClickFilter(w, std::move(onClick)));
 }
 
 }  // namespace ui

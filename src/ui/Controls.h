@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -30,14 +31,15 @@
 namespace ui {
 
 // One-line edit. keyPress is emitted before the edit handles the key (a handler may still read the
-// old text), keyUp after the key is released (the text already changed).
+// old text), keyUp after the key is released (the text already changed), with the modifiers of the
+// release (Qt::KeypadModifier tells the number pad's digits from the top row's).
 class Edit : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
 Q_SIGNALS:
     void keyPress(int key, QString text);
-    void keyUp(int key);
+    void keyUp(int key, Qt::KeyboardModifiers modifiers);
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -209,5 +211,9 @@ ComboBox* makeCombo(QWidget* parent, const char* name, int x, int y, int w, int 
                     const QStringList& items, int index = 0, const QString& hint = {});
 // Popup-menu item named `name`.
 QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption);
+
+// Runs `onClick` after a left click on the widget itself, not on one of its children: a group box
+// or panel takes clicks on its frame, title and empty area this way.
+void onOwnClick(QWidget* w, std::function<void()> onClick);
 
 }  // namespace ui

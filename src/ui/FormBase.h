@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 
 #include "ui/Controls.h"
 
@@ -17,6 +18,14 @@ enum class WindowKind {
 
 // Sets the window flags of the kind and the title (kept exactly, blanks included).
 void setWindowKind(QWidget* w, WindowKind kind, const QString& caption);
+
+// Puts a top-level window's whole frame (title bar included) at a stored place, fitted to the
+// available area of its screen (huge or negative values included). The client size is the frame
+// size less the frame's own size, known once the window (or else `like`, a shown window with the
+// same decoration) has been shown under a window manager; a height below 0 keeps the client height.
+void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t height, const QWidget* like = nullptr);
+// The place to store: the whole frame, as placeFrame takes it.
+QRect storedFrame(const QWidget* w);
 
 // An auxiliary window: closing it only hides it and first stores its place into the shared
 // state (storePlace), so that the settings file keeps it. The window's own FormClose and

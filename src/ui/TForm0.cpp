@@ -120,8 +120,8 @@ void TForm0::fitToClient() {
 }
 
 void TForm0::storePlace() {
-    state_.TopSpectr = y();
-    state_.LeftSpectr = x();
-    state_.HeightSpectr = height();
-    state_.WidthSpectr = width();
+    state_.TopSpectr = storedFrame(this).y();
+    state_.LeftSpectr = storedFrame(this).x();
+    state_.HeightSpectr = storedFrame(this).height();
+    state_.WidthSpectr = storedFrame(this).width();
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "blindscan/BlindScanState.h"
+#include "tables/ListPicture.h"
 #include "ui/FormBase.h"
 
 struct SpectrumContext;
@@ -69,6 +70,11 @@ public:
     void Button7Click();                   // " STOP" of the blind scan
     void Button2Click();                   // "CleanTransp"
     void Button47Click();                  // "GO" of the map browser
+    void SpinEdit1DblClick();              // top of the level scale := the auto-scaled top
+    void SpinEdit3DblClick();              // the same into the bottom edit
+    void Memo1Click();                     // hide the clicked report list
+    void Memo2Click();
+    void Panel1Click();                    // hide the browser panel
     void SpinEdit4DblClick();              // view start := last registered frequency
     void SpinEdit5DblClick();              // view end := last registered frequency
     FrameInput spectrumFrameInput() const;
@@ -85,11 +91,16 @@ public:
     // False when the command must end (the error was shown).
     bool saveTransponderListSteps();
     bool saveTransponderListPicture();
+    // What the list picture is drawn from: texts of the main window, the spectrum's colours, pictures.
+    ListPictureInputs listPictureInputs(TForm1& f1);
     // The main window's "  MHz x0.1" (CheckBox31Click), "Step" and "Band" (SpinEdit10Change,
     // SpinEdit11Change): scan factor, box colours and this window's band marker Shape3.
     void mainCheckBox31Click();
     void mainSpinEdit10Change();
     void mainSpinEdit11Change();
+    // Puts the remembered "Band" and "Step" values back into the main window's boxes (start-up and
+    // every registration).
+    void restoreScanBoxes();
     // --- end blindscan
 
 protected:
@@ -99,5 +110,6 @@ protected:
 
 private:
     void applyPaintResult(const PaintResult& r);
+    void takeTopLevel(QSpinBox* edit);  // SpinEdit1DblClick / SpinEdit3DblClick
     bool resizing_ = false;
 };

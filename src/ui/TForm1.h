@@ -225,7 +225,7 @@ public:
     void Button62Click();
     void Button63Click();
     void Edit23Change();
-    void Edit23KeyUp(int key);
+    void Edit23KeyUp(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Edit24Change();
     void Edit27Change();
     void ComboBox8Change();
@@ -277,6 +277,8 @@ private:
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
     RfAverageWindow boardWindow_;
     bool tuningConnected_ = false, tablesConnected_ = false, dishConnected_ = false;
+    int positionRedirects_ = 0;    // Edit1Change: position files followed to another code (at most one)
+    QString positionChainNote_;    // Edit1Change: the code a followed file named and that was not followed
     VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
     // ---- end of tuning, tables and dish ----
 
@@ -287,6 +289,8 @@ public:
     SpectrumContext* Spectrum = &SpectrumData;
     void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
     void Button38Click();                     // "  Spectrum   "
+    void GroupBox9Click();                    // shows the option panel Panel2 over the tuning group
+    void GroupBox13Click();                   // hides it again
     void Button66Click();                     // "   STOP  "
     void CheckBox19Click();                   // copy the registered range and paint (also "Paint ")
     void Button14Click();                     // "Load"

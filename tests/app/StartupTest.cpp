@@ -9,62 +9,12 @@
 #include <QTest>
 #include <dlfcn.h>
 
+#include "ProgramRun.h"
 #include "app/Program.h"
+#include "config/FrequencyPlan.h"
 #include "config/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-
-namespace {
-
-// A program directory of its own: links to the built library and data, a settings file of its own.
-struct ProgramDir {
-    QTemporaryDir dir;
-    QString oldCwd = QDir::currentPath();
-
-    explicit ProgramDir(const QString& library = QString(SKALVION_PROGRAM_DIR) + "/libStreamReader.so") {
-        const QString built = SKALVION_PROGRAM_DIR;
-        QFile::link(library, path("libStreamReader.so"));
-        QFile::link(built + "/Sky.ini", path("Sky.ini"));
-        QFile::link(built + "/Positions", path("Positions"));
-        QDir::setCurrent(dir.path());   // StreamReader.log is written in the current folder
-    }
-    ~ProgramDir() { QDir::setCurrent(oldCwd); }
-    QString path(const QString& name) const { return dir.path() + "/" + name; }
-    QString ini() const { return path("Skalvion_2.INI"); }
-};
-
-// Runs the program's life in-process: FormCreate, the deferred start-up, then closing the main window.
-struct ProgramRun {
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Program> program;
-
-    explicit ProgramRun(const ProgramDir& dir) {
-        setAppClock(&clock);
-        setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.dir.path(), dir.path("Skalvion_2"), true);
-        program->start();
-        finishStartup();
-    }
-    void finishStartup() {
-        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
-    }
-    ~ProgramRun() {
-        if (program->form1.isVisible()) program->form1.close();
-        program.reset();
-        setAppClock(nullptr);
-        setAppDialogs(nullptr);
-    }
-    TForm1& f() { return program->form1; }
-    SharedState& s() { return program->state; }
-};
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
 
 TEST(Startup, FirstCloseWritesEverySectionAndASecondRunLeavesTheFileUnchanged) {
     ProgramDir dir;
@@ -247,4 +197,174 @@ TEST(Startup, GetLockAtTheDesignSettingsLocksAnUnscrambledCarrier) {
     run.f().Button62->click();
     EXPECT_FALSE(run.s().LockText.isEmpty()) << run.s().StatusLine.toStdString();
     EXPECT_TRUE(run.s().StatusLine.startsWith(" Transponder   ")) << run.s().StatusLine.toStdString();
+}
+
+// Bad settings and position files: the program starts, fits what it can and says what it changed.
+namespace {
+
+// A Positions folder of the test's own instead of the link to the shipped tables.
+void ownPositions(const ProgramDir& dir, const QList<QPair<QString, QByteArray>>& files) {
+    QFile::remove(dir.path("Positions"));
+    QDir().mkpath(dir.path("Positions"));
+    for (const auto& [name, text] : files) {
+        QFile f(dir.path("Positions/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+}
+
+}  // namespace
+
+TEST(StartupBadInput, PositionFilesThatNameEachOtherAreFollowedOnceAndSaidSo) {
+    ProgramDir dir;
+    ownPositions(dir, {{"0111.INI", "[SATTYPE]\r\n1=0222\r\n2=First\r\n[DVB]\r\n0=1\r\n1=11034,H,27500,34,DVB-S,QPSK\r\n"},
+                       {"0222.INI", "[SATTYPE]\r\n1=0111\r\n2=Second\r\n[DVB]\r\n0=1\r\n1=12034,V,27500,34,DVB-S,QPSK\r\n"},
+                       {"0333.INI", "[SATTYPE]\r\n1=0444\r\n2=Moved\r\n"},
+                       {"0444.INI", "[SATTYPE]\r\n1=0444\r\n2=Target\r\n[DVB]\r\n0=0\r\n"}});
+    IniFile ini;
+    ini.writeString("SAT", "SatCode", "0111");
+    ini.save(dir.ini());
+    ProgramRun run(dir);  // before: endless recursion at start-up
+    EXPECT_FALSE(run.f().Timer4->isActive());
+
+    // Typed by hand: the chain is cut at the second file and the status line says which file named what.
+    run.f().connectTableHandlers();
+    run.f().Edit1->setText("0222");  // 0222 names 0111, whose file names 0222 again: not followed
+    EXPECT_EQ(run.f().Edit1->text(), "0111");
+    EXPECT_TRUE(run.s().StatusLine.contains("0111.INI names 0222: not followed")) << run.s().StatusLine.toStdString();
+
+    // A single redirect is still followed, without a note.
+    run.f().Edit1->setText("0333");
+    EXPECT_EQ(run.f().Edit1->text(), "0444");
+    EXPECT_EQ(run.s().SatCode, "0444");
+    EXPECT_FALSE(run.s().StatusLine.contains("not followed")) << run.s().StatusLine.toStdString();
+}
+
+TEST(StartupBadInput, AbsurdFrequencyPlanValuesAreClampedNamedAndSaved) {
+    ProgramDir dir;
+    IniFile ini;
+    ini.writeInteger("FREQUENCY", "Fmin", 10700);
+    ini.writeInteger("FREQUENCY", "Fmax", 2147483647);   // before: the start-up never ended
+    ini.writeInteger("FREQUENCY", "Fswp", 11700000);     // kHz where MHz is meant
+    ini.writeInteger("FREQUENCY", "FLo1", -5);
+    ini.save(dir.ini());
+    {
+        ProgramRun run(dir);
+        EXPECT_FALSE(run.f().Timer4->isActive());
+        EXPECT_EQ(run.s().BandMaxMhz, 10700 + kPlanMaxBandMhz);
+        EXPECT_EQ(run.s().FswapMhz, kPlanMaxMhz);
+        EXPECT_EQ(run.s().Lo1Khz, 0);
+        EXPECT_EQ(run.f().Edit26->text(), QString::number(10700 + kPlanMaxBandMhz));
+        // Fstop defaults to Fmax and is clamped with it.
+        EXPECT_EQ(run.s().StatusLine, " Frequency out of range, set to FLo1=0 Fswp=40000 Fmax=13200 Fstop=13200")
+            << run.s().StatusLine.toStdString();
+        EXPECT_LE(run.s().RegStopMhz, run.s().BandMaxMhz);
+    }
+    IniFile written;
+    written.load(dir.ini());
+    EXPECT_EQ(written.readString("FREQUENCY", "Fmax", ""), "13200");
+    EXPECT_EQ(written.readString("FREQUENCY", "Fswp", ""), "40000");
+}
+
+TEST(StartupBadInput, WindowPlacesOutsideAnyScreenAreFittedToIt) {
+    ProgramDir dir;
+    IniFile ini;
+    ini.writeInteger("FORM", "Left", 2147483647);
+    ini.writeInteger("FORM", "Top", -2147483647 - 1);
+    ini.writeInteger("FORM", "LeftSpectr", -2147483647 - 1);
+    ini.writeInteger("FORM", "TopSpectr", 2147483647);
+    ini.writeInteger("FORM", "WidthSpectr", 2147483647);
+    ini.writeInteger("FORM", "HeightSpectr", -7);
+    ini.writeInteger("FORM", "LeftTablo", 99999999);
+    ini.writeInteger("FORM", "TopTablo", 99999999);
+    ini.writeInteger("FORM", "WidthTablo", 2147483647);
+    ini.save(dir.ini());
+    ProgramRun run(dir);
+    const QRect area = run.f().screen()->availableGeometry();
+    run.f().Button36->click();  // the SNR board opens at its stored place
+    for (QWidget* w : QList<QWidget*>{&run.f(), &run.program->form0, &run.program->form3}) {
+        // The frame starts inside the screen's available area (its title bar can be reached) and is
+        // no wider than the area unless the window has a fixed size (the main window).
+        const QRect frame = w->frameGeometry();
+        const std::string where = w->objectName().toStdString() + " at " + std::to_string(frame.x()) + "," +
+                                  std::to_string(frame.y()) + " " + std::to_string(frame.width()) + "x" +
+                                  std::to_string(frame.height());
+        EXPECT_TRUE(area.contains(frame.topLeft())) << where;
+        if (w->minimumWidth() != w->maximumWidth()) EXPECT_LE(frame.width(), area.width()) << where;
+    }
+}
+
+TEST(StartupBadInput, ATemporarySettingsFileOfAKilledSaveIsRemovedAtStart) {
+    ProgramDir dir;
+    IniFile ini;
+    ini.writeString("SAT", "SatCode", "0130");
+    ini.save(dir.ini());
+    for (const QString& name : {dir.ini() + ".k3Xz9Q", dir.ini() + ".bak", dir.ini() + ".k3Xz9", dir.path("Other.INI.k3Xz9Q")}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SAT]\r\nSatCode=0049\r\n");
+    }
+    { ProgramRun run(dir); }
+    EXPECT_FALSE(QFile::exists(dir.ini() + ".k3Xz9Q"));
+    // Only the save's own pattern goes: a backup, a shorter suffix and another file's temporary stay.
+    EXPECT_TRUE(QFile::exists(dir.ini() + ".bak"));
+    EXPECT_TRUE(QFile::exists(dir.ini() + ".k3Xz9"));
+    EXPECT_TRUE(QFile::exists(dir.path("Other.INI.k3Xz9Q")));
+}
+
+TEST(StartupBadInput, BlindscanIsRefusedUntilTheSweptPolarizationHasAMeasuredCurve) {
+    ProgramDir dir;
+    ProgramRun run(dir);
+    TForm0& spectrum = run.program->form0;
+    const bool h = run.f().CheckBox5->isChecked();
+    spectrum.Button5->click();  // before: 90 s of marks over the flat start-up line
+    EXPECT_EQ(run.s().StatusLine, h ? " No H/L spectrum to scan: register or load a spectrum first"
+                                    : " No V/R spectrum to scan: register or load a spectrum first");
+    EXPECT_EQ(run.s().Found.TransponderCount, 0);
+    EXPECT_FALSE(spectrum.Button7->isVisible());
+
+    run.f().RadioGroup1->setItemIndex(2);  // 6 MHz
+    run.f().RadioGroup1Click();
+    run.f().Button38->click();
+    // Now the scan runs; STOP at its first frequency.
+    QObject::connect(run.f().Edit23, &QLineEdit::textChanged, &spectrum, [&spectrum] { spectrum.Button7Click(); });
+    spectrum.Button5->click();
+    EXPECT_FALSE(run.s().StatusLine.contains("spectrum to scan")) << run.s().StatusLine.toStdString();
+}
+
+TEST(StartupBadInput, TheStoredBandAndStepAreRememberedAndShown) {
+    ProgramDir dir;
+    IniFile ini;
+    ini.writeInteger("BLINDSCAN", "Band", 27);
+    ini.writeInteger("BLINDSCAN", "Step", 9);
+    ini.save(dir.ini());
+    ProgramRun run(dir);
+    EXPECT_EQ(run.program->form0.BlindScan.rememberedBand, 27);
+    EXPECT_EQ(run.program->form0.BlindScan.rememberedStep, 9);
+    EXPECT_EQ(run.f().SpinEdit11->value(), 27);
+    EXPECT_EQ(run.f().SpinEdit10->value(), 9);
+}
+
+TEST(StartupBadInput, NumbersKeepThePointUnderACommaLocale) {
+    ProgramDir dir;
+    QFile::copy(QString(SKALVION_PROGRAM_DIR) + "/Skalvion_2", dir.path("Skalvion_2"));
+    QFile script(dir.path("a.script"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("click TForm1.Button62\nprint TForm1.Label45\n");  // Get Lock shows the carrier's RF level
+    script.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.dir.path());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LC_ALL", "de_DE.UTF-8");  // decimal comma
+    env.insert("LANG", "de_DE.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(dir.path("Skalvion_2"), {"--fast", "--script", dir.path("a.script")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    // The RF label shows its decimals with a point, as the .trs list and the exports write them.
+    EXPECT_TRUE(out.startsWith("TForm1.Label45=RF     -")) << out.toStdString();
+    EXPECT_TRUE(out.contains('.')) << out.toStdString();
+    EXPECT_FALSE(out.contains(',')) << out.toStdString();
 }

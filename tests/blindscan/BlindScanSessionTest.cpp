@@ -63,6 +63,8 @@ public:
     }
     std::span<const float> specLast() override { return curve; }
     double mhzPerPixel() override { return mpp; }
+    bool measured[2] = {true, true};
+    bool curveMeasured(int pol) override { return measured[pol]; }
     MarkPlot markPlot() override {
         MarkPlot p;
         p.plotLeft = 40;

@@ -144,7 +144,7 @@ TEST(SearchAtPosition, RepeatsUnlockedFailedAndFullTable) {
     SignalInfoRec shared{};
     tuner.script.push_back({1, lockedRecord(11000000, 1, 27500000)});
     tuner.script.push_back({1, lockedRecord(11000200, 1, 27500000)});  // 200 kHz: the same carrier
-    tuner.script.push_back({1, lockedRecord(11000500, 1, 27500000)});  // 300 kHz from the last recorded
+    tuner.script.push_back({1, lockedRecord(11000500, 1, 27500000)});  // not the last lock, but within half its band
     SignalInfoRec unlocked{};
     tuner.script.push_back({1, unlocked});
     tuner.script.push_back({0, unlocked});
@@ -157,7 +157,9 @@ TEST(SearchAtPosition, RepeatsUnlockedFailedAndFullTable) {
     EXPECT_EQ(none.outcome, SearchOutcome::NotLocked);
     EXPECT_EQ(none.nextPos, 110170);
     EXPECT_EQ(searchAtPosition(110170, context(1), tuner, shared, run, table).outcome, SearchOutcome::Failed);
-    EXPECT_EQ(table.TransponderCount, 2);
+    // The third lock lies within half the occupied band of the first row: that row is updated.
+    EXPECT_EQ(table.TransponderCount, 1);
+    EXPECT_EQ(table.FoundFreq[1], 110005);
     EXPECT_TRUE(tuner.presetOk);
 
     table.TransponderCount = FoundCarrierTable::kRows;

@@ -79,6 +79,32 @@ TEST(ListSave, SecondSaveMarksTheAddedCarrierAsNewAndReportsSnrChanges) {
     EXPECT_EQ(image.pixelColor(5, 40), QColor(Qt::white));
 }
 
+TEST(ListSave, AnUnreadablePreviousListLineIsNamedAndTheListStillSaved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FoundCarrierTable t;
+    addCarrier(t, 110000, 1, 9.0);
+    addCarrier(t, 117275, 0, 12.0);
+    ListSaveResult first;
+    QString error;
+    ASSERT_TRUE(runListSaveSteps(t, inputs(dir.path(), false), first, &error)) << error.toStdString();
+    EXPECT_TRUE(first.note.isEmpty());
+    // A hand edit puts a decimal comma into the first row's frequency.
+    const QString previous = previousListPath(dir.path(), QStringLiteral("4.8E"));
+    QStringList lines;
+    ASSERT_TRUE(readCp1251TextFile(previous, lines));
+    lines[6].replace(0, 8, QStringLiteral(" 11000,5"));
+    ASSERT_TRUE(writeCp1251TextFile(previous, lines, &error));
+
+    ListSaveResult next;
+    ASSERT_TRUE(runListSaveSteps(t, inputs(dir.path(), false), next, &error)) << error.toStdString();
+    EXPECT_EQ(next.note, QStringLiteral(" ") + previous + QStringLiteral(": unreadable line 7 skipped"));
+    EXPECT_EQ(next.snrChange, (std::vector<int32_t>{kNewTransponder, 0}));
+    EXPECT_EQ(next.filesWritten, QStringList{previous});
+    ASSERT_TRUE(readCp1251TextFile(previous, lines));
+    EXPECT_EQ(lines, next.list.lines);
+}
+
 TEST(ListSave, EmptyTableWritesHeaderOnlyReceiverTablesAndNoList) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

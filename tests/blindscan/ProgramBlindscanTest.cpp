@@ -116,8 +116,9 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     f0.connectBlindscanHandlers();  // a second call connects nothing twice
     int polarizationsSwept = 0;
     for (int pol : {0, 1}) {
-        (pol == 0 ? f1.CheckBox5 : f1.CheckBox4)->setChecked(true);
-        (pol == 0 ? f1.CheckBox4 : f1.CheckBox5)->setChecked(false);
+        // The polarization list decides what is registered; the H and V boxes follow it.
+        f1.ComboBox1->setCurrentIndex(pol);
+        f1.ComboBox1Change();
         f1.Button38->click();  // "  Spectrum   " registers this polarization
         f0.Button5->click();
         ++polarizationsSwept;

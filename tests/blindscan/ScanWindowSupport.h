@@ -6,6 +6,7 @@
 
 inline void paintedAtOneMhzPerColumn(ScanSpectrumSource& src) {
     src.mhzPerPixel = [] { return 1.0; };
+    src.curveMeasured = [](int) { return true; };
     src.plot = [] {
         MarkPlot p;
         p.plotRight = 2090;

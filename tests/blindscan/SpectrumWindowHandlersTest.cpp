@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -144,4 +145,56 @@ TEST(SpectrumWindowBlindscan, TenthBoxSetsTheFactorAndTheBandMarker) {
     EXPECT_EQ(w.spectrum.BlindScan.rememberedBand, 30);
     w.main.SpinEdit10->setValue(20);
     EXPECT_EQ(w.spectrum.BlindScan.rememberedStep, 20);
+}
+
+TEST(SpectrumWindowBlindscan, ASecondScanOfThePolarizationUpdatesItsCarriersInsteadOfListingThemTwice) {
+    Windows w;
+    w.main.CheckBox5->setChecked(true);
+    w.main.CheckBox4->setChecked(true);
+    w.spectrum.Button5->click();
+    const int rows = w.state.Found.TransponderCount, v = w.state.Found.FoundCountV, h = w.state.Found.FoundCountH;
+    ASSERT_GT(rows, 0);
+    w.spectrum.Button5->click();  // before: every carrier twice
+    EXPECT_EQ(w.state.Found.TransponderCount, rows);
+    EXPECT_EQ(w.state.Found.FoundCountV, v);
+    EXPECT_EQ(w.state.Found.FoundCountH, h);
+    ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
+    EXPECT_EQ(w.spectrum.BlindScan.ListCount, rows);
+}
+
+TEST(SpectrumWindowBlindscan, ScanStartPaintsTheBandMarkerInTheLighterGridShadeAndAppliesTheTenthBox) {
+    Windows w;
+    w.main.CheckBox5->setChecked(true);
+    ScanSpectrumSource& src = w.spectrum.BlindScan.spectrum;
+    const auto plot = src.plot;
+    src.plot = [plot] {
+        MarkPlot p = plot();
+        p.colorGridMinor = QColor(230, 231, 232);
+        return p;
+    };
+    {
+        const QSignalBlocker quiet(w.main.CheckBox31);  // ticked without its handler (as a settings load would)
+        w.main.CheckBox31->setChecked(true);
+    }
+    w.spectrum.Button5->click();
+    EXPECT_EQ(w.spectrum.Shape3->brushColor(), QColor(230, 231, 232));
+    EXPECT_EQ(w.main.SpinEdit10->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_FLOAT_EQ(w.spectrum.BlindScan.ScanFactor, 0.1f);
+}
+
+TEST(SpectrumWindowBlindscan, TheListPictureTakesTheSpectrumColours) {
+    Windows w;
+    ScanSpectrumSource& src = w.spectrum.BlindScan.spectrum;
+    const auto plot = src.plot;
+    src.plot = [plot] {
+        MarkPlot p = plot();
+        p.colorBack = QColor(1, 2, 3);
+        p.colorNet = QColor(40, 50, 60);
+        p.colorGridMinor = QColor(80, 90, 100);
+        return p;
+    };
+    const ListPictureInputs in = w.spectrum.listPictureInputs(w.main);  // before: fixed greys
+    EXPECT_EQ(in.colorBack, QColor(1, 2, 3));
+    EXPECT_EQ(in.colorNet, QColor(40, 50, 60));
+    EXPECT_EQ(in.colorGridMinor, QColor(80, 90, 100));
 }

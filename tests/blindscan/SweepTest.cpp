@@ -179,9 +179,16 @@ TEST(BlindScan, BothPolarizationsAccumulateAndStopSkipsTheSecondSweep) {
 }
 
 TEST(BlindScan, RefusalsAndLabels) {
-    EXPECT_FALSE(blindScanRefusal(0.0, false).isEmpty());
-    EXPECT_FALSE(blindScanRefusal(2.0, true).isEmpty());
-    EXPECT_TRUE(blindScanRefusal(2.0, false).isEmpty());
+    const bool both[2] = {true, true}, onlyV[2] = {false, true}, none[2] = {false, false};
+    EXPECT_FALSE(blindScanRefusal(0.0, false, true, false, both).isEmpty());
+    EXPECT_FALSE(blindScanRefusal(2.0, true, true, false, both).isEmpty());
+    EXPECT_TRUE(blindScanRefusal(2.0, false, true, false, both).isEmpty());
+    // A polarization to sweep whose curve was never registered or loaded is refused, naming it.
+    EXPECT_EQ(blindScanRefusal(2.0, false, true, false, onlyV),
+              QStringLiteral(" No H/L spectrum to scan: register or load a spectrum first"));
+    EXPECT_TRUE(blindScanRefusal(2.0, false, false, true, onlyV).isEmpty());
+    EXPECT_EQ(blindScanRefusal(2.0, false, false, true, none),
+              QStringLiteral(" No V/R spectrum to scan: register or load a spectrum first"));
     EXPECT_EQ(scanPositionLabel(12999, 0), QStringLiteral("12s "));
     EXPECT_EQ(scanPositionLabel(12999, 5), QStringLiteral("12s  K=5"));
     EXPECT_EQ(scanProgressLabel(61000, 0), QStringLiteral("61s  K=0"));

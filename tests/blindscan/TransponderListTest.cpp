@@ -201,11 +201,33 @@ TEST(ListComparison, CounterpartWithinHalfAMegahertzAndSnrChange) {
     ASSERT_TRUE(compareWithPreviousList(current, QStringList(), change, matches, nullptr));
     EXPECT_EQ(change, (std::vector<int32_t>{0, 0, 0, 0}));
 
+}
+
+TEST(ListComparison, UnreadableRowsOfThePreviousListAreSkippedAndNamed) {
+    const auto listRowAt = [](int32_t freq, double snr, int pol = 1) {
+        return transponderListRow(freq, row(27500000, pol, snr), 1.0f, QStringLiteral("ACM"));
+    };
+    const QStringList current = {listRowAt(110004, 8.2), listRowAt(112005, 9.0), listRowAt(114000, 6.0)};
+    QStringList previous = {" ", "pos", "_", "  ", "head", "_", listRowAt(110000, 7.5), listRowAt(112000, 9.0),
+                            listRowAt(114000, 5.0), "_", "Locked", "V", "H"};
+    previous[6].replace(0, 8, QStringLiteral(" 11000,0"));  // a decimal comma
+    previous[7].replace(0, 8, QStringLiteral("    9e99"));  // out of any range (undefined once converted)
+    previous[8].replace(28, 5, QStringLiteral("  nan"));
+    std::vector<int32_t> change;
+    int32_t matches = 0;
+    std::vector<int32_t> unreadable;
     QString error;
-    QStringList broken = previous;
-    broken[6] = QStringLiteral(" 11x00   V 27500 ");
-    EXPECT_FALSE(compareWithPreviousList(current, broken, change, matches, &error));
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(compareWithPreviousList(current, previous, change, matches, &error, &unreadable)) << error.toStdString();
+    EXPECT_EQ(unreadable, (std::vector<int32_t>{7, 8, 9}));  // line numbers in the file
+    EXPECT_EQ(change, (std::vector<int32_t>{kNewTransponder, kNewTransponder, kNewTransponder}));
+
+    // One readable row still finds its counterpart.
+    previous[8] = listRowAt(114000, 5.0);
+    unreadable.clear();
+    ASSERT_TRUE(compareWithPreviousList(current, previous, change, matches, &error, &unreadable));
+    EXPECT_EQ(unreadable, (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(change, (std::vector<int32_t>{kNewTransponder, kNewTransponder, 10}));
+    EXPECT_EQ(matches, 1);
 }
 
 TEST(ReceiverTables, RowTailsPerProgram) {

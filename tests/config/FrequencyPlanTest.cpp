@@ -180,13 +180,49 @@ TEST(FrequencyPlan, BandPresetRowsGiveTheSevenEditTexts) {
     EXPECT_FALSE(bandPresetTexts(-1, stored));
 }
 
-TEST(FrequencyPlan, AbsurdValuesDoNotOverflow) {
+TEST(FrequencyPlan, AbsurdEditValuesAreClampedAndRewritten) {
     FrequencyEditTexts t = edits("-2147483648", "2147483647", "2147483647", "-2147483648", "2147483647",
                                  "2147483647", "-2147483648");
     const FrequencyPlan p = computeFrequencyPlan(t);
-    // The clamps work on the true values: start at most band max - 2, stop at least start + 2.
-    EXPECT_EQ(p.RegStartMhz, 2147483645);
-    EXPECT_EQ(p.RegStopMhz, 2147483647);
+    EXPECT_EQ(p.Clamped, (QStringList{"FLo1", "FLo2", "Fswp", "Fmin", "Fmax", "Fstart", "Fstop"}));
+    EXPECT_EQ(p.Lo1Khz, 0);
+    EXPECT_EQ(p.Lo2Khz, kPlanMaxMhz * 1000);
+    EXPECT_EQ(p.FswapMhz, kPlanMaxMhz);
+    EXPECT_EQ((QStringList{t.Edit9, t.Edit10, t.Edit11}), (QStringList{"0", "40000000", "40000"}));
+    // The oscillator lies above the 0..2500 MHz band: mirrored, the band shrinks to the range.
     EXPECT_TRUE(p.Mirrored);
-    EXPECT_EQ(t.Edit13, "2147483645");
+    EXPECT_EQ(p.RegStartMhz, kPlanMaxBandMhz - 2);
+    EXPECT_EQ(p.RegStopMhz, kPlanMaxBandMhz);
+    EXPECT_EQ(clampedPlanStatus(p.Clamped, parseFrequencyEdits(t)),
+              " Frequency out of range, set to FLo1=0 FLo2=40000000 Fswp=40000 Fmin=2498 Fmax=2500 Fstart=2498 Fstop=2500");
+}
+
+TEST(FrequencyPlan, InputsAreClampedToSaneMegahertzValues) {
+    struct Case {
+        FrequencyPlanInput in;
+        QStringList clamped;
+        int32_t lo1, lo2, fswap, bandMin, bandMax;
+    };
+    const Case cases[] = {
+        {{9750, 10600, 11700, 10700, 12750, 10700, 12750}, {}, 9750, 10600, 11700, 10700, 12750},
+        {{9750000, 10600000, 11700, 17700, 20200, 17700, 20200}, {}, 9750000, 10600000, 11700, 17700, 20200},
+        // kHz typed where MHz is meant, a huge band, a band of no width
+        {{9750, 10600, 11700000, 10700, 12750000, 10700, 12750}, {"Fswp", "Fmax"}, 9750, 10600, 40000, 10700, 13200},
+        {{9750, 10600, 11700, 10700, 10000, 10700, 12750}, {"Fmax"}, 9750, 10600, 11700, 10700, 10702},
+        {{-1, 2147483647, -5, -3, 2147483647, 0, 0}, {"FLo1", "FLo2", "Fswp", "Fmin", "Fmax"}, 0, 40000000, 0, 0, 2500},
+    };
+    for (const Case& c : cases) {
+        FrequencyPlanInput in = c.in;
+        EXPECT_EQ(clampFrequencyPlanInput(in), c.clamped);
+        EXPECT_EQ(in.Lo1, c.lo1);
+        EXPECT_EQ(in.Lo2, c.lo2);
+        EXPECT_EQ(in.FswapMhz, c.fswap);
+        EXPECT_EQ(in.BandMinMhz, c.bandMin);
+        EXPECT_EQ(in.BandMaxMhz, c.bandMax);
+        // Every kHz value of the plan then fits 32 bits.
+        const FrequencyPlan p = computeStartupFrequencyPlan(c.in);
+        EXPECT_EQ(int64_t(p.TuneLofSwKhz), int64_t(p.LibLofSwMhz) * 1000);
+        EXPECT_EQ(int64_t(virtualFromRfKhz(p.RegStopMhz * 1000, p.VirtualShiftMhz, p.Mirrored)) / 1000,
+                  int64_t(p.Mirrored ? p.RegStartOffsetMhz : p.RegStopOffsetMhz) + 10700);
+    }
 }

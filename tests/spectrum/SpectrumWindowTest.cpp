@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <cmath>
 
 #include "app/SharedState.h"
@@ -206,4 +209,91 @@ TEST(SpectrumWindow, ResizeRescalesThePlotUnlessAddModeHoldsThePicture) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.spectrum.plot.PlotRight, 1000 - 40);
     EXPECT_EQ(w.form0.SpinEdit6->value(), 2228);
+}
+
+TEST(MainWindowPanels, ClickOnTheTuningGroupShowsTheOptionPanelAndItsStyleGroupHidesIt) {
+    Windows w;
+    w.form1.show();
+    ASSERT_TRUE(w.form1.Panel2->isHidden());
+    // The group's title, its frame and an empty spot inside all take the click.
+    for (const QPoint at : {QPoint(30, 4), QPoint(1, 150), QPoint(300, 260)}) {
+        QTest::mouseClick(w.form1.GroupBox9, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(w.form1.Panel2->isVisible()) << at.x() << "," << at.y();
+        QTest::mouseClick(w.form1.GroupBox13, Qt::LeftButton, {}, at.y() > 240 ? QPoint(20, 240) : at);
+        EXPECT_TRUE(w.form1.Panel2->isHidden()) << at.x() << "," << at.y();
+    }
+    // A click on a control inside the group is that control's, not the group's.
+    QLabel* label = w.form1.GroupBox9->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(w.form1.Panel2->isHidden());
+    // With the panel open, its band and step options can be changed.
+    QTest::mouseClick(w.form1.GroupBox9, Qt::LeftButton, {}, QPoint(30, 4));
+    EXPECT_TRUE(w.form1.SpinEdit11->isVisible());
+    EXPECT_TRUE(w.form1.SpinEdit10->isVisible());
+}
+
+TEST(SpectrumWindow, RegistrationPutsTheRememberedBandAndStepBack) {
+    Windows w;
+    w.form0.BlindScan.rememberedBand = 33;
+    w.form0.BlindScan.rememberedStep = 7;
+    w.form1.SpinEdit11->setValue(20);
+    w.form1.SpinEdit10->setValue(25);
+    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
+    w.form1.Button38->click();  // before: the boxes kept 20 and 25
+    EXPECT_EQ(w.form1.SpinEdit11->value(), 33);
+    EXPECT_EQ(w.form1.SpinEdit10->value(), 7);
+}
+
+TEST(SpectrumWindow, ASpectrumFileNamedWithoutExtensionIsSavedAsRfs) {
+    Windows w;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedDialogs dialogs;
+    setAppDialogs(&dialogs);
+    w.state.ProgramDir = dir.path();
+    w.state.SatFolder = QStringLiteral("4°9E");
+    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
+    w.form1.Button38->click();
+    dialogs.queueFile(QString());  // no picture
+    dialogs.queueFile(dir.path() + QStringLiteral("/band1"));
+    w.form0.Button3->click();  // before: "band1" without extension, hidden by Load's filter
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/band1.rfs")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/band1")));
+    setAppDialogs(nullptr);
+}
+
+TEST(SpectrumWindow, ClicksHideTheReportListsAndTheBrowserPanel) {
+    Windows w;
+    w.form0.show();
+    for (QWidget* shown : {static_cast<QWidget*>(w.form0.Memo1), static_cast<QWidget*>(w.form0.Memo2),
+                           static_cast<QWidget*>(w.form0.Panel1)}) {
+        shown->show();
+        QWidget* target = shown == w.form0.Panel1 ? shown : static_cast<QPlainTextEdit*>(shown)->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(1, 15));
+        EXPECT_TRUE(shown->isHidden()) << shown->objectName().toStdString();
+    }
+    // A click on the browser panel's address field is the field's.
+    w.form0.Panel1->show();
+    QTest::mouseClick(w.form0.Edit22, Qt::LeftButton);
+    EXPECT_FALSE(w.form0.Panel1->isHidden());
+}
+
+TEST(SpectrumWindow, DoubleClickOnALevelEditTakesTheAutoScaledTop) {
+    Windows w;
+    w.form0.show();
+    w.form0.SpinEdit1->setValue(25);
+    w.form0.SpinEdit3->setValue(65);
+    w.form0.CheckBox1->setChecked(true);
+    w.spectrum.plot.TopLevelDbm = -40.4f;  // where the auto scale put the top
+    QLineEdit* field = w.form0.SpinEdit1->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    EXPECT_FALSE(w.form0.CheckBox1->isChecked());
+    EXPECT_EQ(w.form0.SpinEdit1->value(), 40);
+
+    // A top outside the two edits changes nothing.
+    w.spectrum.plot.TopLevelDbm = -70.0f;
+    QTest::mouseDClick(w.form0.SpinEdit3->findChild<QLineEdit*>(), Qt::LeftButton);
+    EXPECT_EQ(w.form0.SpinEdit3->value(), 65);
 }

@@ -60,6 +60,36 @@ TEST(ScenarioFile, BadLinesAreReportedOnceWithTheirNumberAndSkipped) {
     EXPECT_EQ(sc.noiseFloorDbm, -50.0);
 }
 
+TEST(ScenarioFile, ValuesOutsideTheirPlausibleRangeAreReportedAndKeepTheDefault) {
+    const LnbConfig defaults;
+    const Scenario defaultSky;
+    std::istringstream in(
+        "[LNB1]\nLo1Khz=9223372036854775807\nLo2Khz=-5\nSwitchKhz=100000001\nLo1ErrorKhz=-9223372036854775808\n"
+        "Lo2ErrorKhz=10001\nNoiseFigureDb=1e300\n"
+        "[Sky]\nNoiseFloorDbm=-1e300\nTiltDbPerGhz=1e300\nLevelJitterDb=1e9\n"
+        "[Dish]\nApertureCm=1e300\nMotorAngleDeg=1e300\nStepsPerDegree=1e300\nSpeedDegPerS=1e300\n"
+        "ElevationErrorDeg=-1e300\n"
+        "[Sat0130]\nT1=9223372036854775807,H,27500000,DVB-S2,8PSK,3/4,0.20,on,long,CN=11.5\n"
+        "T2=11034000,H,27500000,DVB-S2,8PSK,3/4,0.20,on,long,CN=1e300\n"
+        "T3=11034000,H,27500000,DVB-S2,8PSK,3/4,0.20,on,long,CN=11.5\n");
+    std::ostringstream err;
+    const Scenario sc = parseScenario(in, "sky.ini", err);
+    const std::string report = err.str();
+    for (int line : {2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17, 19, 20})
+        EXPECT_NE(report.find("sky.ini:" + std::to_string(line) + ":"), std::string::npos) << line << "\n" << report;
+    ASSERT_EQ(sc.lnbs.size(), 1u);
+    EXPECT_EQ(sc.lnbs[0].lo1Khz, defaults.lo1Khz);
+    EXPECT_EQ(sc.lnbs[0].lo2Khz, defaults.lo2Khz);
+    EXPECT_EQ(sc.lnbs[0].switchKhz, defaults.switchKhz);
+    EXPECT_EQ(sc.lnbs[0].lo1ErrorKhz, defaults.lo1ErrorKhz);
+    EXPECT_EQ(sc.lnbs[0].noiseFigureDb, defaults.noiseFigureDb);
+    EXPECT_EQ(sc.noiseFloorDbm, defaultSky.noiseFloorDbm);
+    EXPECT_EQ(sc.dish.apertureCm, defaultSky.dish.apertureCm);
+    ASSERT_EQ(sc.satellites.size(), 1u);
+    ASSERT_EQ(sc.satellites[0].transponders.size(), 1u);  // only the plausible one
+    EXPECT_EQ(sc.satellites[0].transponders[0].cnDb, 11.5);
+}
+
 TEST(ScenarioFile, CommentsQuotesHexAndUnknownKeys) {
     std::istringstream in(
         "; a sky\n[Sky]\nSeed=42   ; the seed\nDevices=1\nDevice0=Only tuner\nCaps0=0x76FE8\nColour=blue\n"

@@ -219,22 +219,31 @@ TEST(FrequencyEdits, NonNumbersKeepTheLastValidValue) {
         bool digitKey;
         const char* text;
         int32_t result;
-        bool rejected;
+        bool rejected, outsideBand;
     };
     const Case cases[] = {
-        {false, "11038000", 11034000, false},  // any other key puts the frequency back
-        {true, "11038000", 11038000, false},
-        {true, "110380009", 11038000, false},  // first 8 characters
-        {true, "30000000", 11034000, false},   // 25 GHz and above is ignored
-        {true, "11o38000", 11034000, true},
-        {true, "", 11034000, true},
-        {true, "-1", 11034000, true},
+        {false, "11038000", 11034000, false, false},  // any other key puts the frequency back
+        {true, "11038000", 11038000, false, false},
+        {true, "110380009", 11038000, false, false},  // first 8 characters
+        {true, "30000000", 11034000, false, false},   // 25 GHz and above is ignored
+        {true, "11o38000", 11034000, true, false},
+        {true, "", 11034000, true, false},
+        {true, "-1", 11034000, true, false},
+        // Outside the band 10700..12750 MHz: refused, the frequency stays
+        {true, "1104", 11034000, false, true},
+        {true, "10699999", 11034000, false, true},
+        {true, "12750001", 11034000, false, true},
+        {true, "10700000", 10700000, false, false},
+        {true, "12750000", 12750000, false, false},
     };
     for (const Case& c : cases) {
-        const Edit23KeyResult r = edit23KeyUp(c.digitKey, QString::fromLatin1(c.text), 11034000);
+        const Edit23KeyResult r = edit23KeyUp(c.digitKey, QString::fromLatin1(c.text), 11034000, 10700, 12750);
         EXPECT_EQ(r.TransponderFreqKhz, c.result) << c.text;
         EXPECT_EQ(r.rejected, c.rejected) << c.text;
+        EXPECT_EQ(r.outsideBand, c.outsideBand) << c.text;
     }
+    EXPECT_EQ(outsideBandStatus(QStringLiteral("F"), 1104, 10700, 12750, 11034000),
+              QStringLiteral(" F 1104 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "));
     EXPECT_EQ(keptValueStatus(QStringLiteral("F"), 11034000, QStringLiteral("kHz")),
               QStringLiteral(" F is not a number: 11034000 kHz kept "));
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "FakeTuner.h"
 #include "app/SharedState.h"
@@ -243,6 +244,64 @@ TEST_F(TuningWindow, UsalsSendsTheAngleOrRefusesBelowTheHorizon) {
     form->Button3->click();
     EXPECT_EQ(tuner.diseqcSent.size(), sent);
     EXPECT_EQ(status(), QStringLiteral(" Satellite under horizon! Adjustment impossible "));
+}
+
+TEST_F(TuningWindow, AFrequencyOutsideTheBandIsRefusedAndTheLastValidOneIsTunedAndKept) {
+    ASSERT_EQ(state.TransponderFreqKhz, 11034000);
+    form->Edit23->selectAll();
+    QTest::keyClicks(form->Edit23, "1104");  // before: 1104 kHz taken, tuned and saved
+    EXPECT_EQ(state.TransponderFreqKhz, 11034000);
+    EXPECT_EQ(status(), QStringLiteral(" Transponder frequency 1104 kHz is outside the band 10700 - 12750 MHz: "
+                                       "11034000 kHz kept "));
+    const int readings = tuner.rfCalls;
+    // Leaving the field puts the frequency in use back.
+    QTest::keyClick(form->Edit23, Qt::Key_Return);
+    EXPECT_EQ(form->Edit23->text(), QStringLiteral("11034000"));
+    EXPECT_EQ(tuner.rfCalls, readings + 1);  // only the valid frequency is read again
+    form->Button13->click();
+    ASSERT_FALSE(tuner.tuneArgs.empty());
+    EXPECT_EQ(tuner.tuneArgs[0], 11034000);  // the virtual frequency of the Ku plan is the RF one
+
+    // A frequency in the band is taken digit by digit as before.
+    form->Edit23->selectAll();
+    QTest::keyClicks(form->Edit23, "12188000");
+    EXPECT_EQ(state.TransponderFreqKhz, 12188000);
+}
+
+TEST_F(TuningWindow, NumberPadDigitsPutTheFrequencyBack) {
+    form->Edit23->setText(QStringLiteral("11034000"));
+    form->Edit23->setCursorPosition(8);
+    QTest::keyClick(form->Edit23, Qt::Key_Backspace);
+    QTest::keyClick(form->Edit23, Qt::Key_5, Qt::KeypadModifier);  // before: taken as 11034005
+    EXPECT_EQ(state.TransponderFreqKhz, 11034000);
+    EXPECT_EQ(form->Edit23->text(), QStringLiteral("11034000"));
+}
+
+TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) {
+    form->Edit24->setText(QStringLiteral("11500000"));
+    const int readings = tuner.rfCalls;
+    ASSERT_GT(readings, 0);
+    form->RadioGroup1->setItemIndex(3);  // "dF"
+    form->RadioGroup1Click();
+    form->Edit24->setText(QStringLiteral("11600000"));  // before: one RFScan per pick
+    EXPECT_EQ(tuner.rfCalls, readings);
+    EXPECT_EQ(state.TunedFreq, 11600000);
+    form->RadioGroup1->setItemIndex(2);
+    form->RadioGroup1Click();
+    form->Edit24->setText(QStringLiteral("11700000"));
+    EXPECT_EQ(tuner.rfCalls, readings + 1);
+}
+
+TEST_F(TuningWindow, TheSnrBoardTakesItsColoursFromTheDisplayColourSet) {
+    form->Spectrum->plot.ColorBoardBack = qRgb(10, 20, 30);
+    form->Spectrum->plot.ColorBoardText = qRgb(200, 100, 0);
+    tuner.rfLevels = {-40.0};
+    form->Button36->click();
+    EXPECT_GT(state.SignalSnr, 0.0f);
+    EXPECT_EQ(board->palette().color(QPalette::Window), QColor(10, 20, 30));
+    // Both labels in the text colour (before: the SNR stayed navy).
+    EXPECT_EQ(board->Label1->palette().color(QPalette::WindowText), QColor(200, 100, 0));
+    EXPECT_EQ(board->Label2->palette().color(QPalette::WindowText), QColor(200, 100, 0));
 }
 
 }  // namespace

@@ -424,12 +424,15 @@ TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
     EXPECT_EQ(state.LeftSpectr, spectrum.x());
     EXPECT_EQ(state.TopSpectr, spectrum.y());
     EXPECT_EQ(closing, 1);
-    EXPECT_EQ(state.WidthSpectr, 900);
-    EXPECT_EQ(state.HeightSpectr, 500);
+    // Sizes are kept as the whole frame's (the platform's frame adds to the client's 900 x 500).
+    EXPECT_EQ(state.WidthSpectr, spectrum.frameGeometry().width());
+    EXPECT_EQ(state.HeightSpectr, spectrum.frameGeometry().height());
+    EXPECT_GE(state.WidthSpectr, 900);
     EXPECT_EQ(state.LeftTransponder, transponders.x());
     EXPECT_EQ(state.HeightTransponder, 640);
     EXPECT_EQ(state.TopTablo, board.y());
-    EXPECT_EQ(state.WidthTablo, 800);
+    EXPECT_EQ(state.WidthTablo, board.frameGeometry().width());
+    EXPECT_GE(state.WidthTablo, 800);
     EXPECT_EQ(state.LeftFeedReport, feed.x());
     EXPECT_EQ(state.TopFeedReport, feed.y());
     // Hidden, not destroyed: the windows can be shown again.
@@ -479,13 +482,21 @@ TEST(Controls, EditReportsKeyPressBeforeAndKeyUpAfterTheChange) {
     QObject::connect(&edit, &ui::Edit::keyPress, [&](int key, const QString& text) {
         seen << QStringLiteral("press %1 %2 %3").arg(key).arg(text, edit.text());
     });
-    QObject::connect(&edit, &ui::Edit::keyUp, [&](int key) { seen << QStringLiteral("up %1 %2").arg(key).arg(edit.text()); });
+    QObject::connect(&edit, &ui::Edit::keyUp, [&](int key, Qt::KeyboardModifiers m) {
+        seen << QStringLiteral("up %1 %2%3").arg(key).arg(edit.text(), m & Qt::KeypadModifier ? " pad" : "");
+    });
     QKeyEvent press(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, "4");
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, "4");
     QApplication::sendEvent(&edit, &press);
     QApplication::sendEvent(&edit, &release);
+    QKeyEvent padPress(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, "5");
+    QKeyEvent padRelease(QEvent::KeyRelease, Qt::Key_5, Qt::KeypadModifier, "5");
+    QApplication::sendEvent(&edit, &padPress);
+    QApplication::sendEvent(&edit, &padRelease);
     EXPECT_EQ(seen, QStringList({QStringLiteral("press %1 4 1103").arg(int(Qt::Key_4)),
-                                 QStringLiteral("up %1 11034").arg(int(Qt::Key_4))}));
+                                 QStringLiteral("up %1 11034").arg(int(Qt::Key_4)),
+                                 QStringLiteral("press %1 5 11034").arg(int(Qt::Key_5)),
+                                 QStringLiteral("up %1 110345 pad").arg(int(Qt::Key_5))}));
 }
 
 // ImageView: the picture is shown 1:1, so mouse positions are picture pixels.

@@ -1,0 +1,16 @@
+// Fuzz harness: a satellite's position file and the transponder table reader ("Open list").
+#include <cstddef>
+#include <cstdint>
+
+#include "config/IniFile.h"
+#include "tables/TransponderTable.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    IniFile ini;
+    ini.parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const PositionFile p = readPositionFile(ini, QStringLiteral("0130"), QStringLiteral("Sat"), 3, QStringList());
+    for (const QString& row : p.listRows) (void)pickTransponderRow(row);
+    const TransponderTable t = readTransponderTable(ini, QStringLiteral("Sat"), QStringLiteral("0130"));
+    (void)transponderTableTexts(t, QStringLiteral("50.5"), QStringLiteral("30.5"));
+    return 0;
+}

@@ -1,0 +1,111 @@
+// Window places under a real window manager (run by run_under_wm.sh on a virtual X screen with
+// openbox): the settings keep each window's whole frame, title bar included, and the program puts the
+// frame back there, inside the screen, without creeping at close and reopen.
+#include <gtest/gtest.h>
+
+#include <QScreen>
+
+#include "ProgramRun.h"
+#include "config/IniFile.h"
+
+namespace {
+
+// The window manager frames a window some time after it is mapped.
+bool waitForFrame(QWidget* w) {
+    if (!QTest::qWaitForWindowExposed(w, 5000)) return false;
+    for (int i = 0; i < 250; ++i) {
+        if (w->frameGeometry().height() > w->height()) return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+// Settles the window manager's moves after a show.
+void settle() { QTest::qWait(300); }
+
+QString place(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+TEST(WindowPlaceUnderAWindowManager, FramesGoWhereStoredAndStayOverCloseAndReopen) {
+    ProgramDir dir;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    IniFile ini;
+    ini.writeInteger("FORM", "Top", 60);
+    ini.writeInteger("FORM", "Left", 0);
+    ini.writeInteger("FORM", "TopSpectr", 0);
+    ini.writeInteger("FORM", "LeftSpectr", 10);
+    ini.writeInteger("FORM", "WidthSpectr", std::min(900, area.width()));
+    ini.writeInteger("FORM", "TopTablo", 0);
+    ini.writeInteger("FORM", "LeftTablo", 100);
+    ini.writeInteger("FORM", "WidthTablo", 600);
+    ini.save(dir.ini());
+    QRect firstSpectrum, firstMain;
+    for (int run = 0; run < 2; ++run) {
+        ProgramRun program(dir);
+        TForm0& spectrum = program.program->form0;
+        ASSERT_TRUE(waitForFrame(&program.f())) << "no window manager frames the windows";
+        ASSERT_TRUE(waitForFrame(&spectrum));
+        settle();
+        // The stored place is the frame's: before, the client went there and the title bar above it,
+        // off the screen at top 0, and every run moved the window down by a title bar.
+        EXPECT_EQ(spectrum.frameGeometry().topLeft(), QPoint(10, 0)) << run << ": " << place(spectrum.frameGeometry()).toStdString();
+        EXPECT_EQ(program.f().frameGeometry().topLeft(), QPoint(0, 60)) << run;
+        if (run == 0) {
+            firstSpectrum = spectrum.frameGeometry();
+            firstMain = program.f().frameGeometry();
+        } else {
+            EXPECT_EQ(spectrum.frameGeometry(), firstSpectrum) << place(spectrum.frameGeometry()).toStdString();
+            EXPECT_EQ(program.f().frameGeometry(), firstMain);
+        }
+
+        // The SNR board, closed and opened three times, comes back at the same place. (Qt may not learn
+        // the frame again after a re-show; the client's place then tells the same.)
+        TForm3& board = program.program->form3;
+        QPoint firstClient;
+        for (int i = 0; i < 3; ++i) {
+            program.f().Button36->click();
+            ASSERT_TRUE(i == 0 ? waitForFrame(&board) : QTest::qWaitForWindowExposed(&board, 5000)) << run << "/" << i;
+            settle();
+            if (i == 0) {
+                EXPECT_EQ(board.frameGeometry().topLeft(), QPoint(100, 0)) << run << ": " << place(board.frameGeometry()).toStdString();
+                firstClient = board.geometry().topLeft();
+            } else {
+                EXPECT_EQ(board.geometry().topLeft(), firstClient) << run << "/" << i;
+            }
+            board.close();
+            QTest::qWait(50);
+        }
+    }
+}
+
+TEST(WindowPlaceUnderAWindowManager, EveryTitleBarStaysOnTheScreenWhateverTheSettings) {
+    ProgramDir dir;
+    IniFile ini;
+    ini.writeInteger("FORM", "Top", 5000);
+    ini.writeInteger("FORM", "Left", -3000);
+    ini.writeInteger("FORM", "TopSpectr", -200);
+    ini.writeInteger("FORM", "HeightSpectr", 5000);
+    ini.writeInteger("FORM", "WidthSpectr", 9000);
+    ini.writeInteger("FORM", "TopTablo", -100);
+    ini.writeInteger("FORM", "LeftTablo", 99999);
+    ini.save(dir.ini());
+    ProgramRun run(dir);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    run.f().Button36->click();
+    for (QWidget* w : QList<QWidget*>{&run.f(), &run.program->form0, &run.program->form3}) {
+        ASSERT_TRUE(waitForFrame(w)) << w->objectName().toStdString();
+        settle();
+        const QRect frame = w->frameGeometry();
+        // The title bar (the frame's top strip down to the client) lies inside the available area.
+        const QRect titleBar(frame.topLeft(), QSize(frame.width(), w->geometry().top() - frame.top()));
+        const std::string where = w->objectName().toStdString() + " frame " + place(frame).toStdString() + " area " +
+                                  place(area).toStdString();
+        EXPECT_TRUE(area.contains(titleBar.topLeft())) << where;
+        // The whole bar where the window fits the screen (the main window has a fixed size of 1420
+        // pixels and is wider than a 1366-pixel screen).
+        if (frame.width() <= area.width()) EXPECT_TRUE(area.contains(titleBar.topRight())) << where;
+    }
+}
+
+}  // namespace
