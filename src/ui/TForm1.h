@@ -264,6 +264,18 @@ public:
     void Button40Click();
     void Button3Click();
 
+    // Beam pattern and fine tune (src/dish/BeamPatternHandlers.cpp, FineTuneHandler.cpp)
+    void Button49Click();  // "Beam Pattern"
+    void Button48Click();  // " FineTune "
+    QString dumpBeam() const;
+    QString dumpFineTune() const;
+
+private:
+    int32_t setDishTuning();  // tuning arguments of the dish measurements; returns the polarization
+    double dishLevelReading();
+    bool dishSearch();        // BLScan on the tuned transponder into SignalInfo; false: the call failed
+    void driveDish(bool east, int steps, const QString& caption);
+
 private:
     TuningDevice& tuningDevice();
     TForm3* snrBoard() const;
