@@ -54,14 +54,25 @@ void TForm1::driveDish(bool east, int steps, const QString& caption) {
 
 // ---- Beam Pattern --------------------------------------------------------------------------------------
 
-namespace {
+TForm1::DishMeasurement::DishMeasurement(TForm1& form) : form_(form) {
+    // The measurement has the tuner to itself: the signal timers stop until it ends.
+    meters_ = form.Timer3->isActive();
+    board_ = form.Timer2->isActive();
+    form.Timer3->stop();
+    form.Timer2->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+TForm1::DishMeasurement::~DishMeasurement() {
+    QApplication::restoreOverrideCursor();
+    if (meters_) form_.Timer3->start();
+    if (board_) form_.Timer2->start();
+}
 
-}  // namespace
+void TForm1::DishMeasurement::showProgress() {
+    // Paint what changed; clicks and keys wait until the measurement has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void TForm1::Button49Click() {
     SharedState& s = state();
@@ -72,7 +83,7 @@ void TForm1::Button49Click() {
     TForm6& w = *Form6;
     const PlotState& style = Spectrum->plot;
     const int32_t paintPol = Spectrum->arrays.PaintPol;
-    BusyCursor busy;
+    DishMeasurement busy(*this);
     Clock& clock = appClock();
 
     w.move(0, 0);
@@ -137,6 +148,7 @@ void TForm1::Button49Click() {
     }
     w.show();
     w.Image1->update();
+    busy.showProgress();
 
     const QRgb rf = beamRfColor(style, paintPol), inverse = beamInverse(style.ColorBack);
     const QRgb red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
@@ -164,7 +176,8 @@ void TForm1::Button49Click() {
             drawBeamLine(image, previous, at, style.ColorGridMinor);
             drawBeamMarker(image, at, inverse, rf, black);
             previous = at;
-            w.Image1->repaint();
+            w.Image1->update();
+            busy.showProgress();
             if (!east) clock.sleep(100);
         }
     };
@@ -197,8 +210,9 @@ void TForm1::Button49Click() {
     for (int j = 0; j < kFineColumns; ++j) {
         const PolarStep step = drawPolarColumn(image, g, style, run.fine, w.NoiseNz, curveColor, j, previous);
         w.Image3->move(step.dishTopLeft);
+        w.Image1->update();
+        busy.showProgress();
         clock.sleep(150);
-        w.Image1->repaint();
     }
     finishPolar(image, g, curveColor, previous);
 

@@ -11,7 +11,6 @@
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
 
-#include <QApplication>
 
 void TForm1::Button48Click() {
     SharedState& s = state();
@@ -23,7 +22,7 @@ void TForm1::Button48Click() {
     const PlotState& style = Spectrum->plot;
     const int32_t paintPol = Spectrum->arrays.PaintPol;
     Clock& clock = appClock();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DishMeasurement busy(*this);
 
     const double K = decimalOrDefault(Edit22->text(), s.StepsPerDegree);
     const DishTheory th = dishTheory(s.TransponderFreqKhz, SpinEdit20->value(), K);
@@ -75,12 +74,16 @@ void TForm1::Button48Click() {
         status += QStringLiteral(" P1=") + tenthsText(run.P1);
         setStatus(status);
         marker(200 - halfBeamColumns, run.P1, qRgb(0, 0, 0));
+        w.Image1->update();
+        busy.showProgress();
 
         clock.sleep(100);
         driveDish(false, n, westCaption);
         clock.sleep(5000);
         run.Rc = dishLevelReading();
         marker(200, run.Rc, qRgb(0, 0, 255));
+        w.Image1->update();
+        busy.showProgress();
         status += QStringLiteral(" RF=") + tenthsText(run.Rc);
         setStatus(status);
 
@@ -89,6 +92,8 @@ void TForm1::Button48Click() {
         clock.sleep(5000);
         run.P2 = dishLevelReading();
         marker(200 + halfBeamColumns, run.P2, qRgb(0, 0, 0));
+        w.Image1->update();
+        busy.showProgress();
         status += QStringLiteral(" P2=") + tenthsText(run.P2);
         setStatus(status);
         clock.sleep(100);
@@ -124,7 +129,6 @@ void TForm1::Button48Click() {
     if (!fit.canCorrect()) {
         appDialogs().message(this, QString(), text, Dialogs::Buttons::Ok);
         SpinEdit1->setValue(rememberedSlot);
-        QApplication::restoreOverrideCursor();
         return;
     }
     if (appDialogs().message(this, QString(), text, Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes) {
@@ -151,7 +155,6 @@ void TForm1::Button48Click() {
         w.LastFineTune = run;
     }
     SpinEdit1->setValue(rememberedSlot);
-    QApplication::restoreOverrideCursor();
 }
 
 QString TForm1::dumpFineTune() const {

@@ -275,6 +275,17 @@ private:
     double dishLevelReading();
     bool dishSearch();        // BLScan on the tuned transponder into SignalInfo; false: the call failed
     void driveDish(bool east, int steps, const QString& caption);
+    // For the length of a beam pattern or fine tune: busy cursor, signal timers stopped (restarted
+    // after), and paint-only event processing at the measurement's steps.
+    class DishMeasurement {
+    public:
+        explicit DishMeasurement(TForm1& form);
+        ~DishMeasurement();
+        void showProgress();
+    private:
+        TForm1& form_;
+        bool meters_ = false, board_ = false;
+    };
 
 private:
     TuningDevice& tuningDevice();
