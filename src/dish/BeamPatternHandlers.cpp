@@ -11,7 +11,7 @@
 #include "dish/Diseqc.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
 
@@ -22,9 +22,7 @@ int32_t TForm1::setDishTuning() {
     SharedState& s = state();
     s.TunedFreq = (s.TransponderFreqKhz + 500) / 1000;
     s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
-    s.TuneLof1Khz = s.LibLof1Khz;
-    s.TuneLof2Khz = s.LibLof2Khz;
-    s.TuneLofSwKhz = s.LibLofSwMhz * 1000;
+    s.setTuneLofs(s.libraryLofs());
     s.SymbolRateSps = SpinEdit9->value() * 1000;
     s.Polarization = ComboBox1->currentIndex();
     return s.Polarization;
@@ -32,15 +30,14 @@ int32_t TForm1::setDishTuning() {
 
 double TForm1::dishLevelReading() {
     SharedState& s = state();
-    TuningDevice& device = tuningDevice();
     return levelReading([&](double& level) {
-        return device.RFScan(s.TuneFreqKhz, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0;
+        return Tuner.RFScan(s.TuneFreqKhz, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0;
     });
 }
 
 bool TForm1::dishSearch() {
     SharedState& s = state();
-    return tuningDevice().BLScan(s.TuneFreqKhz, 5000, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz,
+    return Tuner.BLScan(s.TuneFreqKhz, 5000, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz,
                                  1000000, &s.SignalInfo) != 0;
 }
 
