@@ -5,8 +5,9 @@
 #include "dish/Usals.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
+#include "ui/TForm6.h"
 
 void TForm1::connectDishHandlers() {
     if (dishConnected_) return;
@@ -22,6 +23,9 @@ void TForm1::connectDishHandlers() {
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button40, &QPushButton::clicked, this, [this] { Button40Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
+    connect(Button49, &QPushButton::clicked, this, [this] { Button49Click(); });
+    if (Form6) Form6->connectBeamHandlers(Spectrum->plot, [this](const QString& text) { setStatus(text); });
     // ComboBox2, ComboBox3 and the cascade order run ComboBox1Change, which calls ComboBox2Change and
     // ComboBox3Change in order.
 }
@@ -36,7 +40,7 @@ void TForm1::Button16Click() {
         return;
     }
     std::copy(b.bytes.begin(), b.bytes.end(), s.DiseqcCmd.begin());
-    const bool sent = tuningDevice().SendDiseqCmd(s.DiseqcCmd.data(), s.DiseqcLen) != 0;
+    const bool sent = Tuner.SendDiseqCmd(s.DiseqcCmd.data(), s.DiseqcLen) != 0;
     setStatus(diseqcSendStatus(s.DiseqcCmdText, fields, sent));
     appClock().sleep(10);
 }
@@ -102,7 +106,7 @@ void TForm1::Button3Click() {
     Edit15->setText(u.fields[3]);
     Edit16->setText(u.fields[4]);
     std::copy(u.bytes.begin(), u.bytes.end(), s.DiseqcCmd.begin());
-    const bool sent = tuningDevice().SendDiseqCmd(s.DiseqcCmd.data(), 5) != 0;
+    const bool sent = Tuner.SendDiseqCmd(s.DiseqcCmd.data(), 5) != 0;
     setStatus(usalsSendStatus(sent, u.positionText));
     appClock().sleep(20);
     repaint();

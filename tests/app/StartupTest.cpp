@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include "ProgramRun.h"
+#include "FakeTunerDevice.h"
 #include "app/Program.h"
 #include "config/FrequencyPlan.h"
 #include "config/IniFile.h"
@@ -146,6 +147,31 @@ TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
     // Functions the library lacks fail instead of crashing.
     double level = 1;
     EXPECT_EQ(run.f().Tuner.RFScan(11000000, 0, 9750000, 10600000, 11700000, &level), 0);
+}
+
+TEST(Startup, TheDeviceHandedToTheProgramServesStartupStartAndShutdown) {
+    ProgramDir dir;
+    FakeTunerDevice tuner;
+    tuner.caps = kCapSignalEx;  // no multistream, no PLS
+    {
+        ProgramRun run(dir, &tuner);
+        EXPECT_EQ(&run.program->tuner, &tuner);
+        EXPECT_EQ(&run.f().Tuner, &tuner);
+        EXPECT_EQ(run.program->form0.BlindScan.tuner, &tuner);
+        ASSERT_FALSE(tuner.calls.empty());
+        EXPECT_EQ(tuner.calls.front(), "CheckForDVB");
+        EXPECT_EQ(run.s().DeviceStarted, -1);
+        EXPECT_EQ(run.s().DeviceCaps, kCapSignalEx);
+        EXPECT_FALSE(run.f().ComboBox13->isEnabled());
+        EXPECT_NE(tuner.timeSource, nullptr);  // virtual time reaches the device too
+
+        tuner.calls.clear();
+        run.f().SpinEdit8->setValue(2);
+        run.f().Button37->click();
+        EXPECT_EQ(tuner.calls, (std::vector<std::string>{"StopDVB", "StartDVBEx(2)", "GetCaps", "GetCaps"}));
+        tuner.calls.clear();
+    }
+    EXPECT_EQ(tuner.calls, std::vector<std::string>{"StopDVB"});
 }
 
 TEST(Startup, MissingTunerLibraryIsReportedNotFatal) {

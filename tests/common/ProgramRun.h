@@ -35,10 +35,11 @@ struct ProgramRun {
     ScriptedDialogs dialogs;
     std::unique_ptr<Program> program;
 
-    explicit ProgramRun(const ProgramDir& dir) {
+    // `device`: the tuner the program uses instead of loading the library (nullptr: the library).
+    explicit ProgramRun(const ProgramDir& dir, TunerDevice* device = nullptr) {
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.dir.path(), dir.path("Skalvion_2"), true);
+        program = std::make_unique<Program>(dir.dir.path(), dir.path("Skalvion_2"), true, device);
         program->start();
         finishStartup();
     }
