@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPainter>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,10 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tables/ListPicture.h"
-#include <QPainter>
 #include "spectrum/SpectrumArrays.h"
 #include "tuner/ShortestText.h"
 #include "tuner/SymbolRate.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -463,8 +464,8 @@ bool FeedRun::forecastStage() {
     if (rec.StreamCount != 0) rowLabel_ += "[" + QString::number(rec.StreamCount) + "] ";
     if (f_.SpinEdit23->value() > 1)
         rowLabel_ += f_.ComboBox9->currentText() + " " + QString::number(f_.SpinEdit23->value()) + " ";
-    float margin = row_ > 0 ? s_.Found.FoundMargin[size_t(row_)] : float(rec.Snr) - required_;
-    if (!f_.CheckBox29->isChecked()) margin = float(rec.Snr) - required_;
+    // The row keeps the margin it got when appended, or the forecast's.
+    const float margin = row_ > 0 ? s_.Found.FoundMargin[size_t(row_)] : float(rec.Snr) - required_;
     if (required_ < 1) required_ = sf_ - margin;
     rec.Locked = -1;
     rec.LevelDbm = v;

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kLo1 = 9750000, kLo2 = 10600000, kSwitch = 11700000;
 constexpr int kPoints = 5500, kSteps = 10;
 
-bool lock(TunerLibrary& lib, int freqKhz, SignalInfoRec& rec) {
+bool lock(TunerDevice& lib, int freqKhz, SignalInfoRec& rec) {
     rec = SignalInfoRec{};
     rec.FreqKhz = freqKhz;
     return lib.BLScan(freqKhz, 5000, 0, kLo1, kLo2, kSwitch, 1000000, &rec) != 0 && rec.Locked != 0;
@@ -27,7 +27,7 @@ struct Measured {
 };
 
 Measured measure(int freqKhz) {
-    TunerLibrary& lib = truthsky::library();
+    TunerDevice& lib = truthsky::library();
     static const IqGeometryTable table = buildIqGeometryTable();
     SignalInfoRec rec;
     EXPECT_TRUE(lock(lib, freqKhz, rec)) << freqKhz;
@@ -74,7 +74,7 @@ TEST(MerAccuracy, CleanCarrierLeavesNothingOutsideTheSquareAndFullValidity) {
 }
 
 TEST(ForecastAccuracy, AcmCarrierListsEveryModcodWithItsShare) {
-    TunerLibrary& lib = truthsky::library();
+    TunerDevice& lib = truthsky::library();
     SignalInfoRec rec;
     ASSERT_TRUE(lock(lib, truthsky::kAcmFreqKhz, rec));
     DensityGrid tokensDensity;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "tuner/TunerLibrary.h"
+#include "tuner/TunerDevice.h"
 
 namespace truthsky {
 
@@ -68,8 +68,8 @@ inline VirtualClock& clock() {
 
 // The library with this scenario, started on device 0 and running on the virtual clock (again
 // after a program test closed it).
-inline TunerLibrary& library() {
-    static TunerLibrary lib;
+inline TunerDevice& library() {
+    static TunerDevice lib;
     if (!lib.isLoaded()) {
         const QString path = QDir::temp().filePath(QString("feedreport_truth_sky_%1.ini").arg(QCoreApplication::applicationPid()));
         QFile f(path);
