@@ -2,11 +2,13 @@
 // 5500 samples into both densities, the statistics of the step (outside count, wedge moments), both
 // density plots and the radial plots of the passes. A real step waits 2 x 250 ms for the
 // demodulator; the counter "percent_of_step_waits" is the program's time per step divided by those
-// 500 ms. The baseline is a plain sleep of 1/100 of them measured in the same run.
+// 500 ms, in the thread's CPU time (the shared build machine stretches wall time); the wall-time
+// figure is printed beside it. The baseline is a plain sleep of 1/100 of the waits in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -31,6 +33,12 @@ std::vector<uint8_t> noisyQpsk(int points) {
     return bytes;
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_StepWaitsHundredth(benchmark::State& state) {
     for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -47,6 +55,7 @@ void BM_CaptureStepAtMaximumSettings(benchmark::State& state) {
     IqDensities d;
     int steps = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
     for (auto _ : state) {
         if (++steps > 100) d.clear(), steps = 1;  // a run has at most 100 steps
         accumulateCapture(d, samples.data(), 5500, IqMapping{}, table);
@@ -63,8 +72,10 @@ void BM_CaptureStepAtMaximumSettings(benchmark::State& state) {
         benchmark::DoNotOptimize(f);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["percent_of_step_waits"] =
-        state.iterations() > 0 ? 100.0 * seconds / double(state.iterations()) / 0.5 : 0.0;
+    const double cpu = threadCpuSeconds() - cpuStart;
+    const double n = state.iterations() > 0 ? double(state.iterations()) : 1.0;
+    state.counters["percent_of_step_waits"] = 100.0 * cpu / n / 0.5;
+    state.counters["percent_wall"] = 100.0 * seconds / n / 0.5;
 }
 BENCHMARK(BM_CaptureStepAtMaximumSettings)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -87,6 +87,7 @@ private:
     double rollOff_ = 0.35;
     float required_ = 0;
     int points_ = 60, steps_ = 5;
+    int captured_ = 0;  // captures that delivered samples
     uint64_t outside_ = 0;
     double peakEstimate_ = -2;
     float sf_ = 0;
@@ -152,6 +153,7 @@ bool FeedRun::captureSteps() {
             waitPumping(250);
             wait(250);
             accumulateCapture(d_.densities, d_.samples.data(), points_, mapping_, d_.geometry);
+            ++captured_;
         }
         const StepFigures fig = stepFigures(d_.densities.iq, presetModulation_, points_, step);
         const double v = 45.0 / double(fig.densityMax);
@@ -191,8 +193,10 @@ bool FeedRun::captureSteps() {
         publish();
         pumpMessages();
     }
-    const double f = outsideFraction(outside_, points_, steps_);
-    figures_.Presence = presenceValue(f);
+    // The outside share counts the captures that delivered samples: failed ones hold no evidence of a
+    // signal, and a run without any capture has none at all.
+    const double f = outsideFraction(outside_, points_, captured_);
+    figures_.Presence = captured_ > 0 ? presenceValue(f) : 0;
     if (figures_.Presence >= 1) return true;
     drawReportText(report(), 710, 280, "  No Signal on Constellation               ", style(9, true));
     publish();
@@ -448,7 +452,7 @@ bool FeedRun::forecastStage() {
     rec.SymbolRate = ks * 1000;
     rec.CarrierWidthKhz = occupiedBandwidthKhz(ks, rollOff_);
 
-    const double f = outsideFraction(outside_, points_, steps_);
+    const double f = outsideFraction(outside_, points_, captured_);
     const int v = validityPercent(f);
     f_.setStatus("Validity of Forecast  " + QString::number(v) + " %  " + "   Validity of Forecast  " +
                  QString::number(v) + " %  ");

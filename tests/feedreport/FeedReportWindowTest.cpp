@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "FakeTunerDevice.h"
 #include "TruthSky.h"
 #include "app/Automation.h"
 #include "app/Program.h"
@@ -31,7 +32,8 @@ struct FeedProgram {
     ScriptedDialogs dialogs;
     std::unique_ptr<Program> program;
 
-    FeedProgram() {
+    // `device`: a fake instead of the simulated library.
+    explicit FeedProgram(TunerDevice* device = nullptr) {
         truthsky::library();  // the truth scenario, loaded once for the process
         const QString built = SKALVION_PROGRAM_DIR;
         for (const char* name : {"libStreamReader.so", "Positions"})
@@ -39,7 +41,7 @@ struct FeedProgram {
         QDir::setCurrent(dir.path());
         setAppClock(&truthsky::clock());
         setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
+        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true, device);
         program->start();
         for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
         TForm1& f1 = program->form1;
@@ -113,6 +115,23 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     const QStringList found = p.dump("dump found");
     ASSERT_EQ(found.size(), row);
     EXPECT_TRUE(found.last().contains(QString::number(carrier.freqKhz / 1000))) << found.last().toStdString();
+}
+
+TEST(FeedReportWindow, RunWhoseCapturesAllFailReportsNoSignalAndAddsNoRow) {
+    FakeTunerDevice fake;
+    fake.caps = kCapSignalEx | kCapMisSel | kCapPlsSel;  // a tuner without IQ capture
+    FeedProgram p(&fake);
+    TForm1& f1 = p.program->form1;
+    f1.Edit23->setText("11036000");
+    f1.SpinEdit17->setValue(3);
+    f1.Constelation1Click();
+    const FeedFigures& r = f1.feed().last;
+    ASSERT_TRUE(r.present);
+    EXPECT_EQ(r.Presence, 0);
+    EXPECT_DOUBLE_EQ(r.step.MERr, -10.0);  // nothing accumulated
+    EXPECT_DOUBLE_EQ(r.step.MERa, -20.0);
+    EXPECT_EQ(p.program->state.TransponderCount, 0);
+    EXPECT_TRUE(f1.Edit17->text().startsWith(" Last searching at 1103")) << f1.Edit17->text().toStdString();
 }
 
 TEST(FeedReportWindow, SecondStartDuringARunIsRefusedWithAStatusLine) {
