@@ -21,7 +21,11 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     if (!form1.Tuner.load(programDir + "/libStreamReader.so"))
         std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(form1.Tuner.lastError()));
     // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
-    if (virtualTime_) form1.Tuner.setTimeSource(&appClockNowMs);
+    // and its calls move our clock on by what they cost, so durations are those of a real run.
+    if (virtualTime_) {
+        form1.Tuner.setTimeSource(&appClockNowMs);
+        form1.Tuner.setTimeAdvance(&appClockAdvanceMs);
+    }
 }
 
 void Program::start() {

@@ -21,6 +21,7 @@ struct TunerLibrary::Api {
     decltype(&::DelFilter) DelFilter = nullptr;
     decltype(&::SendDiseqCmd) SendDiseqCmd = nullptr;
     decltype(&::SimSetTimeSource) SimSetTimeSource = nullptr;
+    decltype(&::SimSetTimeAdvance) SimSetTimeAdvance = nullptr;
 };
 
 TunerLibrary::~TunerLibrary() { unload(); }
@@ -54,6 +55,7 @@ bool TunerLibrary::load(const QString& path) {
     bind(api_->DelFilter, "DelFilter");
     bind(api_->SendDiseqCmd, "SendDiseqCmd");
     bind(api_->SimSetTimeSource, "SimSetTimeSource");
+    bind(api_->SimSetTimeAdvance, "SimSetTimeAdvance");
     error_.clear();
     return true;
 }
@@ -115,4 +117,8 @@ int32_t TunerLibrary::SendDiseqCmd(const uint8_t* message, int32_t length) {
 
 void TunerLibrary::setTimeSource(int64_t (*nowMs)()) {
     if (api_ && api_->SimSetTimeSource) api_->SimSetTimeSource(nowMs);
+}
+
+void TunerLibrary::setTimeAdvance(void (*advanceMs)(int64_t)) {
+    if (api_ && api_->SimSetTimeAdvance) api_->SimSetTimeAdvance(advanceMs);
 }

@@ -42,6 +42,8 @@ public:
     int32_t SendDiseqCmd(const uint8_t* message, int32_t length);
     // Hands the library our clock when it offers the (optional) time-source call.
     void setTimeSource(int64_t (*nowMs)());
+    // And lets its calls move our (virtual) clock on by their cost, when it offers that call.
+    void setTimeAdvance(void (*advanceMs)(int64_t));
 
 private:
     struct Api;
