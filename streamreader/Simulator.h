@@ -27,12 +27,10 @@ public:
     using TimeAdvance = void (*)(int64_t);
     // PL frames a search waits for before it reports a lock (header, MODCOD and FEC sync).
     static constexpr int kLockFrames = 16;
-    // Capability bits used by the calls themselves.
     // Weakest carrier a blind search still finds (below the lowest MODCOD threshold), dB.
     static constexpr double kDetectableEsNoDb = -3.0;
     // A lock reads the symbol rate this much low, S/s (uniform, per lock).
     static constexpr int kRateReadLowMinSps = 400, kRateReadLowMaxSps = 1300;
-    static constexpr int32_t kCapIqScan = 1024, kCapMisSel = 2048, kCapPlsSel = 262144;
 
     static Simulator& instance();
     Simulator();

@@ -10,11 +10,10 @@
 
 #include "QtPrinters.h"
 #include "blindscan/BlindScanSweep.h"
-#include "blindscan/LibraryScanTuner.h"
 #include "config/IniFile.h"
 #include "platform/Clock.h"
 #include "tuner/SymbolRate.h"
-#include "tuner/TunerLibrary.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 constexpr int32_t kLo1 = 9750000, kLo2 = 10600000, kSwitch = 11700000;
@@ -71,9 +70,7 @@ public:
     PositionContext readContext(int) override {
         PositionContext c;
         c.boxes = boxes;
-        c.lof1Khz = kLo1;
-        c.lof2Khz = kLo2;
-        c.lofSwitchKhz = kSwitch;
+        c.lofs = {kLo1, kLo2, kSwitch};
         return c;
     }
     double thresholdDb() override { return 45.0; }  // the form's default " -45.0"
@@ -132,10 +129,9 @@ protected:
     std::vector<const TruthCarrier*> scan(float factor, bool extra = false) {
         host_.boxes.scanFactor = factor;
         host_.boxes.extra = extra;
-        LibraryScanTuner tuner(library_, &clock_);
         FoundCarrierTable table;
         SignalInfoRec rec{};
-        runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, tuner, rec, table);
+        runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, library_, clock_, rec, table);
         std::vector<const TruthCarrier*> found;
         for (int n = 1; n <= table.TransponderCount; ++n) {
             const SignalInfoRec& r = table.FoundInfo[n];
@@ -153,7 +149,7 @@ protected:
     }
 
     VirtualClock clock_;
-    TunerLibrary library_;
+    TunerDevice library_;
     Sky sky_;
     SkyHost host_;
 };

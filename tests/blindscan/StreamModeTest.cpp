@@ -9,7 +9,7 @@
 #include "QtPrinters.h"
 #include "blindscan/CandidateScan.h"
 #include "platform/Clock.h"
-#include "tuner/TunerLibrary.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(StreamMode, EachKindOfCarrierIsNamedByTheModeRule) {
 
     VirtualClock clock;
     setAppClock(&clock);
-    TunerLibrary library;
+    TunerDevice library;
     ASSERT_TRUE(library.load(dir.filePath("libStreamReader.so"))) << library.lastError().toStdString();
     library.setTimeSource(&appClockNowMs);
     ASSERT_NE(library.StartDVBEx(0), 0);

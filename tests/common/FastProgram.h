@@ -1,5 +1,6 @@
 // The real program as under --fast: a temporary program directory with the built tuner library,
 // Sky.ini and the position tables, a virtual clock and scripted dialogs; start-up has finished.
+// A test may hand in its own tuner device (loaded by the test) instead of the program's.
 #pragma once
 
 #include <QDir>
@@ -19,14 +20,14 @@ struct FastProgram {
     ScriptedDialogs dialogs;
     std::unique_ptr<Program> program;
 
-    FastProgram() {
+    explicit FastProgram(TunerDevice* device = nullptr) {
         const QString built = SKALVION_PROGRAM_DIR;
         for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions"})
             QFile::link(built + "/" + name, dir.path() + "/" + name);
         QDir::setCurrent(dir.path());
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
+        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true, device);
         program->start();
         for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
     }

@@ -5,28 +5,34 @@
 #include <cstdio>
 
 #include "FastProgram.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 
 constexpr int kMode1Mhz = 0, kMode3Mhz = 1;
 
+// The library itself, counting the level readings and what each one moved the clock on by.
+struct CountingDevice : TunerDevice {
+    int calls = 0;
+    int64_t libraryMs = 0;
+    int32_t RFScan(int32_t f, int32_t pol, int32_t lo1, int32_t lo2, int32_t sw, double* level) override {
+        const int64_t before = appClock().nowMs();
+        const int32_t ok = TunerDevice::RFScan(f, pol, lo1, lo2, sw, level);
+        libraryMs += appClock().nowMs() - before;
+        ++calls;
+        return ok;
+    }
+};
+
 TEST(RegistrationTime, FastRunReportsTheTimeTheReadingsCost) {
-    FastProgram p;
+    CountingDevice device;
+    ASSERT_TRUE(device.load(QStringLiteral(SKALVION_PROGRAM_DIR "/libStreamReader.so"))) << device.lastError().toStdString();
+    FastProgram p(&device);
     TForm1& f1 = p.program->form1;
     ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
     SpectrumContext& sp = f1.SpectrumData;
-    // Count the readings and what each one moved the clock on by.
-    int calls = 0;
-    int64_t libraryMs = 0;
-    const auto read = sp.RFScan;
-    ASSERT_TRUE(read);
-    sp.RFScan = [&](int32_t f, int32_t pol, int32_t lo1, int32_t lo2, int32_t sw, double* level) {
-        const int64_t before = p.clock.nowMs();
-        const int32_t ok = read(f, pol, lo1, lo2, sw, level);
-        libraryMs += p.clock.nowMs() - before;
-        ++calls;
-        return ok;
-    };
+    int& calls = device.calls;
+    int64_t& libraryMs = device.libraryMs;
     struct Row {
         int mode;
         int64_t minMs, maxMs;  // about 2051 or 684 readings of 15 ms over 10700..12750 MHz
