@@ -395,7 +395,7 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
 
     if (sc.ifMinMhz >= sc.ifMaxMhz) {
         err << sourceName << ": IfMinMhz " << sc.ifMinMhz << " is not below IfMaxMhz " << sc.ifMaxMhz
-            << ", the tuner's input range stays 950 to 2150 MHz\n";
+            << ", the tuner's input range stays " << kDefaultIfMinMhz << " to " << kDefaultIfMaxMhz << " MHz\n";
         sc.ifMinMhz = Scenario{}.ifMinMhz;
         sc.ifMaxMhz = Scenario{}.ifMaxMhz;
     }

@@ -78,6 +78,9 @@ struct DishConfig {
     double limitDeg = 75;
 };
 
+// The usual input range of a satellite tuner (IF), MHz.
+constexpr double kDefaultIfMinMhz = 950, kDefaultIfMaxMhz = 2150;
+
 // A timed change of the sky; times in ms of the library's clock from the scenario's start.
 struct SkyEvent {
     enum class Kind { CarrierOff, CarrierOn, Fade, Nudge };
@@ -105,7 +108,7 @@ struct Scenario {
     int signalMs = 5;             // a status reading (SNR, BER, signal record, PLS/MIS selection)
     int iqMs = 20;                // an IQ capture: this plus the points' own time at the symbol rate
     // The tuner's input range (IF), MHz: calls outside it fail.
-    double ifMinMhz = 950, ifMaxMhz = 2150;
+    double ifMinMhz = kDefaultIfMinMhz, ifMaxMhz = kDefaultIfMaxMhz;
     double latitudeDeg = 50.5, longitudeDeg = 30.5;
     DishConfig dish;
     std::vector<LnbConfig> lnbs;

@@ -33,6 +33,9 @@ struct BandView {
 
 class SkyModel {
 public:
+    // The usual tuner input range (IF, kHz); a scenario may set another.
+    static constexpr double kIfMinKhz = kDefaultIfMinMhz * 1000, kIfMaxKhz = kDefaultIfMaxMhz * 1000;
+
     // Whether an IF (kHz) lies in the tuner's input range.
     bool inInputRange(double ifKhz) const {
         return ifKhz >= sc_.ifMinMhz * 1000.0 && ifKhz <= sc_.ifMaxMhz * 1000.0;
