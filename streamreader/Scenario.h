@@ -78,8 +78,9 @@ struct DishConfig {
     double limitDeg = 75;
 };
 
-// The usual input range of a satellite tuner (IF), MHz.
-constexpr double kDefaultIfMinMhz = 950, kDefaultIfMaxMhz = 2150;
+// Input range (IF, MHz) of a current satellite tuner: the L band of 950 to 2150 MHz with 25 MHz
+// to spare at each end, so that an LNB whose oscillator is a few MHz off still reaches its band edges.
+constexpr double kDefaultIfMinMhz = 925, kDefaultIfMaxMhz = 2175;
 
 // A timed change of the sky; times in ms of the library's clock from the scenario's start.
 struct SkyEvent {

@@ -100,10 +100,12 @@ TEST(InputRange, CallsOutsideTheTunersInputRangeFail) {
         bool works;
     };
     const Row rows[] = {
-        {"949 MHz", "", 949, false},
-        {"950 MHz", "", 950, true},
-        {"2150 MHz", "", 2150, true},
-        {"2151 MHz", "", 2151, false},
+        {"924 MHz", "", 924, false},
+        {"925 MHz", "", 925, true},
+        {"948 MHz: the band edge with the oscillator 2 MHz high", "", 948, true},
+        {"2175 MHz", "", 2175, true},
+        {"2176 MHz", "", 2176, false},
+        {"949 MHz with a range from 950", "IfMinMhz=950\n", 949, false},
         {"900 MHz with a range from 900", "IfMinMhz=900\n", 900, true},
         {"2400 MHz with a range up to 2450", "IfMaxMhz=2450\n", 2400, true},
     };
