@@ -1,5 +1,7 @@
 #include "tuner/TunerDevice.h"
 
+#include <cmath>
+
 #include <dlfcn.h>
 
 struct TunerDevice::Api {
@@ -78,15 +80,41 @@ int32_t TunerDevice::SetChannelExEx(int32_t freqKhz, int32_t symbolRateSps, int3
                                      int32_t lof2Khz, int32_t lofSwitchKhz) {
     TUNER_CALL(SetChannelExEx, freqKhz, symbolRateSps, polarization, 0, lof1Khz, lof2Khz, lofSwitchKhz, 0, 0, 0, 0);
 }
-int32_t TunerDevice::GetSignalEx(float* snrDb, float* ber) { TUNER_CALL(GetSignalEx, snrDb, ber); }
+// A reading that is not a number (a driver may report the log of zero power as -inf) is a failed call:
+// the caller keeps its previous value, as after any failure.
+int32_t TunerDevice::GetSignalEx(float* snrDb, float* ber) {
+    if (!api_ || !api_->GetSignalEx) return 0;
+    float snr = 0, b = 0;
+    const int32_t r = api_->GetSignalEx(&snr, &b);
+    if (r == 0 || !std::isfinite(snr) || !std::isfinite(b)) return 0;
+    *snrDb = snr;
+    *ber = b;
+    return r;
+}
 int32_t TunerDevice::GetSignalExEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* levelDbm, float* snrDb,
                                     float* ber) {
-    TUNER_CALL(GetSignalExEx, locked, qualityPercent, levelDbm, snrDb, ber);
+    if (!api_ || !api_->GetSignalExEx) return 0;
+    uint8_t l = 0, q = 0;
+    int32_t level = 0;
+    float snr = 0, b = 0;
+    const int32_t r = api_->GetSignalExEx(&l, &q, &level, &snr, &b);
+    if (r == 0 || !std::isfinite(snr) || !std::isfinite(b)) return 0;
+    *locked = l;
+    *qualityPercent = q;
+    *levelDbm = level;
+    *snrDb = snr;
+    *ber = b;
+    return r;
 }
 int32_t TunerDevice::SignalInfo(SignalInfoRec* record) { TUNER_CALL(SignalInfo, record); }
 int32_t TunerDevice::RFScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                              int32_t lofSwitchKhz, double* levelDbm) {
-    TUNER_CALL(RFScan, freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, levelDbm);
+    if (!api_ || !api_->RFScan) return 0;
+    double level = 0;
+    const int32_t r = api_->RFScan(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, &level);
+    if (r == 0 || !std::isfinite(level)) return 0;
+    *levelDbm = level;
+    return r;
 }
 int32_t TunerDevice::BLScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
                              int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <dlfcn.h>
 
 #include "ProgramRun.h"
@@ -145,8 +146,28 @@ TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
     EXPECT_STREQ(calls(), "StopDVB;StartDVBEx(3);StopDVB;StartDVBEx(3);");
     dlclose(lib);
     // Functions the library lacks fail instead of crashing.
-    double level = 1;
-    EXPECT_EQ(run.f().Tuner.RFScan(11000000, 0, 9750000, 10600000, 11700000, &level), 0);
+    SignalInfoRec record{};
+    EXPECT_EQ(run.f().Tuner.BLScanEx(11000000, 10000, 0, 9750000, 10600000, 11700000, 1000000, 0, &record), 0);
+    // A reading that is not a number is a failed call: the caller's value stays.
+    void* fake = dlopen(FAKE_TUNER_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(fake, nullptr);
+    auto setReadings = reinterpret_cast<void (*)(double, float)>(dlsym(fake, "FakeTunerSetReadings"));
+    ASSERT_NE(setReadings, nullptr);
+    struct Case {
+        double level;
+        float snr;
+    };
+    const Case cases[] = {{-45.5, 9.5f}, {std::nan(""), 9.5f}, {-HUGE_VAL, std::nanf("")}, {-40.0, HUGE_VALF}};
+    for (const Case& c : cases) {
+        setReadings(c.level, c.snr);
+        double level = 1;
+        float snr = 2, ber = 3;
+        EXPECT_EQ(run.f().Tuner.RFScan(11000000, 0, 9750000, 10600000, 11700000, &level) != 0, std::isfinite(c.level));
+        EXPECT_EQ(level, std::isfinite(c.level) ? c.level : 1.0);
+        EXPECT_EQ(run.f().Tuner.GetSignalEx(&snr, &ber) != 0, std::isfinite(c.snr));
+        EXPECT_EQ(snr, std::isfinite(c.snr) ? c.snr : 2.0f);
+    }
+    dlclose(fake);
 }
 
 TEST(Startup, TheDeviceHandedToTheProgramServesStartupStartAndShutdown) {

@@ -2,6 +2,8 @@
 // directory; the spectrum is read with RFScan at 1 MHz per column and handed to the scan.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QDir>
 #include <cstdio>
 #include <QFile>
@@ -139,16 +141,20 @@ TEST(ProgramBlindscan, ExtraFindsEveryCarrierTheDefaultScanFinds) {
     };
     const int64_t standardMs = scanBoth();
     const int standardRows = t.TransponderCount;
+    ASSERT_GE(standardRows, 25);
+    // A carrier found again updates its row: the Extra scan starts from an empty table.
+    std::vector<std::pair<int32_t, int32_t>> standard;  // frequency (100 kHz), polarization code
+    for (int i = 1; i <= standardRows; ++i) standard.emplace_back(t.FoundFreq[i], t.FoundInfo[i].PolCode);
+    p.program->state.Found.clear();
     f1.CheckBox33->setChecked(true);
     const int64_t extraMs = scanBoth();
-    ASSERT_GE(standardRows, 25);
-    for (int i = 1; i <= standardRows; ++i) {
+    for (const auto& [freq, pol] : standard) {
         bool again = false;
-        for (int j = standardRows + 1; j <= t.TransponderCount; ++j)
-            again |= t.FoundInfo[j].PolCode == t.FoundInfo[i].PolCode && std::abs(t.FoundFreq[j] - t.FoundFreq[i]) <= 2;
-        EXPECT_TRUE(again) << "not found with Extra: " << t.FoundFreq[i] << " pol " << t.FoundInfo[i].PolCode;
+        for (int j = 1; j <= t.TransponderCount; ++j)
+            again |= t.FoundInfo[j].PolCode == pol && std::abs(t.FoundFreq[j] - freq) <= 2;
+        EXPECT_TRUE(again) << "not found with Extra: " << freq << " pol " << pol;
     }
-    EXPECT_GE(t.TransponderCount - standardRows, standardRows);
+    EXPECT_GE(t.TransponderCount, standardRows);
     // A full H+V sweep of the Ku band: minutes of searches, as on a real card.
     EXPECT_GE(standardMs, 60000);
     EXPECT_LE(standardMs, 600000);

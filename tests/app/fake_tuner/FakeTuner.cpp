@@ -1,5 +1,6 @@
 // A tuner library for tests: two devices, capability value 2057, and a record of the calls made.
-// It lacks most functions on purpose (a missing function must count as a failed call).
+// It lacks most functions on purpose (a missing function must count as a failed call); RFScan and
+// GetSignalEx report readings a test sets, also ones that are not numbers.
 #include <cstdio>
 #include <string>
 
@@ -7,6 +8,8 @@
 
 namespace {
 std::string calls;
+double rfLevel = -45.5;
+float snr = 9.5f;
 }
 
 extern "C" {
@@ -28,6 +31,20 @@ SR_API int32_t StopDVB(void) {
     return 1;
 }
 SR_API int32_t GetCaps(void) { return 2057; }
+SR_API int32_t RFScan(int32_t, int32_t, int32_t, int32_t, int32_t, double* level) {
+    *level = rfLevel;
+    return 1;
+}
+SR_API int32_t GetSignalEx(float* snrDb, float* ber) {
+    *snrDb = snr;
+    *ber = 0;
+    return 1;
+}
+// The readings the two calls above report (a driver may report NaN or -inf).
+SR_API void FakeTunerSetReadings(double levelDbm, float snrDb) {
+    rfLevel = levelDbm;
+    snr = snrDb;
+}
 SR_API const char* FakeTunerCalls(void) { return calls.c_str(); }
 SR_API void FakeTunerReset(void) { calls.clear(); }
 }
