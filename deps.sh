@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-dejavu-core
+  ffmpeg vlc mpv openbox xdotool
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,4 +9,11 @@ void addDumps(Automation& automation, TForm1& form1) {
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
     });
+    // `dump programmes`, `dump stream`: the programme list of the PSI/SI report and the capture.
+    automation.addDump("programmes", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpProgrammes(args, out);
+    });
+    automation.addDump("stream", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpStream(args, out);
+    });
 }

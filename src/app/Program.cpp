@@ -34,6 +34,7 @@ void Program::start() {
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
+    form1.connectStreamHandlers();
     form0.connectBlindscanHandlers();
     form1.FormCreate();
     form1.show();

@@ -263,6 +263,8 @@ void TForm1::FormClose() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     stopOutsideTools();
     Button12Click();
+    // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
+    if (Timer5->isActive()) Timer5Timer();
     Tuner.StopDVB();
     saveSettings();
     QApplication::restoreOverrideCursor();

@@ -36,11 +36,11 @@ QString defaultParserToolPath(ParserTool tool) {
     static const std::array<const char*, kParserToolCount> paths = {
         "/usr/bin/java",
         "C:/TSReaderLite/TSReaderLite.exe",
-        "C:/Cool.stf/TSReader/TSReader.exe",
+        "tsreport",  // our PSI/SI analyser, in the program directory
         "C:/TransEdit/TransEdit.exe",
         "C:\\Abc\\4T2 Content Analyser\\ABC4T2ContentAnalyser.exe",
         "/usr/bin/vlc",
-        "C:/MPC-BE x64/mpc-be64.exe",
+        "/usr/bin/mpv",
     };
     return QString::fromLatin1(paths[size_t(tool)]);
 }

@@ -22,7 +22,9 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
+#include "platform/WindowSteering.h"
 #include "spectrum/SpectrumContext.h"
+#include "stream/StreamRelay.h"
 #include "tuner/Meters.h"
 #include "tuner/TunerLibrary.h"
 #include "tuner/TuningDevice.h"
@@ -36,6 +38,7 @@ class TForm3;
 class TForm4;
 class TForm6;
 class QLineEdit;
+class QComboBox;
 class VoicePlayer;
 struct DiseqcMessage;
 class QTextStream;
@@ -297,6 +300,55 @@ public:
     // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
+
+    // --- transport stream: capture, recording and relay, PSI/SI report, players, outside tools and
+    // screenshots (defined in src/stream/)
+    StreamRelay Relay;                        // recording file and UDP relay, shared with the stream thread
+    int32_t RecordingLimitKib = 500;
+    int32_t FilterHandle = 0;
+    bool FilterSet = false;
+    WindowId PlayerWindow = 0, MpcWindow = 0, TsrWindow = 0, InspectorWindow = 0, AnalyserWindow = 0,
+             TransEditWindow = 0;
+    int64_t PlayerPid = 0, MpcPid = 0, TsrPid = 0, InspectorPid = 0, AnalyserPid = 0, TransEditPid = 0;
+    QString ProgrammeTitle = QStringLiteral(" ");
+    QString ReportPath;                       // the current PSI/SI report
+    int ProgrammeCount = 0;
+    int IndicatorStep = 1;
+    void connectStreamHandlers();
+    void Button55Click();                     // "Set Filters"
+    void IdUDPClient1Connected();
+    void Timer5Timer();
+    void Label36Click() {}
+    void Button56Click();                     // "Get  PSI"
+    void Button59Click();                     // "Get  SID"
+    void Button51Click();                     // "TSReader Lite"
+    void ComboBox6Click();
+    void Button57Click();                     // "Show Program №"
+    void Button53Click();                     // "View Content"
+    void Button54Click();                     // "Close View"
+    void Button43Click();                     // "Stop  VLC"
+    void Timer6Timer();
+    void Button52Click();                     // DVB Inspector
+    void Button58Click();                     // TSReader
+    void Button64Click();                     // TransEdit
+    void Button46Click();                     // ABC 4T2
+    void Button41Click();                     // "Start  VLC"
+    void Button44Click();                     // "Start  MPC-BE"
+    void Button47Click();                     // close TSReader
+    void Button39Click();                     // close ABC 4T2
+    void Button65Click();                     // close TransEdit
+    void Button50Click();                     // close DVB Inspector
+    void Button7Click();                      // screenshot of an outside tool
+    void Button61Click();                     // screenshot of the spectrum window
+    void Button42Click();                     // screenshot of the player
+    QString currentFreqTag(const QLineEdit* frequencyEdit, const QComboBox* polarizationBox) const;
+    QString buildReportPath();                // builds the report path afresh, creating its folder
+    // A tool's configured path; a relative one lies in the program directory (the report tool's).
+    QString toolPath(ParserTool tool) const;
+    // `dump programmes` and `dump stream` of the automation.
+    QString dumpProgrammes(const QStringList& args, QTextStream& out);
+    QString dumpStream(const QStringList& args, QTextStream& out);
+    // --- end transport stream
 
     // Values read at start-up that the settings file writes back
     Settings settings;
