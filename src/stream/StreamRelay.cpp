@@ -65,7 +65,7 @@ void StreamRelay::closeSocket() {
     ::close(fd);
 }
 
-bool StreamRelay::startRecording(const QString& path) {
+bool StreamRelay::startRecording(const QString& path, uint64_t limitBytes) {
     stopRecording();
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -74,6 +74,7 @@ bool StreamRelay::startRecording(const QString& path) {
         return false;
     }
     recordedBytes_.store(0);
+    limitBytes_.store(limitBytes);
     file_.store(fd);
     recording_.store(true);
     return true;
@@ -99,7 +100,8 @@ void StreamRelay::waitUntilNoDelivery() const { waitForZero(inside_); }
 void StreamRelay::deliver(const uint8_t* data, int32_t size) {
     if (!data || size <= 0) return;
     inside_.fetch_add(1);
-    if (recording_.load()) {
+    // The file stops growing at its limit even when the user-interface thread looks late.
+    if (recording_.load() && recordedBytes_.load(std::memory_order_relaxed) < limitBytes_.load(std::memory_order_relaxed)) {
         const int fd = file_.load();
         if (fd >= 0) {
             size_t done = 0;

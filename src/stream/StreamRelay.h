@@ -71,9 +71,10 @@ public:
     void closeSocket();
     bool socketOpen() const { return socket_.load() >= 0; }
 
-    // Creates the recording file anew and starts appending to it. False (with errorText) when it
-    // cannot be created; the relay and the byte total go on without it.
-    bool startRecording(const QString& path);
+    // Creates the recording file anew and starts appending to it; chunks are appended while the
+    // file holds fewer than limitBytes. False (with errorText) when it cannot be created; the relay
+    // and the byte total go on without it.
+    bool startRecording(const QString& path, uint64_t limitBytes = UINT64_MAX);
     // Stops appending and closes the file once no write to it can be in progress.
     void stopRecording();
     bool recording() const { return recording_.load(); }
@@ -102,6 +103,7 @@ private:
     std::atomic<bool> recording_{false};
     std::atomic<int> inside_{0};  // deliveries in progress
     std::atomic<uint64_t> byteTotal_{0}, recordedBytes_{0}, datagrams_{0}, sendErrors_{0}, writeErrors_{0};
+    std::atomic<uint64_t> limitBytes_{UINT64_MAX};
     DatagramSplitter splitter_;   // stream thread only
     QString error_;
 };

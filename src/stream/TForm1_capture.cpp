@@ -9,13 +9,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
+#include "StreamReaderCaps.h"
 #include "stream/PlayerLaunch.h"
+#include "tuner/TunerDevice.h"
 #include "ui/FormBuild.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 namespace {
-constexpr int kMultistreamCapability = 2048;  // DeviceCaps bit of multistream (MIS) support
 constexpr int32_t kWholeStreamPid = 8192;
 
 // The first five characters of a MiB figure, as the progress texts show it.
@@ -53,15 +54,16 @@ void TForm1::Button55Click() {
     setStatus(QStringLiteral(" Create TS File, please  wait"));
     repaint();
     clock.sleep(2500);
-    const bool recording = Relay.startRecording(s.TsFileName);
+    // The recording wait ends once the total passes the limit; the file holds at most that much.
+    const bool recording = Relay.startRecording(s.TsFileName, (uint64_t(RecordingLimitKib) + 1) * 1024);
     repaint();
     clock.sleep(250);
     pumpMessages();
 
     // The input stream of a multistream carrier.
-    if ((s.DeviceCaps & kMultistreamCapability) && ComboBox13->isEnabled()) {
+    if ((s.DeviceCaps & kCapMisSel) && ComboBox13->isEnabled()) {
         const int id = strToIntDef(ComboBox13->currentText(), 0);
-        if (!tuningDevice().MISSel(-1, uint8_t(id), 255))
+        if (!Tuner.MISSel(-1, uint8_t(id), 255))
             appDialogs().message(this, QString(), QStringLiteral("MISSel  ") + QString::number(id) + QStringLiteral("  failed !"),
                                  Dialogs::Buttons::Ok);
         clock.sleep(250);

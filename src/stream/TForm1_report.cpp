@@ -14,6 +14,7 @@
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
+#include "stream/PlayerWindows.h"
 #include "stream/ProgrammeList.h"
 #include "ui/FormBuild.h"
 #include "ui/TForm0.h"
@@ -218,13 +219,7 @@ void TForm1::Button57Click() {
         return;
     }
     PlayerPid = pid;
-    const QString wanted = relay ? kVlcRelayTitle : kVlcFileTitle;
-    WindowId w = 0;
-    for (int i = 0; i < 200 && !w; ++i) {
-        w = x11.findWindow(wanted);
-        pumpMessages();
-        if (!w) clock.sleep(100);
-    }
+    const WindowId w = waitForWindow(relay ? kVlcRelayTitle : kVlcFileTitle, 200);
     if (!w) {
         Button43Click();
         setStatus(QStringLiteral(" The launch of the VLС failed. Try again  "));
@@ -256,15 +251,7 @@ void TForm1::Button57Click() {
         pumpMessages();
         clock.sleep(200);
     }
-    if (PlayerWindow) {
-        x11.activate(PlayerWindow);
-        x11.sendKeys(PlayerWindow, QStringLiteral("ctrl+q"));
-    }
-    for (int i = 0; i < 100 && processRunning(PlayerPid); ++i) clock.sleep(50);
-    terminateProcess(PlayerPid);
-    endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
-    PlayerWindow = 0;
-    PlayerPid = 0;
+    closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
 }
 
 void TForm1::Timer6Timer() { Timer6->stop(); }

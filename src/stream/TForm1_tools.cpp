@@ -9,6 +9,7 @@
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
+#include "stream/PlayerWindows.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -336,11 +337,7 @@ void TForm1::Button41Click() {
                               s.ProgramDir, true);
     if (PlayerPid) {
         clock.sleepWithMessages(300);
-        WindowId w = 0;
-        for (int i = 0; i < 201 && !w; ++i) {
-            w = x11.findWindow(kVlcRelayTitle);
-            if (!w) clock.sleepWithMessages(100);
-        }
+        const WindowId w = waitForWindow(kVlcRelayTitle, 201);
         if (!w) {
             QApplication::restoreOverrideCursor();
             Button43Click();
@@ -364,15 +361,7 @@ void TForm1::Button41Click() {
         x11.activate(w);
         // The player runs until a stop is asked for.
         while (s.StopFlag == 0) clock.sleepWithMessages(150);
-        if (PlayerWindow) {
-            x11.activate(PlayerWindow);
-            x11.sendKeys(PlayerWindow, QStringLiteral("ctrl+q"));
-        }
-        for (int i = 0; i < 100 && processRunning(PlayerPid); ++i) clock.sleep(50);
-        terminateProcess(PlayerPid, 300);
-        endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
-        PlayerWindow = 0;
-        PlayerPid = 0;
+        closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
         clock.sleep(150);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -404,11 +393,7 @@ void TForm1::Button44Click() {
         QApplication::restoreOverrideCursor();
         return;
     }
-    WindowId w = 0;
-    for (int i = 0; i < 201 && !w; ++i) {
-        w = x11.findWindow(kMpvRelayTitle);
-        if (!w) clock.sleepWithMessages(100);
-    }
+    const WindowId w = waitForWindow(kMpvRelayTitle, 201);
     if (!w) {
         QApplication::restoreOverrideCursor();
         Button43Click();
@@ -423,12 +408,6 @@ void TForm1::Button44Click() {
     MpcWindow = w;
     QApplication::restoreOverrideCursor();
     while (s.StopFlag == 0) clock.sleepWithMessages(150);
-    // mpv ends on "q".
-    x11.activate(MpcWindow);
-    x11.sendKeys(MpcWindow, QStringLiteral("q"));
-    for (int i = 0; i < 100 && processRunning(MpcPid); ++i) clock.sleep(50);
-    terminateProcess(MpcPid, 300);
-    MpcWindow = 0;
-    MpcPid = 0;
+    closePlayer(MpcWindow, MpcPid, QStringLiteral("q"), mpv);  // mpv ends on "q"
     clock.sleep(150);
 }

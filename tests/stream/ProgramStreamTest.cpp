@@ -107,6 +107,7 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     EXPECT_FALSE(f.Relay.recording());
     const qint64 size = QFileInfo(p.state().TsFileName).size();
     EXPECT_GT(size, qint64(f.RecordingLimitKib) * 1024);
+    EXPECT_LE(size, qint64(f.RecordingLimitKib + 1) * 1024 + kRelayDatagramBytes);
     EXPECT_EQ(size % 188, 0);
     EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
     // The relay runs on after the file is closed.

@@ -152,6 +152,21 @@ TEST(StreamRelay, RelaysEveryChunkAsDatagramsAndRecordsTheFile) {
     EXPECT_EQ(relay.sendErrors(), 0u);
 }
 
+TEST(StreamRelay, TheFileStopsGrowingAtItsLimitWhileTheRelayGoesOn) {
+    QTemporaryDir dir;
+    Receiver rx;
+    StreamRelay relay;
+    ASSERT_TRUE(relay.openSocket(rx.port));
+    const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
+    ASSERT_TRUE(relay.startRecording(dir.filePath("TS.ts"), 3 * chunk.size() + 1));
+    for (int i = 0; i < 10; ++i) relay.deliver(chunk.data(), int32_t(chunk.size()));
+    EXPECT_EQ(relay.recordedBytes(), 4 * chunk.size());  // whole chunks until the limit is passed
+    EXPECT_EQ(relay.byteTotal(), 10 * chunk.size());
+    EXPECT_EQ(rx.drain().size(), 10u);
+    relay.stopRecording();
+    EXPECT_EQ(QFile(dir.filePath("TS.ts")).size(), qint64(4 * chunk.size()));
+}
+
 TEST(StreamRelay, FileThatCannotBeCreatedLeavesTheRelayRunning) {
     Receiver rx;
     StreamRelay relay;
