@@ -1,5 +1,7 @@
 #include "stream/PlayerWindows.h"
 
+#include <QThread>
+
 #include "platform/Clock.h"
 #include "platform/Processes.h"
 
@@ -7,7 +9,10 @@ WindowId waitForWindow(const QString& title, int tries, int gapMs) {
     const WindowSteering& x11 = WindowSteering::instance();
     for (int i = 0; i < tries; ++i) {
         if (const WindowId w = x11.findWindow(title)) return w;
-        appClock().sleepWithMessages(gapMs);
+        // The player is a real process: its window takes real time to appear, also when the
+        // program's own clock is virtual. No messages meanwhile: the relay's supervision would
+        // retitle the window before it is found here.
+        QThread::msleep(unsigned(gapMs));
     }
     return 0;
 }

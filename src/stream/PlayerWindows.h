@@ -7,8 +7,8 @@
 
 #include "platform/WindowSteering.h"
 
-// Looks up to `tries` times, `gapMs` apart (messages processed meanwhile), for a window titled
-// `title`; 0 when none appeared.
+// Looks up to `tries` times, `gapMs` of real time apart, for a window titled `title`; 0 when none
+// appeared.
 WindowId waitForWindow(const QString& title, int tries, int gapMs = 100);
 
 // Ends a player: its window gets the quit keys, the process has up to 5 s to end, then it is
