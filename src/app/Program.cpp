@@ -44,6 +44,8 @@ void Program::start() {
     form1.connectSpectrumHandlers();
     form1.connectStreamHandlers();
     form0.connectBlindscanHandlers();
+    form1.connectFeedReportHandlers();
+    form0.connectCommandHandlers();
     form1.FormCreate();
     form1.show();
 }
