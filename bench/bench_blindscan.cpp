@@ -30,6 +30,9 @@ public:
         if (next > 12700000) next = 10750000;
         return 1;
     }
+    int32_t BLScan(int32_t f, int32_t b, int32_t pol, int32_t l1, int32_t l2, int32_t sw, int32_t rate, SignalInfoRec* r) override {
+        return BLScanEx(f, b, pol, l1, l2, sw, rate, 0, r);
+    }
     std::optional<float> signalSnr() override { return 10.0f; }
     void sleepMs(int) override {}
 };

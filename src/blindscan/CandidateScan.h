@@ -20,6 +20,9 @@ public:
     virtual int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
                              int32_t lof2Khz, int32_t lofSwitchKhz, int32_t stepArg, int32_t standard,
                              SignalInfoRec* record) = 0;
+    // BLScan: the search without a standard selector (the HR spectrum's column searches).
+    virtual int32_t BLScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
+                           int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) = 0;
     // GetSignalEx: the SNR in dB, or nothing when the call failed.
     virtual std::optional<float> signalSnr() = 0;
     virtual void sleepMs(int ms) = 0;
@@ -97,6 +100,12 @@ struct PositionResult {
 // record (SignalInfoRec of the main window), preset and filled here.
 PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTuner& tuner, SignalInfoRec& record,
                                 ScanRunState& run, FoundCarrierTable& table);
+
+// A locked record that is no repeat becomes a row of the table (the caller has checked that there is
+// room): required Es/N0 and margin, mode, rounded symbol rate and occupied band, label, status line.
+// The blind scan and the HR spectrum record their carriers through this one path.
+NewCarrier recordNewCarrier(SignalInfoRec& record, const PositionContext& ctx, ScanTuner& tuner, ScanRunState& run,
+                            FoundCarrierTable& table);
 
 // The status-line text when the table has no room for another carrier.
 QString tableFullStatusText();

@@ -10,6 +10,11 @@ int32_t LibraryScanTuner::BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32
     return library_.BLScanEx(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, stepArg, standard, record);
 }
 
+int32_t LibraryScanTuner::BLScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
+                                 int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) {
+    return library_.BLScan(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, rateSps, record);
+}
+
 std::optional<float> LibraryScanTuner::signalSnr() {
     float snr = 0, ber = 0;
     if (library_.GetSignalEx(&snr, &ber) == 0) return std::nullopt;

@@ -12,6 +12,8 @@ public:
     explicit LibraryScanTuner(TunerLibrary& library, Clock* clock = nullptr) : library_(library), clock_(clock) {}
     int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                      int32_t lofSwitchKhz, int32_t stepArg, int32_t standard, SignalInfoRec* record) override;
+    int32_t BLScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
+                   int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) override;
     std::optional<float> signalSnr() override;
     void sleepMs(int ms) override;
     int32_t PLSSel(uint8_t mode, int32_t code) override;

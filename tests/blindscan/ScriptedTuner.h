@@ -16,6 +16,7 @@ struct SkyCarrier {
     int32_t symbolRateSps;
     int32_t modulation = 2, fec = 3, standard = 2, rollOff = 1;
     double snr = 10.0;
+    int32_t widthKhz = 0;  // the library's carrier width (0: not reported)
 };
 
 inline SignalInfoRec lockedRecord(int32_t freqKhz, int pol, int32_t sps, double snr = 10.0) {
@@ -65,10 +66,18 @@ public:
             rec->Fec = best->fec;
             rec->Standard = best->standard;
             rec->RollOff = best->rollOff;
+            rec->CarrierWidthKhz = best->widthKhz;
         } else {
             rec->Locked = 0;
         }
         return 1;
+    }
+    // The HR column search: the same answers, its rate argument logged.
+    std::vector<int32_t> rateArgs;
+    int32_t BLScan(int32_t freqKhz, int32_t bandKhz, int32_t pol, int32_t lof1, int32_t lof2, int32_t sw, int32_t rateSps,
+                   SignalInfoRec* rec) override {
+        rateArgs.push_back(rateSps);
+        return BLScanEx(freqKhz, bandKhz, pol, lof1, lof2, sw, rateSps, 0, rec);
     }
     std::optional<float> signalSnr() override {
         if (snrAnswers.empty()) return std::nullopt;
