@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "blindscan/CandidateScan.h"
+#include "tuner/TunerDevice.h"
 #include "blindscan/FoundTable.h"
 #include "spectrum/DynamicPainter.h"
 #include "spectrum/DynamicSpectrum.h"
@@ -24,10 +25,10 @@ constexpr double kReadingMs = 2.0;    // ReadMs of the default sky
 constexpr int kReadingsPerCycle = 7;  // anchor and six probes
 
 // Locks a 27.5 MS/s carrier every 40 MHz of the Ku band within half the search band; no time spent.
-class ZeroTimeTuner : public ScanTuner {
+class ZeroTimeTuner : public TunerDevice {
 public:
-    int32_t BLScanEx(int32_t f, int32_t band, int32_t pol, int32_t, int32_t, int32_t, int32_t, int32_t,
-                     SignalInfoRec* r) override {
+    int32_t BLScan(int32_t f, int32_t band, int32_t pol, int32_t, int32_t, int32_t, int32_t,
+                   SignalInfoRec* r) override {
         const int32_t carrier = 10720000 + ((f - 10700000 + 20000) / 40000) * 40000;
         *r = SignalInfoRec{};
         r->PolCode = pol;
@@ -43,12 +44,11 @@ public:
         r->Snr = 11.0;
         return 1;
     }
-    int32_t BLScan(int32_t f, int32_t b, int32_t pol, int32_t l1, int32_t l2, int32_t sw, int32_t rate,
-                   SignalInfoRec* r) override {
-        return BLScanEx(f, b, pol, l1, l2, sw, rate, 0, r);
+    int32_t GetSignalEx(float* snr, float* ber) override {
+        *snr = 10.0f;
+        *ber = 1e-7f;
+        return 1;
     }
-    std::optional<float> signalSnr() override { return 10.0f; }
-    void sleepMs(int) override {}
 };
 
 class DrawingHost : public HrWalkHost {

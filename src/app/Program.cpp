@@ -8,8 +8,19 @@
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 
-Program::Program(const QString& programDir, const QString& exePath, bool virtualTime)
-    : virtualTime_(virtualTime) {
+namespace {
+std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, TunerDevice* given) {
+    if (given) return nullptr;
+    auto device = std::make_unique<TunerDevice>();
+    // A missing tuner library is no crash: every call then fails and the status line says so.
+    if (!device->load(programDir + "/libStreamReader.so"))
+        std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(device->lastError()));
+    return device;
+}
+}  // namespace
+
+Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device)
+    : ownTuner_(libraryDevice(programDir, device)), tuner(device ? *device : *ownTuner_), virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
     form1.Form0 = &form0;
@@ -17,11 +28,8 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
-    // A missing tuner library is no crash: every call then fails and the status line says so.
-    if (!form1.Tuner.load(programDir + "/libStreamReader.so"))
-        std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(form1.Tuner.lastError()));
     // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
-    if (virtualTime_) form1.Tuner.setTimeSource(&appClockNowMs);
+    if (virtualTime_) tuner.setTimeSource(&appClockNowMs);
 }
 
 void Program::start() {

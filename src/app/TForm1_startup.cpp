@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
 #include "ui/TForm0.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"

@@ -9,6 +9,7 @@
 #include "blindscan/CarrierDetection.h"
 #include "blindscan/FoundTable.h"
 #include "config/NumberText.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 constexpr int32_t kMaxSymbolRateKs = 60000;
@@ -49,8 +50,10 @@ int32_t hrColumn(int64_t freqKhz, int32_t regStartMhz, int32_t dfKhz, int32_t pl
     return int32_t((freqKhz - int64_t(regStartMhz) * 1000) / std::max(1, dfKhz)) + plotLeft;
 }
 
-bool hrSameCarrier(int64_t lockedKhz, int64_t foundKhz, float mhzPerPixel) {
-    return std::llabs(lockedKhz - foundKhz) <= std::llround(3.0 * double(mhzPerPixel) * 1000.0);
+bool hrSameCarrier(int64_t lockedKhz, int64_t foundKhz, float mhzPerPixel, int32_t foundHalfBandKhz) {
+    const int64_t d = std::llabs(lockedKhz - foundKhz);
+    if (foundHalfBandKhz > 0 && d > foundHalfBandKhz) return false;
+    return d <= std::llround(3.0 * double(mhzPerPixel) * 1000.0);
 }
 
 double hrColumnSnr(double recordSnr, const std::function<std::optional<float>()>& signalSnr, double fallback) {
@@ -166,7 +169,7 @@ void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, Sp
     }
 }
 
-HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, ScanTuner& tuner, SignalInfoRec& rec,
+HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, SignalInfoRec& rec,
                        FoundCarrierTable& table, HrTrace& trace) {
     HrWalkResult r;
     const HrGeometry& g = p.Geometry;
@@ -178,12 +181,14 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, ScanTuner& tuner
 
     PositionContext ctx;
     ctx.paintPol = p.Polarization;
-    ctx.lof1Khz = p.Lof1Khz;
-    ctx.lof2Khz = p.Lof2Khz;
-    ctx.lofSwitchKhz = p.LofSwitchKhz;
+    ctx.lofs = p.Lofs;
     ctx.boxes.tbs6983 = p.Tbs6983;
     ScanRunState run;
-    std::vector<int64_t> foundKhz;   // carriers of this walk
+    struct Found {
+        int64_t khz;
+        int32_t halfBandKhz;
+    };
+    std::vector<Found> found;   // carriers of this walk
     int32_t lastShapeEnd = g.PlotLeft - 1;
     int32_t kj = 0;
     int64_t f = int64_t(p.RegStartMhz) * 1000 - df;
@@ -211,14 +216,15 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, ScanTuner& tuner
         rec.PolCode = p.Polarization;
         rec.SymbolRate = 0;
         ++r.Searched;
-        const int32_t ok = tuner.BLScan(int32_t(f), hrSearchBandKhz(limits, p.Tbs6983), p.Polarization, p.Lof1Khz,
-                                        p.Lof2Khz, p.LofSwitchKhz, limits.MinKs * 1000, &rec);
+        const int32_t ok = tuner.BLScan(int32_t(f), hrSearchBandKhz(limits, p.Tbs6983), p.Polarization, p.Lofs.lof1Khz,
+                                        p.Lofs.lof2Khz, p.Lofs.lofSwKhz, limits.MinKs * 1000, &rec);
         if (ok == 0 || rec.Locked == 0) continue;
         rec.Snr = hrColumnSnr(rec.Snr, [&] { return tuner.signalSnr(); }, p.SnrFallbackDb);
 
         const int64_t locked = rec.FreqKhz;
-        const bool repeat = std::any_of(foundKhz.begin(), foundKhz.end(),
-                                        [&](int64_t c) { return hrSameCarrier(locked, c, p.MhzPerPixel); });
+        const bool repeat = std::any_of(found.begin(), found.end(), [&](const Found& c) {
+            return hrSameCarrier(locked, c.khz, p.MhzPerPixel, c.halfBandKhz);
+        });
         if (repeat) {
             ++kj;
             host.repeated(kj);
@@ -244,7 +250,7 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, ScanTuner& tuner
         kj = 0;
         const int32_t libraryWidthKhz = rec.CarrierWidthKhz, librarySps = rec.SymbolRate;
         const NewCarrier carrier = recordNewCarrier(rec, ctx, tuner, run, table);
-        foundKhz.push_back(locked);
+        found.push_back({locked, carrier.occupiedKhz / 2});
         ++r.Found;
         const HrCarrierShape shape = hrCarrierShape(column(locked), librarySps, libraryWidthKhz, carrier.snr,
                                                     g.NoiseLevelDbm, df);

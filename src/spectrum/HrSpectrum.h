@@ -5,7 +5,7 @@
 // of pixel rows becomes one level per column.
 //
 // This file holds the arithmetic and the walk; the handler gives it the controls, the window and
-// the tuner through HrWalkHost and ScanTuner.
+// the tuner through HrWalkHost and the tuner device.
 #pragma once
 
 #include <QImage>
@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "StreamReaderApi.h"
+#include "config/FrequencyPlan.h"
 #include "spectrum/SpectrumArrays.h"
 
-class ScanTuner;
+class TunerDevice;
 struct FoundCarrierTable;
 struct NewCarrier;
 
@@ -43,8 +44,10 @@ int32_t hrSearchBandKhz(const SymbolRateLimits& limits, bool tbs6983);
 
 // Image column of a frequency: (f - start) div dF + PlotLeft.
 int32_t hrColumn(int64_t freqKhz, int32_t regStartMhz, int32_t dfKhz, int32_t plotLeft);
-// A lock within 3 columns' worth of MHz of a carrier found before is that carrier again.
-bool hrSameCarrier(int64_t lockedKhz, int64_t foundKhz, float mhzPerPixel);
+// A lock within 3 columns' worth of MHz of a carrier found before is that carrier again, unless it
+// lies outside that carrier's occupied band (`foundHalfBandKhz`, half of it; 0 = unknown): two carriers
+// never overlap, so a narrow neighbour 3 MHz away is another carrier even at 1.5 MHz per column.
+bool hrSameCarrier(int64_t lockedKhz, int64_t foundKhz, float mhzPerPixel, int32_t foundHalfBandKhz = 0);
 // The SNR a column's record gives: exactly 0 counts as -1; below -9.5 dB (none reported) the
 // GetSignalEx SNR, or `fallback` when that call failed too.
 double hrColumnSnr(double recordSnr, const std::function<std::optional<float>()>& signalSnr, double fallback);
@@ -108,7 +111,7 @@ struct HrWalkParams {
     int32_t DfKhz = 1000;               // SpinEdit6
     float MhzPerPixel = 1.0f;
     int32_t Polarization = 0;
-    int32_t Lof1Khz = 0, Lof2Khz = 0, LofSwitchKhz = 0;
+    LofArgs Lofs;                       // the LNB's real oscillators (the walk is in the true RF plan)
     HrGeometry Geometry;
     bool ClearLoop = true;              // "Clear the loop"
     bool Tbs6983 = false;
@@ -143,7 +146,7 @@ struct HrWalkResult {
 };
 
 // The walk from RegStartMhz to RegStopMhz. The trace starts as a textured floor.
-HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, ScanTuner& tuner, SignalInfoRec& record,
+HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, SignalInfoRec& record,
                        FoundCarrierTable& table, HrTrace& trace);
 
 // Trace columns as a polyline of the given colour (the live picture of the walk).

@@ -18,6 +18,7 @@
 #include "spectrum/TextDrawing.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm4.h"
 
 namespace {
@@ -192,9 +193,7 @@ void TForm1::hrSecondStage() {
     sp.HrRunning = 0;
 
     Form0->Shape2->show();
-    s.TuneLof1Khz = s.Lo1Khz;
-    s.TuneLof2Khz = s.Lo2Khz;
-    s.TuneLofSwKhz = s.FswapMhz * 1000;
+    s.setTuneLofs(s.realLofs());
     const int32_t pol = s.Polarization;
     const int32_t polOffset = polOffsetOf(pol);
     sp.arrays.PolOffset = polOffset;
@@ -206,14 +205,13 @@ void TForm1::hrSecondStage() {
         const int32_t i = x + sp.arrays.PaintStartMhz - plot.PlotLeft - sp.arrays.SpecBaseMhz + 5;
         if (i >= 0 && i <= kPolHalfPoints) sp.arrays.SpecWork[size_t(polOffset + i)] = s.NoiseLevelDbm;
     }
-    ScanTuner* tuner = Form0->BlindScan.tuner;
-    if (tuner && (s.DeviceCaps & kCapPlsSel)) {
+    if (s.DeviceCaps & kCapPlsSel) {
         // Searches with the default scrambling.
         ComboBox9->setCurrentIndex(0);
         SpinEdit23->setValue(1);
         s.PlsMode = 0;
         s.PlsCode = 1;
-        tuner->PLSSel(0, 1);
+        Tuner.PLSSel(0, 1);
     }
 
     const HrGeometry g = hrGeometryOf(sp.plot, Form0->SpinEdit1->value(), Form0->SpinEdit3->value(), s.NoiseLevelDbm,
@@ -224,22 +222,14 @@ void TForm1::hrSecondStage() {
     p.DfKhz = df;
     p.MhzPerPixel = plot.MhzPerPixel;
     p.Polarization = pol;
-    p.Lof1Khz = s.TuneLof1Khz;
-    p.Lof2Khz = s.TuneLof2Khz;
-    p.LofSwitchKhz = s.TuneLofSwKhz;
+    p.Lofs = s.tuneLofs();
     p.Geometry = g;
     p.ClearLoop = CheckBox53->isChecked();
     p.Tbs6983 = CheckBox29->isChecked();
 
     const QRgb color = curveColorOf(plot, pol);
     HrWalkWindow window(*this, g, color, CheckBox6->isChecked());
-    HrWalkResult r;
-    if (tuner) {
-        r = runHrWalk(p, window, *tuner, s.SignalInfo, s.Found, sp.Hr);
-    } else {
-        Edit17->setText(QStringLiteral(" No tuner library: the HR walk needs its searches"));
-        r.End = HrWalkEnd::Stopped;
-    }
+    const HrWalkResult r = runHrWalk(p, window, Tuner, s.SignalInfo, s.Found, sp.Hr);
     sp.HrLast = r;
     sp.HrShapes = window.shapes;
     sp.HrPlot = g;

@@ -17,6 +17,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/TextDrawing.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm4.h"
@@ -27,12 +28,12 @@ constexpr int kStartCycles = 330, kStart100Cycles = 1000;
 
 QRgb mainColorOf(const PlotState& plot, int32_t pol) { return pol == 1 ? plot.ColorRfV : plot.ColorRfH; }
 
-// One calibrated-on-demand reading of the library through the spectrum subsystem's RFScan.
-DynReadFn readerOf(SpectrumContext& sp, const SharedState& s) {
-    return [&sp, &s](int32_t freqKhz, int32_t pol) -> std::optional<double> {
+// One reading of the tuner with the window's oscillator arguments; nothing when the call failed.
+DynReadFn readerOf(TunerDevice& tuner, const SharedState& s) {
+    return [&tuner, &s](int32_t freqKhz, int32_t pol) -> std::optional<double> {
         double level = 0;
-        if (!sp.RFScan || sp.RFScan(freqKhz, pol, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) == 0)
-            return std::nullopt;
+        const LofArgs l = s.tuneLofs();
+        if (tuner.RFScan(freqKhz, pol, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) == 0) return std::nullopt;
         return level;
     };
 }
@@ -63,21 +64,22 @@ void TForm1::Button34Click() {
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), -50.0));
     s.Polarization = ComboBox1->currentIndex() == 1 ? 1 : 0;
     s.TunedFreq = s.TransponderFreqKhz;
-    s.TuneLof1Khz = s.Lo1Khz;
-    s.TuneLof2Khz = s.Lo2Khz;
     sp.arrays.PaintPol = s.Polarization;
     sp.arrays.SpecBaseMhz = s.BandMinMhz;
     sp.arrays.PaintStartMhz = s.RegStartMhz;
 
     DynamicSpectrum& dyn = sp.Dyn;
     dyn.place = dynamicWindowPlace(s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz, s.FswapMhz);
-    s.TuneLofSwKhz = dyn.place.LofSwitchKhz;
+    // The LNB's real oscillators; the switch argument as the window's place needs it.
+    LofArgs lofs = s.realLofs();
+    lofs.lofSwKhz = dyn.place.LofSwitchKhz;
+    s.setTuneLofs(lofs);
     dyn.main.Polarization = s.Polarization;
     dyn.other.Polarization = s.Polarization == 1 ? 0 : 1;
     Form4->CheckBox1->setText(s.Polarization == 0 ? QStringLiteral("H+v") : QStringLiteral("V+h"));
     dyn.bothPolarizations = Form4->CheckBox1->isChecked();
 
-    const DynReadFn read = readerOf(sp, s);
+    const DynReadFn read = readerOf(Tuner, s);
     const DynReadOptions opts = readOptions(*this);
     dyn.takeReference(dyn.main, read, opts);
     if (dyn.bothPolarizations) dyn.takeReference(dyn.other, read, opts);
@@ -148,10 +150,8 @@ void TForm4::Button1Click() {
     dyn.main.Polarization = Form1->ComboBox1->currentIndex() == 1 ? 1 : 0;
     dyn.other.Polarization = dyn.main.Polarization == 1 ? 0 : 1;
     // One reading at the transponder sets the level the spectrum window's scale refers to.
-    double level = 0;
-    if (Spectrum->RFScan &&
-        Spectrum->RFScan(s.TransponderFreqKhz, dyn.main.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level))
-        Spectrum->plot.TopLevelDbm = calibratedLevel(level, s.NoiseLevelDbm, s.RfScale);
+    if (const std::optional<double> level = readerOf(Form1->Tuner, s)(s.TransponderFreqKhz, dyn.main.Polarization))
+        Spectrum->plot.TopLevelDbm = calibratedLevel(*level, s.NoiseLevelDbm, s.RfScale);
     dynPlot = dynamicPlot(Image1->canvas().height(), SpinEdit1->value(), SpinEdit3->value());
     QImage axes(Image1->canvas().size(), QImage::Format_RGB32);
     drawDynamicAxes(axes, dynPlot, axesInput());
@@ -204,7 +204,7 @@ void TForm4::runLoop(bool start100) {
     const int64_t startMs = appClock().nowMs();
     dyn.startLoop();
     dyn.bothPolarizations = CheckBox1->isChecked();
-    const DynReadFn read = readerOf(*Spectrum, s);
+    const DynReadFn read = readerOf(Form1->Tuner, s);
     const int cycles = start100 ? kStart100Cycles : kStartCycles;
     for (int j = 1; j <= cycles && s.DynStopFlag != 1; ++j) {
         pumpMessages();

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "app/Program.h"
@@ -29,7 +31,8 @@ struct SkyCarrierTruth {
     double esNo;
 };
 // The scenario's carriers of a polarization whose centre lies in the range, and the LNB's LO1 error.
-std::vector<SkyCarrierTruth> scenarioCarriers(char pol, double& lo1ErrorMhz) {
+std::vector<SkyCarrierTruth> scenarioCarriers(char pol, double& lo1ErrorMhz, int32_t startMhz = kStartMhz,
+                                              int32_t stopMhz = kStopMhz, double* lo2ErrorMhz = nullptr) {
     QFile file(QStringLiteral(SKALVION_PROGRAM_DIR "/Sky.ini"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<SkyCarrierTruth> found;
@@ -42,9 +45,11 @@ std::vector<SkyCarrierTruth> scenarioCarriers(char pol, double& lo1ErrorMhz) {
         }
         if (inLnb && line.startsWith(QStringLiteral("Lo1ErrorKhz=")))
             lo1ErrorMhz = line.mid(12).section(QLatin1Char(' '), 0, 0).toDouble() / 1000.0;
+        if (inLnb && lo2ErrorMhz && line.startsWith(QStringLiteral("Lo2ErrorKhz=")))
+            *lo2ErrorMhz = line.mid(12).section(QLatin1Char(' '), 0, 0).toDouble() / 1000.0;
         const QRegularExpressionMatch m = row.match(line);
         const double mhz = m.captured(1).toDouble() / 1000.0;
-        if (inSat && m.hasMatch() && m.captured(2) == QString(QChar(pol)) && mhz > kStartMhz && mhz < kStopMhz)
+        if (inSat && m.hasMatch() && m.captured(2) == QString(QChar(pol)) && mhz > startMhz && mhz < stopMhz)
             found.push_back({mhz, m.captured(4).toDouble()});
     }
     return found;
@@ -185,4 +190,50 @@ TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
     f4.Button5Click();
     EXPECT_LT(f1.Spectrum->Dyn.cycles, 1000);
     EXPECT_FALSE(f4.loopRunning());
+}
+
+TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) {
+    SmallSkyProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    const SharedState& s = p.program->state;
+    f1.ComboBox7->setCurrentIndex(3);
+    f1.ComboBox7Click();
+    f1.ComboBox1->setCurrentIndex(0);
+    f1.ComboBox1Change();
+    auto foundMhz = [&s] {
+        std::vector<double> mhz;
+        for (int row = 1; row <= s.TransponderCount; ++row)
+            if (s.Found.FoundInfo[size_t(row)].SymbolRate >= 1000000) mhz.push_back(s.Found.FoundFreq[size_t(row)] / 10.0);
+        return mhz;
+    };
+    // A blind scan of the 6 MHz spectrum with "  MHz x0.1".
+    f1.RadioGroup1->setItemIndex(kMode6Mhz);
+    f1.RadioGroup1Click();
+    f1.Button38->click();
+    f1.CheckBox31->setChecked(true);
+    f0.Button5->click();
+    const std::vector<double> fine = foundMhz();
+    ASSERT_GE(fine.size(), 15u);
+    f0.Button2Click();  // "CleanTransp"
+
+    f1.RadioGroup1->setItemIndex(kModeDf);
+    f1.RadioGroup1Click();
+    f1.Button38->click();
+    const std::vector<double> hr = foundMhz();
+    double lo1ErrorMhz = 0;
+    // The scenario's H carriers of the whole band; above the switch frequency LO2's error moves them.
+    double lo2ErrorMhz = 0;
+    const std::vector<SkyCarrierTruth> all = scenarioCarriers('H', lo1ErrorMhz, 10700, 12750, &lo2ErrorMhz);
+    auto near = [](const std::vector<double>& list, double mhz) {
+        return std::count_if(list.begin(), list.end(), [mhz](double f) { return std::fabs(f - mhz) < 0.5; });
+    };
+    for (double f : fine) EXPECT_EQ(near(hr, f), 1) << "fine blind scan found " << f << " MHz, HR did not (or twice)";
+    for (double f : hr) {
+        const bool inScenario = std::any_of(all.begin(), all.end(), [&](const SkyCarrierTruth& t) {
+            return std::fabs(t.mhz - lo1ErrorMhz - f) < 0.5 || std::fabs(t.mhz - lo2ErrorMhz - f) < 0.5;
+        });
+        EXPECT_TRUE(inScenario) << f;
+    }
+    std::printf("Ku H: fine blind scan %zu carriers of 1 MS/s and more, HR %zu\n", fine.size(), hr.size());
 }

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "../blindscan/ScriptedTuner.h"
+#include "FakeTunerDevice.h"
+#include "blindscan/CandidateScan.h"
 #include "blindscan/FoundTable.h"
 #include "spectrum/HrSpectrum.h"
 
@@ -55,13 +56,19 @@ TEST(HrSpectrum, SameCarrierWithinThreeColumnsWorthOfFrequency) {
     struct Case {
         int64_t locked, found;
         float mhzPerPixel;
+        int32_t halfBandKhz;
         bool same;
     };
     const Case cases[] = {
-        {11000000, 11000000, 1.429f, true}, {11004287, 11000000, 1.429f, true}, {11004288, 11000000, 1.429f, false},
-        {10995713, 11000000, 1.429f, true}, {11000301, 11000000, 0.1f, false},  {11000300, 11000000, 0.1f, true},
+        {11000000, 11000000, 1.429f, 0, true},      {11004287, 11000000, 1.429f, 0, true},
+        {11004288, 11000000, 1.429f, 0, false},     {10995713, 11000000, 1.429f, 0, true},
+        {11000301, 11000000, 0.1f, 0, false},       {11000300, 11000000, 0.1f, 0, true},
+        {11004287, 11000000, 1.429f, 18563, true},  // inside a wide carrier's band
+        {11003000, 11000000, 1.429f, 1500, false},  // a 2.2 MS/s neighbour 3 MHz away: another carrier
+        {11001400, 11000000, 1.429f, 1500, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(hrSameCarrier(c.locked, c.found, c.mhzPerPixel), c.same) << c.locked;
+    for (const Case& c : cases)
+        EXPECT_EQ(hrSameCarrier(c.locked, c.found, c.mhzPerPixel, c.halfBandKhz), c.same) << c.locked << " " << c.halfBandKhz;
 }
 
 TEST(HrSpectrum, ColumnSnrFallbacks) {
@@ -191,7 +198,7 @@ HrWalkParams walkParams() {
 }  // namespace
 
 TEST(HrSpectrum, WalkFindsEachCarrierOnceAndDrawsItsShape) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
     tuner.sky = {{10720000, 0, 27500000, 2, 3, 2, 1, 11.0, 37125},
                  {10760000, 0, 2000000, 2, 3, 2, 1, 8.0, 2700},
                  {10770000, 0, 1000000, 2, 3, 2, 1, 6.0, 1350},
@@ -211,8 +218,8 @@ TEST(HrSpectrum, WalkFindsEachCarrierOnceAndDrawsItsShape) {
     for (int row = 1; row <= 3; ++row) freqs.insert(table.FoundFreq[size_t(row)]);
     EXPECT_EQ(freqs, (std::set<int32_t>{107200, 107600, 107700}));
     // Search arguments: half the maximum symbol rate, the minimum in S/s.
-    EXPECT_TRUE(std::all_of(tuner.bandArgs.begin(), tuner.bandArgs.end(), [](int32_t b) { return b == 5000; }));
-    EXPECT_TRUE(std::all_of(tuner.rateArgs.begin(), tuner.rateArgs.end(), [](int32_t r) { return r == 1000000; }));
+    EXPECT_TRUE(std::all_of(tuner.blScanBandArgs.begin(), tuner.blScanBandArgs.end(), [](int32_t b) { return b == 5000; }));
+    EXPECT_TRUE(std::all_of(tuner.blScanRateArgs.begin(), tuner.blScanRateArgs.end(), [](int32_t r) { return r == 1000000; }));
     // The walk jumps past each carrier instead of searching every column of it.
     EXPECT_EQ(r.Searched, r.Columns);
     EXPECT_LT(r.Columns, 100);
@@ -229,7 +236,7 @@ TEST(HrSpectrum, WalkFindsEachCarrierOnceAndDrawsItsShape) {
 }
 
 TEST(HrSpectrum, ColumnsBelowTheThresholdAreNotSearched) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
     tuner.sky = {{10720000, 0, 27500000, 2, 3, 2, 1, 11.0, 37125}};
     FakeHrHost host;
     host.threshold = -40.0;  // above the whole guide
@@ -240,11 +247,11 @@ TEST(HrSpectrum, ColumnsBelowTheThresholdAreNotSearched) {
     EXPECT_EQ(r.Searched, 0);
     EXPECT_EQ(r.Found, 0);
     EXPECT_GT(r.Columns, 99);
-    EXPECT_TRUE(tuner.searchedKhz.empty());
+    EXPECT_TRUE(tuner.blScanKhz.empty());
 }
 
 TEST(HrSpectrum, WalkEndsAfterTwoHundredFiftyRepeats) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
     SignalInfoRec same = lockedRecord(10701000, 0, 1000000, 9.0);
     for (int i = 0; i < 400; ++i) tuner.script.push_back({1, same});
     FakeHrHost host;
@@ -264,7 +271,7 @@ TEST(HrSpectrum, WalkEndsAfterTwoHundredFiftyRepeats) {
 }
 
 TEST(HrSpectrum, StopAndJumpSteerTheWalk) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
     FakeHrHost host;
     host.jump = 10790000;
     SignalInfoRec rec{};
@@ -272,8 +279,8 @@ TEST(HrSpectrum, StopAndJumpSteerTheWalk) {
     HrTrace trace;
     HrWalkResult r = runHrWalk(walkParams(), host, tuner, rec, table, trace);
     EXPECT_EQ(r.End, HrWalkEnd::Finished);
-    ASSERT_FALSE(tuner.searchedKhz.empty());
-    EXPECT_EQ(tuner.searchedKhz.front(), 10790000);
+    ASSERT_FALSE(tuner.blScanKhz.empty());
+    EXPECT_EQ(tuner.blScanKhz.front(), 10790000);
     EXPECT_EQ(host.jump, 0);
 
     FakeHrHost stopping;

@@ -1,0 +1,128 @@
+// The tuner library's calls on a Linux DVB-S/S2 frontend (DVB API v5, raw ioctls on the kernel's
+// uapi headers). One instance behind the C interface; every public member locks it. The kernel
+// is reached only through a DvbSeam.
+//
+// What a mainline driver cannot do is approximated and said so in the capability bits: RFScan
+// tunes a narrow dummy carrier and reads the tuner's signal strength, BLScan steps a normal tune
+// across the search band with the hinted and a few common symbol rates, IQScan fails.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DvbSeam.h"
+#include "StreamReaderApi.h"
+
+class LinuxDvbTuner {
+public:
+    // A frontend found by checkForDvb.
+    struct Device {
+        int adapter = 0, frontend = 0;
+        std::string name;   // FE_GET_INFO name + " (adapterA/frontendF)"
+        bool busy = false;  // another program holds it for writing
+    };
+
+    // Capability bits the calls rely on.
+    static constexpr int32_t kCapSignalEx = 8, kCapDiseqc10 = 32, kCapDiseqc1x = 64, kCapRfScan = 256,
+                             kCapBlScan = 512, kCapMisSel = 2048, kCapSigInfo = 8192, kCapPlsSel = 262144;
+
+    // Symbols rates (S/s) the blind search tries after the caller's hint.
+    static const std::vector<int32_t>& commonSymbolRates();
+    // How long a tune may take to lock at a symbol rate: the demodulator's acquisition time grows
+    // as the rate falls (ms).
+    static int lockTimeoutMs(int32_t symbolRateSps);
+    // Offset (kHz) from the tuned frequency within which the demodulator is assumed to pull in a
+    // carrier; the blind search steps by it.
+    static int32_t captureRangeKhz(int32_t symbolRateSps);
+
+    explicit LinuxDvbTuner(const DvbSeam& seam = systemDvbSeam());
+    ~LinuxDvbTuner();
+    LinuxDvbTuner(const LinuxDvbTuner&) = delete;
+    LinuxDvbTuner& operator=(const LinuxDvbTuner&) = delete;
+
+    int32_t checkForDvb(const char* logPath = "StreamReader.log");
+    int32_t startDevice(int32_t device);
+    int32_t stopDevice();
+    int32_t caps();
+    int32_t setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
+                       int32_t lofSwitchKhz);
+    int32_t getSignal(float* snrDb, float* ber);
+    int32_t getSignalEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* levelDbm, float* snrDb, float* ber);
+    int32_t signalInfo(SignalInfoRec* record);
+    int32_t rfScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz, int32_t lofSwitchKhz,
+                   double* levelDbm);
+    int32_t blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
+                      int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record);
+    int32_t iqScan(int32_t inputPoint, uint8_t* samples, int32_t count);
+    int32_t plsSelect(uint8_t mode, int32_t code);
+    int32_t misSelect(int32_t enable, uint8_t streamId, uint8_t mask);
+    int32_t setFilter(int32_t pid, StreamCallback callback, int32_t* handle);
+    int32_t deleteFilter(int32_t handle);
+    int32_t sendDiseqc(const uint8_t* message, int32_t length);
+
+    const std::vector<Device>& devices() const { return devices_; }
+    // Why the last start failed ("" after a good start).
+    std::string lastError() const;
+
+private:
+    // A call's frequency in the caller's plan resolved to the LNB band, the IF and the oscillator.
+    struct IfPlan {
+        bool highBand = false;
+        int64_t lofKhz = 0;
+        int sign = 1;  // +1: RF = LOF + IF; -1: RF = LOF - IF (oscillator above the band: inverted)
+        int32_t ifKhz = 0;
+        int polarization = 0;
+        int32_t rfKhz(int64_t ifKhzValue) const { return int32_t(lofKhz + sign * ifKhzValue); }
+    };
+    struct Tuned {
+        bool active = false;
+        IfPlan plan;
+        int32_t freqKhz = 0;      // caller's frequency
+        int32_t symbolRateSps = 0;
+        bool dummy = false;       // a level reading's narrow tune, not a carrier
+    };
+    struct Filter;
+
+    static IfPlan resolve(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
+                          int32_t lofSwitchKhz);
+    bool started() const { return frontendFd_ >= 0; }
+    void enumerate();
+    bool setSec(const IfPlan& plan);
+    bool tune(const IfPlan& plan, int32_t symbolRateSps);
+    bool waitForLock(int32_t symbolRateSps);
+    uint32_t readStatus();
+    bool locked() { return (readStatus() & 0x10) != 0; }  // FE_HAS_LOCK
+    bool readLevel(double* levelDbm);
+    bool readSignal(double* snrDb, double* ber, double* preBer);
+    void fillRecord(SignalInfoRec* record);
+    void stopFilters();
+
+    const DvbSeam& seam_;
+    mutable std::recursive_mutex mutex_;
+    std::vector<Device> devices_;
+    bool enumerated_ = false;
+    int frontendFd_ = -1;
+    int device_ = -1;
+    std::string error_;
+
+    // What the started frontend offers.
+    bool multistream_ = false, scrambling_ = false, dvbs2_ = false;
+
+    // Satellite equipment control as last set; -1: not set since the start.
+    int voltage_ = -1, tone_ = -1;
+    Tuned tuned_;
+    int32_t plsGold_ = 0;
+    uint32_t streamId_ = 0xFFFFFFFFu;  // no stream filter
+
+    // Error counters of the last reading: the BER is taken over the bits since then.
+    uint64_t lastPostErrors_ = 0, lastPostBits_ = 0, lastPreErrors_ = 0, lastPreBits_ = 0;
+
+    std::map<int32_t, std::unique_ptr<Filter>> filters_;
+    int32_t nextFilterHandle_ = 1;
+};

@@ -1,0 +1,554 @@
+#include "FakeDvbCore.h"
+
+#include <fcntl.h>
+#include <linux/dvb/dmx.h>
+#include <linux/dvb/frontend.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "Modcod.h"
+#include "TsGenerator.h"
+
+namespace {
+
+constexpr uint32_t kRateMinSps = 100000, kRateMaxSps = 67500000;
+// Es/N0 below which the demodulator does not see a carrier at all, dB.
+constexpr double kVisibleEsNoDb = -3.0;
+// The demodulator holds a carrier down to this far below the decoder's threshold, dB.
+constexpr double kLockMarginDb = 0.5;
+
+uint32_t kernelFec(int recordFec) {
+    switch (recordFec) {
+    case 1: return FEC_1_2;
+    case 2: return FEC_2_3;
+    case 3: return FEC_3_4;
+    case 4: return FEC_4_5;
+    case 5: return FEC_5_6;
+    case 6: return FEC_6_7;
+    case 7: return FEC_7_8;
+    case 8: return FEC_8_9;
+    case 9: return FEC_9_10;
+    case 12: return FEC_2_5;
+    case 13: return FEC_3_5;
+    default: return FEC_AUTO;
+    }
+}
+
+uint32_t kernelModulation(Modulation m) {
+    switch (m) {
+    case Modulation::Qpsk: return QPSK;
+    case Modulation::Psk8: return PSK_8;
+    case Modulation::Apsk16: return APSK_16;
+    case Modulation::Apsk32: return APSK_32;
+    default: return QAM_AUTO;  // no number for it in these headers
+    }
+}
+
+uint32_t kernelRollOff(double r) {
+    if (std::abs(r - 0.35) < 1e-6) return ROLLOFF_35;
+    if (std::abs(r - 0.25) < 1e-6) return ROLLOFF_25;
+    if (std::abs(r - 0.20) < 1e-6) return ROLLOFF_20;
+    return ROLLOFF_AUTO;
+}
+
+int failWith(int error) {
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
+struct FakeDvbCore::Frontend {
+    int adapter = 0, index = 0;
+    FrontendSpec spec;
+    bool hasWriter = false;
+    // Property cache: what the next DTV_TUNE uses.
+    uint32_t delsys = SYS_DVBS2, freqKhz = 0, rate = 0, fec = FEC_AUTO, inversion = INVERSION_AUTO,
+             rollOff = ROLLOFF_AUTO, pilot = PILOT_AUTO, modulation = QPSK, streamId = NO_STREAM_ID_FILTER, gold = 0;
+    int voltage = SEC_VOLTAGE_OFF, tone = SEC_TONE_OFF;
+    // The acquisition started by the last DTV_TUNE.
+    bool tuned = false;
+    int64_t tunedAtMs = 0, carrierAtMs = 0, lockAtMs = 0;
+    int lnb = -1;
+    bool highBand = false;
+    int polarization = 0;
+    uint32_t ifKhz = 0, tunedDelsys = 0, tunedInversion = 0, tunedStream = 0;
+    int carrier = -1;  // index in the band view; -1: nothing within the pull-in range
+    bool lockable = false;
+    double freqErrorKhz = 0, rateErrorSps = 0;
+    // Error counters since the tune.
+    double bits = 0, postErrors = 0, preErrors = 0;
+    int64_t countedToMs = 0;
+};
+
+FakeDvbCore* FakeDvbCore::current_ = nullptr;
+
+FakeDvbCore::FakeDvbCore(const Scenario& scenario)
+    : seam_{seamOpen, seamIoctl, seamRead, seamPoll, seamClose, seamNow, seamSleep},
+      timingRng_(scenario.seed, 101),
+      estimateRng_(scenario.seed, 102),
+      levelRng_(scenario.seed, 103) {
+    sky_.build(scenario);
+    current_ = this;
+}
+
+FakeDvbCore::~FakeDvbCore() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void FakeDvbCore::addFrontend(int adapter, int frontend, FrontendSpec spec) {
+    std::lock_guard lock(mutex_);
+    auto fe = std::make_unique<Frontend>();
+    fe->adapter = adapter;
+    fe->index = frontend;
+    fe->spec = spec;
+    fe->delsys = spec.dvbs2 ? SYS_DVBS2 : SYS_DVBS;
+    frontends_[{adapter, frontend}] = std::move(fe);
+}
+
+std::vector<FakeDvbCore::SecEvent> FakeDvbCore::secEvents() const {
+    std::lock_guard lock(mutex_);
+    return secEvents_;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> FakeDvbCore::tunes() const {
+    std::lock_guard lock(mutex_);
+    return tunes_;
+}
+
+int FakeDvbCore::openDescriptors() const {
+    std::lock_guard lock(mutex_);
+    return int(handles_.size());
+}
+
+// ---- seam --------------------------------------------------------------------------------------
+
+int FakeDvbCore::seamOpen(const char* path, int flags) { return current_->open(path, flags); }
+int FakeDvbCore::seamIoctl(int fd, unsigned long request, void* arg) { return current_->ioctl(fd, request, arg); }
+ssize_t FakeDvbCore::seamRead(int fd, void* buffer, size_t size) { return current_->read(fd, buffer, size); }
+int FakeDvbCore::seamPoll(pollfd* fds, nfds_t count, int) { return current_->poll(fds, count); }
+int FakeDvbCore::seamClose(int fd) { return current_->close(fd); }
+int64_t FakeDvbCore::seamNow() { return current_->nowMs(); }
+void FakeDvbCore::seamSleep(int ms) {
+    if (ms > 0) current_->spend(ms);
+}
+
+int FakeDvbCore::open(const char* path, int flags) {
+    std::lock_guard lock(mutex_);
+    int adapter = -1, index = -1;
+    char kind[16] = {0};
+    if (std::sscanf(path, "/dev/dvb/adapter%d/%15[a-z]%d", &adapter, kind, &index) != 3) return failWith(ENOENT);
+    auto it = frontends_.find({adapter, index});
+    const std::string k = kind;
+    if (it == frontends_.end() || (k != "frontend" && k != "demux")) return failWith(ENOENT);
+    Frontend& fe = *it->second;
+    Handle h;
+    h.fe = &fe;
+    h.demux = k == "demux";
+    if (!h.demux && (flags & O_ACCMODE) != O_RDONLY) {
+        if (fe.hasWriter || fe.spec.heldByOtherProgram) return failWith(EBUSY);
+        fe.hasWriter = true;
+        h.writer = true;
+    }
+    const int fd = nextFd_++;
+    handles_.emplace(fd, std::move(h));
+    return fd;
+}
+
+int FakeDvbCore::close(int fd) {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(fd);
+    if (it == handles_.end()) return failWith(EBADF);
+    if (it->second.writer) it->second.fe->hasWriter = false;
+    handles_.erase(it);
+    return 0;
+}
+
+int FakeDvbCore::ioctl(int fd, unsigned long request, void* arg) {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(fd);
+    if (it == handles_.end()) return failWith(EBADF);
+    return it->second.demux ? demuxIoctl(it->second, request, arg) : frontendIoctl(it->second, request, arg);
+}
+
+// ---- frontend ----------------------------------------------------------------------------------
+
+int FakeDvbCore::selectedLnb() const {
+    const auto& lnbs = sky_.scenario().lnbs;
+    for (size_t i = 0; i < lnbs.size(); ++i) {
+        const LnbConfig& l = lnbs[i];
+        if ((l.committed == 0 || l.committed == committedPort_) &&
+            (l.uncommitted == 0 || l.uncommitted == uncommittedPort_))
+            return int(i);
+    }
+    return -1;
+}
+
+void FakeDvbCore::startTune(Frontend& fe) {
+    fe.tuned = true;
+    fe.tunedAtMs = nowMs();
+    fe.lnb = fe.voltage == SEC_VOLTAGE_OFF ? -1 : selectedLnb();
+    fe.highBand = fe.tone == SEC_TONE_ON;
+    fe.polarization = fe.voltage == SEC_VOLTAGE_13 ? 1 : 0;  // 13 V: V/R, 18 V: H/L
+    fe.ifKhz = fe.freqKhz;
+    fe.tunedDelsys = fe.delsys;
+    fe.tunedInversion = fe.inversion;
+    fe.tunedStream = fe.streamId;
+    fe.carrier = -1;
+    fe.lockable = false;
+    fe.bits = fe.postErrors = fe.preErrors = 0;
+    fe.countedToMs = fe.tunedAtMs;
+    tunes_.emplace_back(fe.freqKhz, fe.rate);
+    if (fe.lnb < 0) return;
+
+    // The carrier loop pulls in a carrier up to 30 % of the set rate away (1 to 6 MHz) whose rate
+    // is within 3 % of the set one; of two the nearer wins.
+    const double motorDeg = sky_.scenario().dish.motorAngleDeg;
+    const double pullInKhz = std::clamp(0.3 * fe.rate / 1000.0, 1000.0, 6000.0);
+    const BandView& view = sky_.view(fe.lnb, fe.highBand, fe.polarization);
+    double best = 0;
+    for (size_t i = 0; i < view.carriers.size(); ++i) {
+        const CarrierView& c = view.carriers[i];
+        const Transponder& t = sky_.transponder(c);
+        const double distance = std::abs(c.ifKhz - fe.ifKhz);
+        if (distance > pullInKhz || std::abs(double(t.symbolRateSps) - fe.rate) > 0.03 * double(t.symbolRateSps))
+            continue;
+        if (sky_.esNoDb(fe.lnb, c, motorDeg) < kVisibleEsNoDb) continue;
+        if (fe.carrier < 0 || distance < best) fe.carrier = int(i), best = distance;
+    }
+    if (fe.carrier < 0) return;
+    const CarrierView& c = view.carriers[size_t(fe.carrier)];
+    const Transponder& t = sky_.transponder(c);
+    const bool inverted = sky_.scenario().lnbs[size_t(fe.lnb)].inverted;
+    const bool systemFits = fe.tunedDelsys == SYS_DVBS2 || t.system == DvbSystem::S;
+    const bool inversionFits = fe.tunedInversion == INVERSION_AUTO || (fe.tunedInversion == INVERSION_ON) == inverted;
+    const double required = modcod::requiredEsNoDb(t.system, t.modulation, t.fec, t.shortFrame);
+    fe.lockable = systemFits && inversionFits && int(fe.gold) == t.plsGold &&
+                  sky_.esNoDb(fe.lnb, c, motorDeg) >= required - kLockMarginDb;
+    const double slowdown = std::max(1.0, std::pow(10e6 / double(t.symbolRateSps), 0.7));
+    const double lockMs = timingRng_.uniform(300.0, 700.0) * slowdown;
+    fe.carrierAtMs = fe.tunedAtMs + int64_t(0.4 * lockMs);
+    fe.lockAtMs = fe.tunedAtMs + int64_t(lockMs);
+    // The demodulator's estimates: carrier within 0.03 % of Rs, symbol rate a little low.
+    fe.freqErrorKhz = estimateRng_.uniform(-0.0003, 0.0003) * double(t.symbolRateSps) / 1000.0;
+    fe.rateErrorSps = estimateRng_.uniform(-900.0, 300.0);
+}
+
+const CarrierView* FakeDvbCore::lockedCarrier(Frontend& fe) {
+    if (!(status(fe) & FE_HAS_LOCK)) return nullptr;
+    return &sky_.view(fe.lnb, fe.highBand, fe.polarization).carriers[size_t(fe.carrier)];
+}
+
+uint32_t FakeDvbCore::status(Frontend& fe) {
+    // A switch or supply change since the tune moved the demodulator's input away.
+    if (!fe.tuned || fe.lnb < 0 || fe.lnb != selectedLnb() || fe.voltage == SEC_VOLTAGE_OFF ||
+        (fe.voltage == SEC_VOLTAGE_13 ? 1 : 0) != fe.polarization || (fe.tone == SEC_TONE_ON) != fe.highBand)
+        return 0;
+    const double motorDeg = sky_.scenario().dish.motorAngleDeg;
+    uint32_t s = 0;
+    if (sky_.levelDbm(fe.lnb, fe.highBand, fe.polarization, fe.ifKhz, motorDeg) > sky_.floorDbm(fe.ifKhz) + 1.0)
+        s |= FE_HAS_SIGNAL;
+    if (fe.carrier >= 0 && nowMs() >= fe.carrierAtMs) s |= FE_HAS_SIGNAL | FE_HAS_CARRIER;
+    if (fe.lockable && nowMs() >= fe.lockAtMs) s |= FE_HAS_VITERBI | FE_HAS_SYNC | FE_HAS_LOCK;
+    return s;
+}
+
+int FakeDvbCore::setProperty(Frontend& fe, dtv_property& p) {
+    const uint32_t v = p.u.data;
+    switch (p.cmd) {
+    case DTV_CLEAR:
+        fe.freqKhz = fe.rate = 0;
+        fe.fec = FEC_AUTO;
+        fe.inversion = INVERSION_AUTO;
+        fe.rollOff = ROLLOFF_AUTO;
+        fe.pilot = PILOT_AUTO;
+        fe.modulation = QPSK;
+        fe.streamId = NO_STREAM_ID_FILTER;
+        fe.gold = 0;
+        return 0;
+    case DTV_TUNE: {
+        const bool delsysOk = fe.delsys == SYS_DVBS || (fe.delsys == SYS_DVBS2 && fe.spec.dvbs2);
+        if (!delsysOk || fe.freqKhz < SkyModel::kIfMinKhz || fe.freqKhz > SkyModel::kIfMaxKhz ||
+            fe.rate < kRateMinSps || fe.rate > kRateMaxSps)
+            return failWith(EINVAL);
+        startTune(fe);
+        return 0;
+    }
+    case DTV_FREQUENCY: fe.freqKhz = v; return 0;
+    case DTV_SYMBOL_RATE: fe.rate = v; return 0;
+    case DTV_INNER_FEC: fe.fec = v; return 0;
+    case DTV_INVERSION: fe.inversion = v; return 0;
+    case DTV_ROLLOFF: fe.rollOff = v; return 0;
+    case DTV_PILOT: fe.pilot = v; return 0;
+    case DTV_MODULATION: fe.modulation = v; return 0;
+    case DTV_DELIVERY_SYSTEM:
+        if (v != SYS_DVBS && !(v == SYS_DVBS2 && fe.spec.dvbs2)) return failWith(EINVAL);
+        fe.delsys = v;
+        return 0;
+    case DTV_STREAM_ID: fe.streamId = v; return 0;
+    case DTV_SCRAMBLING_SEQUENCE_INDEX:
+        if (!fe.spec.scrambling) return failWith(EINVAL);  // a kernel from before this property
+        fe.gold = v;
+        return 0;
+    case DTV_VOLTAGE: return setVoltage(fe, v);
+    case DTV_TONE: return setTone(fe, v);
+    default: return failWith(EINVAL);
+    }
+}
+
+void FakeDvbCore::fillStats(Frontend& fe, dtv_property& p) {
+    std::memset(&p.u.st, 0, sizeof p.u.st);
+    if (!fe.spec.statistics) return;  // len 0: the driver has no statistics
+    p.u.st.len = 1;
+    dtv_stats& s = p.u.st.stat[0];
+    s.scale = FE_SCALE_NOT_AVAILABLE;
+    const double motorDeg = sky_.scenario().dish.motorAngleDeg;
+    const CarrierView* c = lockedCarrier(fe);
+    if (p.cmd == DTV_STAT_SIGNAL_STRENGTH) {
+        if (!fe.tuned || fe.lnb < 0) return;
+        const double atKhz = c ? c->ifKhz : double(fe.ifKhz);
+        const double level = sky_.levelDbm(fe.lnb, fe.highBand, fe.polarization, atKhz, motorDeg) +
+                             levelRng_.gaussian() * sky_.scenario().levelJitterDb;
+        if (fe.spec.decibelStrength) {
+            s.scale = FE_SCALE_DECIBEL;
+            s.svalue = int64_t(std::llround(level * 1000.0));
+        } else {
+            s.scale = FE_SCALE_RELATIVE;
+            s.uvalue = uint64_t(std::clamp((level + 95.0) / 70.0, 0.0, 1.0) * 65535.0);
+        }
+        return;
+    }
+    if (!c) return;  // the rest only with lock
+    const Transponder& t = sky_.transponder(*c);
+    const double esNo = sky_.esNoDb(fe.lnb, *c, motorDeg);
+    if (p.cmd == DTV_STAT_CNR) {
+        s.scale = FE_SCALE_DECIBEL;
+        s.svalue = int64_t(std::llround((esNo + estimateRng_.uniform(-0.15, 0.15)) * 1000.0));
+        return;
+    }
+    // Bits and errors counted since the tune, at the carrier's useful bit rate.
+    const int64_t from = std::max(fe.countedToMs, fe.lockAtMs);
+    if (nowMs() > from) {
+        const double bits = modcod::usefulBitRate(t.system, t.modulation, t.fec, double(t.symbolRateSps), t.shortFrame,
+                                                  t.pilots) * double(nowMs() - from) / 1000.0;
+        const double required = modcod::requiredEsNoDb(t.system, t.modulation, t.fec, t.shortFrame);
+        fe.bits += bits;
+        fe.postErrors += bits * modcod::decodedBer(esNo - required);
+        fe.preErrors += bits * modcod::channelBer(t.modulation, esNo);
+        fe.countedToMs = nowMs();
+    }
+    s.scale = FE_SCALE_COUNTER;
+    switch (p.cmd) {
+    case DTV_STAT_PRE_ERROR_BIT_COUNT: s.uvalue = uint64_t(fe.preErrors); break;
+    case DTV_STAT_POST_ERROR_BIT_COUNT: s.uvalue = uint64_t(fe.postErrors); break;
+    case DTV_STAT_PRE_TOTAL_BIT_COUNT:
+    case DTV_STAT_POST_TOTAL_BIT_COUNT: s.uvalue = uint64_t(fe.bits); break;
+    default: s.scale = FE_SCALE_NOT_AVAILABLE; break;  // block counts: not kept
+    }
+}
+
+int FakeDvbCore::getProperty(Frontend& fe, dtv_property& p) {
+    const CarrierView* c = lockedCarrier(fe);
+    const Transponder* t = c ? &sky_.transponder(*c) : nullptr;
+    switch (p.cmd) {
+    case DTV_ENUM_DELSYS:
+        std::memset(&p.u.buffer, 0, sizeof p.u.buffer);
+        p.u.buffer.data[0] = SYS_DVBS;
+        p.u.buffer.len = 1;
+        if (fe.spec.dvbs2) p.u.buffer.data[p.u.buffer.len++] = SYS_DVBS2;
+        return 0;
+    case DTV_API_VERSION: p.u.data = 0x050B; return 0;
+    // What the demodulator found, once locked; the cache before.
+    case DTV_DELIVERY_SYSTEM:
+        p.u.data = t ? uint32_t(t->system == DvbSystem::S ? SYS_DVBS : SYS_DVBS2) : fe.delsys;
+        return 0;
+    case DTV_FREQUENCY: p.u.data = c ? uint32_t(std::lround(c->ifKhz + fe.freqErrorKhz)) : fe.freqKhz; return 0;
+    case DTV_SYMBOL_RATE:
+        p.u.data = t ? uint32_t(std::lround(double(t->symbolRateSps) + fe.rateErrorSps)) : fe.rate;
+        return 0;
+    case DTV_MODULATION: p.u.data = t ? kernelModulation(t->modulation) : fe.modulation; return 0;
+    case DTV_INNER_FEC: p.u.data = t ? kernelFec(t->fec) : fe.fec; return 0;
+    case DTV_INVERSION:
+        p.u.data = t && fe.tunedInversion == INVERSION_AUTO
+                       ? uint32_t(sky_.scenario().lnbs[size_t(fe.lnb)].inverted ? INVERSION_ON : INVERSION_OFF)
+                       : fe.inversion;
+        return 0;
+    case DTV_ROLLOFF: p.u.data = t ? kernelRollOff(t->rollOff) : fe.rollOff; return 0;
+    case DTV_PILOT: p.u.data = t ? uint32_t(t->pilots ? PILOT_ON : PILOT_OFF) : fe.pilot; return 0;
+    case DTV_STREAM_ID: p.u.data = fe.streamId; return 0;
+    case DTV_SCRAMBLING_SEQUENCE_INDEX:
+        if (!fe.spec.scrambling) return failWith(EINVAL);
+        p.u.data = fe.gold;
+        return 0;
+    case DTV_VOLTAGE: p.u.data = uint32_t(fe.voltage); return 0;
+    case DTV_TONE: p.u.data = uint32_t(fe.tone); return 0;
+    case DTV_STAT_SIGNAL_STRENGTH:
+    case DTV_STAT_CNR:
+    case DTV_STAT_PRE_ERROR_BIT_COUNT:
+    case DTV_STAT_PRE_TOTAL_BIT_COUNT:
+    case DTV_STAT_POST_ERROR_BIT_COUNT:
+    case DTV_STAT_POST_TOTAL_BIT_COUNT:
+    case DTV_STAT_ERROR_BLOCK_COUNT:
+    case DTV_STAT_TOTAL_BLOCK_COUNT:
+        fillStats(fe, p);
+        return 0;
+    default: return failWith(EINVAL);
+    }
+}
+
+int FakeDvbCore::setVoltage(Frontend& fe, uintptr_t value) {
+    if (value > SEC_VOLTAGE_OFF) return failWith(EINVAL);
+    fe.voltage = int(value);
+    secEvents_.push_back({nowMs(), value == SEC_VOLTAGE_13 ? "voltage 13" : value == SEC_VOLTAGE_18 ? "voltage 18"
+                                                                                                   : "voltage off"});
+    return 0;
+}
+
+int FakeDvbCore::setTone(Frontend& fe, uintptr_t value) {
+    if (value > SEC_TONE_OFF) return failWith(EINVAL);
+    fe.tone = int(value);
+    secEvents_.push_back({nowMs(), value == SEC_TONE_ON ? "tone on" : "tone off"});
+    return 0;
+}
+
+int FakeDvbCore::frontendIoctl(Handle& h, unsigned long request, void* arg) {
+    Frontend& fe = *h.fe;
+    const uintptr_t value = reinterpret_cast<uintptr_t>(arg);
+    // A read-only opener may only ask.
+    const bool query = request == FE_GET_INFO || request == FE_READ_STATUS || request == FE_GET_PROPERTY ||
+                       request == FE_READ_BER || request == FE_READ_SIGNAL_STRENGTH || request == FE_READ_SNR ||
+                       request == FE_READ_UNCORRECTED_BLOCKS || request == FE_GET_FRONTEND || request == FE_GET_EVENT;
+    if (!query && !h.writer) return failWith(EPERM);
+    switch (request) {
+    case FE_GET_INFO: {
+        auto* info = static_cast<dvb_frontend_info*>(arg);
+        std::memset(info, 0, sizeof *info);
+        std::snprintf(info->name, sizeof info->name, "%s", fe.spec.name.c_str());
+        info->type = FE_QPSK;
+        info->frequency_min = uint32_t(SkyModel::kIfMinKhz);
+        info->frequency_max = uint32_t(SkyModel::kIfMaxKhz);
+        info->symbol_rate_min = kRateMinSps;
+        info->symbol_rate_max = kRateMaxSps;
+        uint32_t caps = FE_CAN_INVERSION_AUTO | FE_CAN_FEC_AUTO | FE_CAN_QPSK | FE_CAN_RECOVER;
+        if (fe.spec.dvbs2) caps |= FE_CAN_2G_MODULATION;
+        if (fe.spec.multistream) caps |= FE_CAN_MULTISTREAM;
+        info->caps = fe_caps(caps);
+        return 0;
+    }
+    case FE_READ_STATUS:
+        spend(15 + timingRng_.below(6));  // an I2C read of the demodulator's registers
+        *static_cast<fe_status_t*>(arg) = fe_status_t(status(fe));
+        return 0;
+    case FE_SET_PROPERTY:
+    case FE_GET_PROPERTY: {
+        auto* ps = static_cast<dtv_properties*>(arg);
+        if (ps->num == 0 || ps->num > DTV_IOCTL_MAX_MSGS) return failWith(EINVAL);
+        for (uint32_t i = 0; i < ps->num; ++i) {
+            const int r = request == FE_SET_PROPERTY ? setProperty(fe, ps->props[i]) : getProperty(fe, ps->props[i]);
+            if (r != 0) return r;
+        }
+        return 0;
+    }
+    case FE_SET_VOLTAGE: return setVoltage(fe, value);
+    case FE_SET_TONE: return setTone(fe, value);
+    case FE_DISEQC_SEND_MASTER_CMD: {
+        const auto* cmd = static_cast<const dvb_diseqc_master_cmd*>(arg);
+        if (cmd->msg_len < 3 || cmd->msg_len > 6) return failWith(EINVAL);
+        std::string text = "diseqc";
+        char byte[4];
+        for (int i = 0; i < cmd->msg_len; ++i) {
+            std::snprintf(byte, sizeof byte, " %02X", cmd->msg[i]);
+            text += byte;
+        }
+        if (fe.tone == SEC_TONE_ON) text += " under the tone";  // the switch cannot read it
+        secEvents_.push_back({nowMs(), text});
+        spend(int64_t(std::lround(13.5 * cmd->msg_len)));  // 9 bits of 1.5 ms a byte
+        if (fe.tone != SEC_TONE_ON && cmd->msg_len >= 4 && cmd->msg[0] >= 0xE0 && cmd->msg[0] <= 0xE3 &&
+            cmd->msg[1] >= 0x10 && cmd->msg[1] <= 0x1F) {
+            if (cmd->msg[2] == 0x38) committedPort_ = ((cmd->msg[3] >> 2) & 3) + 1;
+            if (cmd->msg[2] == 0x39) uncommittedPort_ = (cmd->msg[3] & 15) + 1;
+        }
+        return 0;
+    }
+    default: return failWith(kErrNotSupported);
+    }
+}
+
+// ---- demux -------------------------------------------------------------------------------------
+
+int FakeDvbCore::demuxIoctl(Handle& h, unsigned long request, void* arg) {
+    switch (request) {
+    case DMX_SET_BUFFER_SIZE: return 0;
+    case DMX_SET_PES_FILTER: {
+        const auto* f = static_cast<const dmx_pes_filter_params*>(arg);
+        if (f->pid > 0x2000 || f->input != DMX_IN_FRONTEND) return failWith(EINVAL);
+        h.wholeStream = f->pid == 0x2000 && f->output == DMX_OUT_TSDEMUX_TAP;
+        h.started = (f->flags & DMX_IMMEDIATE_START) != 0;
+        return 0;
+    }
+    case DMX_START: h.started = true; return 0;
+    case DMX_STOP: h.started = false; return 0;
+    default: return failWith(ENOTTY);
+    }
+}
+
+ssize_t FakeDvbCore::read(int fd, void* buffer, size_t size) {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(fd);
+    if (it == handles_.end()) return failWith(EBADF);
+    Handle& h = it->second;
+    const CarrierView* c = h.demux && h.started && h.wholeStream ? lockedCarrier(*h.fe) : nullptr;
+    const int packets = int(std::min<size_t>(size / TsGenerator::kPacketSize, 64));
+    if (!c || packets == 0) return failWith(EAGAIN);
+    if (!h.ts) {
+        // The carrier's stream, or its selected input stream.
+        const Transponder& t = sky_.transponder(*c);
+        const Satellite& sat = sky_.satellite(*c);
+        TsCarrierInfo info;
+        uint8_t stream = t.inputStreams.empty() ? 0 : t.inputStreams.front();
+        if (std::find(t.inputStreams.begin(), t.inputStreams.end(), h.fe->tunedStream) != t.inputStreams.end())
+            stream = uint8_t(h.fe->tunedStream);
+        info.onid = uint16_t(0x0100 + c->satellite);
+        info.tsid = uint16_t(t.rfKhz / 1000 + stream);
+        info.provider = "Fake Uplink";
+        info.services.push_back({"Programme 1", uint16_t(info.tsid % 600 * 100 + 1), 0x100, 0x101, 0x102});
+        info.freqKhz = uint32_t(t.rfKhz);
+        info.symbolRateSps = uint32_t(t.symbolRateSps);
+        info.polarization = t.polarization;
+        info.modulationSystem = t.system == DvbSystem::S ? 0 : 1;
+        info.bitRate = uint32_t(modcod::usefulBitRate(t.system, t.modulation, t.fec, double(t.symbolRateSps),
+                                                      t.shortFrame, t.pilots));
+        info.inputStreamId = stream;
+        info.networkName = sat.name;
+        h.ts = std::make_unique<TsGenerator>(info, uint64_t(fd));
+    }
+    h.ts->generate(static_cast<uint8_t*>(buffer), packets, nowMs());
+    return ssize_t(packets) * TsGenerator::kPacketSize;
+}
+
+int FakeDvbCore::poll(pollfd* fds, nfds_t count) {
+    int ready = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (nfds_t i = 0; i < count; ++i) {
+            fds[i].revents = 0;
+            auto it = handles_.find(fds[i].fd);
+            if (it == handles_.end()) {
+                fds[i].revents = POLLNVAL;
+            } else if (it->second.demux && it->second.started && lockedCarrier(*it->second.fe)) {
+                fds[i].revents = short(fds[i].events & POLLIN);
+            }
+            if (fds[i].revents) ++ready;
+        }
+    }
+    // Nothing to read: the reader thread waits a little, on the real clock, without spinning.
+    if (ready == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ready;
+}
