@@ -14,6 +14,9 @@ void addDumps(Automation& automation, TForm1& form1) {
     automation.addDump("dynamic", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpDynamic(args, out);
     });
+    automation.addDump("feed", [&form1](const QStringList& args, QTextStream& out) {  // `dump feed`
+        return form1.dumpFeed(args, out);
+    });
     // `dump beam` and `dump finetune`: the last beam pattern and fine tune.
     automation.addDump("beam", [&form1](const QStringList&, QTextStream& out) {
         out << form1.dumpBeam();

@@ -135,7 +135,6 @@ void TForm1::connectHrHandlers() {
     connect(Button67, &QPushButton::clicked, this, [this] { Button67Click(); });
     connect(Button68, &QPushButton::clicked, this, [this] { Button68Click(); });
     connect(Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
-    if (Form0) connect(Form0->DynamicSpectrum1, &QAction::triggered, this, [this] { Button34Click(); });
     if (Form4) {
         Form4->Form1 = this;
         Form4->Spectrum = Spectrum;
