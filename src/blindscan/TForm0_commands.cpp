@@ -10,6 +10,7 @@
 #include "feedreport/FeedReportData.h"
 #include "blindscan/SpectrumCommands.h"
 #include "config/NumberText.h"
+#include "feedreport/FeedPainter.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/SpectrumArrays.h"
@@ -49,6 +50,9 @@ void restoreRow(FoundCarrierTable& t, int row, const SavedRow& s) {
 }  // namespace
 
 void TForm0::connectCommandHandlers() {
+    // The small pictures the feed report draws beside its header and its title.
+    paintHeaderIcon(Image4->canvas());
+    paintTitleIcon(Image3->canvas());
     connect(Image1, &ui::ImageView::clicked, this, [this](int, int) { Image1Click(); });
     connect(Image1, &ui::ImageView::doubleClicked, this, [this](int, int) { Image1DblClick(); });
     connect(Image2, &ui::ImageView::clicked, this, [this](int, int) { Image1Click(); });

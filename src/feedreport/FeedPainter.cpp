@@ -320,3 +320,34 @@ void drawRadialPlots(QImage& image, const RadialPass& pass, RadialTarget target,
         }
     }
 }
+
+void paintHeaderIcon(QImage& image) {
+    image = QImage(42, 35, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Dish: a reflector arc on a mast, the feed arm towards its focus.
+    p.setPen(QPen(QColor(90, 90, 90), 2));
+    p.setBrush(QColor(200, 200, 210));
+    p.drawChord(QRectF(4, 2, 22, 28), 60 * 16, 180 * 16);
+    p.drawLine(15, 16, 31, 9);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawEllipse(QPointF(32, 9), 2.5, 2.5);
+    p.drawLine(14, 28, 14, 33);
+    p.drawLine(8, 33, 22, 33);
+}
+
+void paintTitleIcon(QImage& image) {
+    image = QImage(20, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    // Satellite: a body with two solar panels, seen from below.
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(QColor(70, 110, 200));
+    p.drawRect(7, 2, 6, 13);
+    p.drawRect(7, 25, 6, 13);
+    p.setBrush(QColor(210, 180, 60));
+    p.drawRect(5, 16, 10, 8);
+    p.drawLine(10, 15, 10, 16);
+    p.drawLine(10, 24, 10, 25);
+}

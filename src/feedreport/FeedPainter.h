@@ -59,6 +59,11 @@ void drawOutsideMarks(QImage& image1, const DensityGrid& iq, const ModulationPre
 enum class RadialTarget { PassA, PassB };
 void drawRadialPlots(QImage& image, const RadialPass& pass, RadialTarget target, const FeedColors& colors);
 
+// The spectrum window's two small pictures that the report carries: a dish beside the header
+// (42 x 35) and a satellite beside the title (20 x 40).
+void paintHeaderIcon(QImage& image);
+void paintTitleIcon(QImage& image);
+
 // The vertical offset of a density cell's colour index: round(value / 2 * v) of the 3 x 3 weighting.
 int densityColourIndex(const DensityGrid& d, int i, int q, double scale);
 QRgb densityColour(int index, const DensityPalette& palette, const FeedColors& colors);

@@ -101,6 +101,9 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     EXPECT_TRUE(f1.Form2->isVisible());
     EXPECT_TRUE(f1.Form2->Image1->isVisible());
     EXPECT_EQ(f1.Form2->Image1->canvas().size(), QSize(940, 587));
+    // The spectrum window's satellite picture stands beside the title at (73, 3).
+    EXPECT_EQ(f1.Form2->Image1->canvas().pixel(73 + 9, 3 + 5), p.program->form0.Image3->canvas().pixel(9, 5));
+    EXPECT_NE(p.program->form0.Image3->canvas().pixel(9, 5), qRgb(255, 255, 255));
     EXPECT_EQ(s.FreqTag, QString::number(carrier.freqKhz / 1000) + "_H");
     const QString jpeg = s.ProgramDir + "/Satellites/" + s.SatFolder + "/Transponders/" + s.FreqTag + "/" + s.SatTag +
                          "_" + s.FreqTag + "_1.jpg";
