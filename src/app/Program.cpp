@@ -5,10 +5,12 @@
 #include "app/Automation.h"
 #include "app/Dumps.h"
 #include "blindscan/BlindscanDumps.h"
+#include "config/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
+#include "tuner/TunerBackend.h"
 
-Program::Program(const QString& programDir, const QString& exePath, bool virtualTime)
+Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, const QString& tunerName)
     : virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
@@ -17,8 +19,16 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
+    // The tuner library: the command line's choice, else the settings' (read before FormCreate).
+    IniFile ini;
+    ini.load(form1.settingsPath());
+    const TunerChoice tuner = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
+    if (!tuner.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(tuner.warning));
+    state.TunerFile = tuner.backend.file;
+    state.TunerLabel = tuner.backend.label;
+    state.TunerIsHardware = tuner.backend.realHardware;
     // A missing tuner library is no crash: every call then fails and the status line says so.
-    if (!form1.Tuner.load(programDir + "/libStreamReader.so"))
+    if (!form1.Tuner.load(programDir + "/" + state.TunerFile))
         std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(form1.Tuner.lastError()));
     // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
     if (virtualTime_) form1.Tuner.setTimeSource(&appClockNowMs);

@@ -18,7 +18,8 @@ class Program {
 public:
     // programDir: where the tuner library and the data files lie; exePath: the executable's full name
     // (the settings file is its name with ".INI").
-    Program(const QString& programDir, const QString& exePath, bool virtualTime);
+    // tunerName: the --tuner choice ("" = the settings' DEVICE/Tuner, else the simulated sky).
+    Program(const QString& programDir, const QString& exePath, bool virtualTime, const QString& tunerName = QString());
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
