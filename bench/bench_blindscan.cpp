@@ -10,12 +10,16 @@
 
 #include "blindscan/BlindScanSweep.h"
 #include "blindscan/CarrierMark.h"
+#include "platform/Clock.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
-class ZeroCostTuner : public ScanTuner {
+// A tuner device that answers every search at once with a new carrier.
+class ZeroCostTuner : public TunerDevice {
 public:
     int32_t next = 10750000;
-    int32_t BLScanEx(int32_t, int32_t, int32_t pol, int32_t, int32_t, int32_t, int32_t, int32_t, SignalInfoRec* r) override {
+    int32_t BLScanEx(int32_t, int32_t, int32_t pol, int32_t, int32_t, int32_t, int32_t, int32_t,
+                     SignalInfoRec* r) override {
         *r = SignalInfoRec{};
         r->Locked = 1;
         r->FreqKhz = next;
@@ -30,8 +34,11 @@ public:
         if (next > 12700000) next = 10750000;
         return 1;
     }
-    std::optional<float> signalSnr() override { return 10.0f; }
-    void sleepMs(int) override {}
+    int32_t GetSignalEx(float* snr, float* ber) override {
+        *snr = 10.0f;
+        *ber = 0;
+        return 1;
+    }
 };
 
 // Baseline: the plain fixed wait the scan makes after every search, shortened 100x (1.2 ms).
@@ -42,6 +49,7 @@ BENCHMARK(BM_FixedWaitTenthPercent)->UseRealTime();
 
 void BM_ProgramWorkPerSearch(benchmark::State& state) {
     ZeroCostTuner tuner;
+    VirtualClock clock;  // the fixed wait is measured by the baseline, not here
     FoundCarrierTable table;
     SignalInfoRec rec{};
     QImage image(1900, 450, QImage::Format_RGB32);
@@ -57,7 +65,7 @@ void BM_ProgramWorkPerSearch(benchmark::State& state) {
         ScanRunState run;
         PositionContext ctx;
         ctx.args = scanArguments(ctx.boxes);
-        const PositionResult r = searchAtPosition(107500, ctx, tuner, rec, run, table);
+        const PositionResult r = searchAtPosition(107500, ctx, tuner, clock, rec, run, table);
         MarkCarrier c;
         c.freq100Khz = r.carrier->record.FreqKhz / 100;
         c.snr = r.carrier->snr;

@@ -28,10 +28,8 @@ public:
     static constexpr int kTuneMs = 100;
     static constexpr int kSignalMs = 1;
     static constexpr int kIqMs = 20;
-    // Capability bits used by the calls themselves.
     // Weakest carrier a blind search still finds (below the lowest MODCOD threshold), dB.
     static constexpr double kDetectableEsNoDb = -3.0;
-    static constexpr int32_t kCapIqScan = 1024, kCapMisSel = 2048, kCapPlsSel = 262144;
 
     static Simulator& instance();
     Simulator();

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "StreamReaderCaps.h"  /* the GetCaps bits */
+
 #if defined(STREAMREADER_BUILD)
 #define SR_API __attribute__((visibility("default")))
 #else

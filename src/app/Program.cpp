@@ -6,32 +6,48 @@
 #include "app/Dumps.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
+#include "config/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
-#include "tuner/TunerBackend.h"
 
-Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, const QString& tunerName)
-    : virtualTime_(virtualTime) {
+namespace {
+// The command line's choice, else the settings' (read here: the library loads before FormCreate).
+TunerChoice tunerChoiceFor(const QString& exePath, const QString& tunerName) {
+    IniFile ini;
+    ini.load(settingsFileFor(exePath));
+    TunerChoice choice = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
+    if (!choice.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(choice.warning));
+    return choice;
+}
+
+std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, const QString& file, TunerDevice* given) {
+    if (given) return nullptr;
+    auto device = std::make_unique<TunerDevice>();
+    // A missing tuner library is no crash: every call then fails and the status line says so.
+    if (!device->load(programDir + "/" + file))
+        std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(device->lastError()));
+    return device;
+}
+}  // namespace
+
+Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device,
+                 const QString& tunerName)
+    : tunerChoice_(tunerChoiceFor(exePath, tunerName)),
+      ownTuner_(libraryDevice(programDir, tunerChoice_.backend.file, device)),
+      tuner(device ? *device : *ownTuner_),
+      virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
+    state.TunerFile = tunerChoice_.backend.file;
+    state.TunerLabel = tunerChoice_.backend.label;
+    state.TunerIsHardware = tunerChoice_.backend.realHardware;
     form1.Form0 = &form0;
     form1.Form4 = &form4;
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
-    // The tuner library: the command line's choice, else the settings' (read before FormCreate).
-    IniFile ini;
-    ini.load(form1.settingsPath());
-    const TunerChoice tuner = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
-    if (!tuner.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(tuner.warning));
-    state.TunerFile = tuner.backend.file;
-    state.TunerLabel = tuner.backend.label;
-    state.TunerIsHardware = tuner.backend.realHardware;
-    // A missing tuner library is no crash: every call then fails and the status line says so.
-    if (!form1.Tuner.load(programDir + "/" + state.TunerFile))
-        std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(form1.Tuner.lastError()));
     // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
-    if (virtualTime_) form1.Tuner.setTimeSource(&appClockNowMs);
+    if (virtualTime_) tuner.setTimeSource(&appClockNowMs);
 }
 
 void Program::start() {

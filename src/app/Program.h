@@ -1,8 +1,9 @@
-// The whole program in one object: shared state, the six windows in their creation order and the
-// tuner library. The program entry and the GUI tests build it the same way.
+// The whole program in one object: the tuner device, shared state and the six windows in their
+// creation order. The program entry and the GUI tests build it the same way.
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "app/SharedState.h"
 #include "ui/TForm0.h"
@@ -11,23 +12,34 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
+#include "tuner/TunerBackend.h"
+#include "tuner/TunerDevice.h"
 
 class Automation;
 
 class Program {
 public:
     // programDir: where the tuner library and the data files lie; exePath: the executable's full name
-    // (the settings file is its name with ".INI").
-    // tunerName: the --tuner choice ("" = the settings' DEVICE/Tuner, else the simulated sky).
-    Program(const QString& programDir, const QString& exePath, bool virtualTime, const QString& tunerName = QString());
+    // (the settings file is its name with ".INI"). The program loads the tuner library
+    // chosen by `tunerName` (--tuner; "" = the settings' DEVICE/Tuner, else the simulated sky
+    // libStreamReader.so) from programDir into its own device, or uses `device` when one is given (a
+    // test's fake); the device must outlive the program.
+    Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
+            const QString& tunerName = QString());
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
     // Registers the six windows and the dump commands with a script interpreter.
     void attach(Automation& automation);
 
+private:
+    TunerChoice tunerChoice_;                // which library, made before the device loads it
+    std::unique_ptr<TunerDevice> ownTuner_;  // the loaded library, unless a device was handed in
+
+public:
+    TunerDevice& tuner;  // the one way to the tuner, handed to every subsystem
     SharedState state;
-    TForm1 form1{state};
+    TForm1 form1{state, tuner};
     TForm0 form0{state};
     TForm4 form4{state};
     TForm3 form3{state};

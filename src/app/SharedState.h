@@ -9,6 +9,7 @@
 
 #include "StreamReaderApi.h"
 #include "blindscan/FoundTable.h"
+#include "config/FrequencyPlan.h"
 
 // One transponder of a satellite's table: six text fields as cut from the table line.
 struct TransponderRow {
@@ -31,11 +32,20 @@ struct SharedState {
     int32_t VirtStartMhz = 10700, VirtStopMhz = 12750, RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050;
     bool PlanMirrored = false;      // oscillator above the band: the virtual plan runs backwards
     bool ExpandRxBand = false;      // "Expand RX band" flag (CheckBox54)
+    // The oscillator arguments of the plan above, as the frequency plan gives them.
+    LofArgs libraryLofs() const { return libraryLofArgs(LibLof1Khz, LibLof2Khz, LibLofSwMhz); }
+    LofArgs realLofs() const { return realLofArgs(Lo1Khz, Lo2Khz, FswapMhz); }
 
     // Current tuning
     int32_t TransponderFreqKhz = 11034000;
     int32_t TunedFreq = 0;          // MHz after Set Channel, kHz while searches run
     int32_t TuneFreqKhz = 0, TuneLof1Khz = 9750000, TuneLof2Khz = 10600000, TuneLofSwKhz = 11700000;
+    LofArgs tuneLofs() const { return {TuneLof1Khz, TuneLof2Khz, TuneLofSwKhz}; }
+    void setTuneLofs(const LofArgs& l) {
+        TuneLof1Khz = l.lof1Khz;
+        TuneLof2Khz = l.lof2Khz;
+        TuneLofSwKhz = l.lofSwKhz;
+    }
     int32_t SymbolRateSps = 27500000, Polarization = 1, ModulationSel = 0, PlsMode = 0, PlsCode = 0;
     QString FreqTag;                // "11034_H"
     SignalInfoRec SignalInfo{};     // in/out record of the library's search and info calls

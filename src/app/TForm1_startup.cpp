@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
 #include "ui/TForm0.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
@@ -36,10 +37,7 @@ int screenWidth() {
 }
 }  // namespace
 
-QString TForm1::settingsPath() const {
-    const QFileInfo exe(state_.ExeFullName);
-    return exe.absolutePath() + "/" + exe.completeBaseName() + ".INI";
-}
+QString TForm1::settingsPath() const { return settingsFileFor(state_.ExeFullName); }
 
 QString TForm1::programFile(const QString& name) const { return state_.ProgramDir + "/" + name; }
 

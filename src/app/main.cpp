@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         Program program(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(), fast,
-                        tunerName);
+                        nullptr, tunerName);
         program.start();
         closeOnTerminationSignals([&program] { program.form1.close(); });
 

@@ -6,6 +6,7 @@
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
 #include "platform/Clock.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 // Sound played when the scan is over.
@@ -43,9 +44,7 @@ bool BlindScanSession::run() {
         tuner_.PLSSel(0, 1);
     }
     // The library gets the LNB's real oscillators, not the virtual plan.
-    state_.TuneLof1Khz = state_.Lo1Khz;
-    state_.TuneLof2Khz = state_.Lo2Khz;
-    state_.TuneLofSwKhz = state_.FswapMhz * 1000;
+    state_.setTuneLofs(state_.realLofs());
     view_.setSpecBaseMhz(state_.BandMinMhz);
     if (view_.cleanChecked()) {
         state_.Found.resetCounts();
@@ -64,7 +63,7 @@ bool BlindScanSession::run() {
     range_ = sweepRange(startMhz, stopMhz, boxes.stepBoxMhz, boxes.scanFactor);
     view_.setStatus(sweepStatusText(startMhz, stopMhz, 0));
 
-    summary_ = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, state_.SignalInfo, state_.Found);
+    summary_ = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, clock_, state_.SignalInfo, state_.Found);
     endScan(summary_.end);
     scan_.running = false;
     return true;
@@ -73,9 +72,7 @@ bool BlindScanSession::run() {
 PositionContext BlindScanSession::readContext(int paintPol) {
     PositionContext ctx;
     ctx.paintPol = paintPol;
-    ctx.lof1Khz = state_.TuneLof1Khz;
-    ctx.lof2Khz = state_.TuneLof2Khz;
-    ctx.lofSwitchKhz = state_.TuneLofSwKhz;
+    ctx.lofs = state_.tuneLofs();
     ctx.standard = view_.standardBox();
     ctx.boxes = view_.modeBoxes();
     ctx.stopMhzText = view_.stopMhzText();

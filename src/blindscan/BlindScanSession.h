@@ -65,7 +65,7 @@ public:
 
 class BlindScanSession final : public BlindScanHost {
 public:
-    BlindScanSession(SharedState& state, BlindScanState& scan, BlindScanView& view, ScanTuner& tuner, Clock& clock)
+    BlindScanSession(SharedState& state, BlindScanState& scan, BlindScanView& view, TunerDevice& tuner, Clock& clock)
         : state_(state), scan_(scan), view_(view), tuner_(tuner), clock_(clock) {}
 
     // Runs the whole command. False (with a status-line message, nothing changed) when the scan is
@@ -95,7 +95,7 @@ private:
     SharedState& state_;
     BlindScanState& scan_;
     BlindScanView& view_;
-    ScanTuner& tuner_;
+    TunerDevice& tuner_;
     Clock& clock_;
     SweepRange range_;
     int markerWidth_ = 2, markerLeft_ = 0;

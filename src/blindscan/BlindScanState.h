@@ -12,7 +12,7 @@
 
 #include "blindscan/CarrierMark.h"
 
-class ScanTuner;
+class TunerDevice;
 
 // What the scan needs from the spectrum window's painter and arrays. Unset hooks read as "nothing
 // painted" (scale 0), and the scan is refused with a status-line message.
@@ -42,8 +42,7 @@ struct BlindScanState {
     QString captionBase;           // caption of the last sweep start, base of the final caption
 
     ScanSpectrumSource spectrum;   // set by the spectrum window's code
-    ScanTuner* tuner = nullptr;    // the scan's tuner calls (LibraryScanTuner on the loaded library)
-    std::shared_ptr<ScanTuner> ownedTuner;  // the one made by connectBlindscanHandlers
+    TunerDevice* tuner = nullptr;  // the scan's tuner: the main window's device unless a test sets one
     std::function<void(const QString&)> playSound;  // asynchronous sound by file name
 
     int32_t ListCount = 0;         // rows of the list built by the last save

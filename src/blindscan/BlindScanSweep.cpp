@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& host, ScanTuner& tuner,
-                              SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table) {
+SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& host, TunerDevice& tuner,
+                              Clock& clock, SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table) {
     int32_t pos = range.startPos;
     while (pos <= range.endPos) {
         host.pumpMessages();
@@ -27,7 +27,7 @@ SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& 
         host.onSearch(pos);
         if (host.stopRequested()) return SweepEnd::Stopped;
 
-        PositionResult result = searchAtPosition(pos, ctx, tuner, record, run, table);
+        PositionResult result = searchAtPosition(pos, ctx, tuner, clock, record, run, table);
         switch (result.outcome) {
         case SearchOutcome::Failed: return SweepEnd::LibraryFailed;
         case SearchOutcome::TableFull: return SweepEnd::TableFull;
@@ -45,14 +45,14 @@ SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& 
     return SweepEnd::Finished;
 }
 
-BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, ScanTuner& tuner, SignalInfoRec& record,
-                              FoundCarrierTable& table) {
+BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, TunerDevice& tuner, Clock& clock,
+                              SignalInfoRec& record, FoundCarrierTable& table) {
     BlindScanSummary summary;
     ScanRunState run;  // last recorded carrier: polarization and frequency 0 at scan start
     for (int pol : {0, 1}) {
         if (pol == 0 ? !plan.sweepH : !plan.sweepV) continue;
         host.onSweepStart(pol);
-        summary.end = runPolarizationSweep(pol, plan.range, host, tuner, record, run, table);
+        summary.end = runPolarizationSweep(pol, plan.range, host, tuner, clock, record, run, table);
         if (summary.end == SweepEnd::Stopped || summary.end == SweepEnd::TableFull) break;
     }
     summary.found = run.foundThisRun;

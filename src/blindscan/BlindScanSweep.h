@@ -36,8 +36,8 @@ enum class SweepEnd {
     TableFull,      // the found-carrier table has no room: the scan stops
 };
 
-SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& host, ScanTuner& tuner,
-                              SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table);
+SweepEnd runPolarizationSweep(int paintPol, const SweepRange& range, SweepHost& host, TunerDevice& tuner,
+                              Clock& clock, SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table);
 
 // The whole scan: the H sweep (when "H" is checked), then the V sweep (when V is set), each begun
 // with `onSweepStart` (header strip, caption). A stop or a full table skips what is left; a failed
@@ -58,8 +58,8 @@ struct BlindScanSummary {
     int found = 0;                      // carriers recorded in this run
 };
 
-BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, ScanTuner& tuner, SignalInfoRec& record,
-                              FoundCarrierTable& table);
+BlindScanSummary runBlindScan(const BlindScanPlan& plan, BlindScanHost& host, TunerDevice& tuner, Clock& clock,
+                              SignalInfoRec& record, FoundCarrierTable& table);
 
 // Why a scan cannot start: no painted spectrum (scale 0), or a scan already running (a second click
 // while the first one processes messages). Empty when it can start.

@@ -5,6 +5,8 @@
 #include "blindscan/DecimalText.h"
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
+#include "platform/Clock.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 int32_t roundEven(double x) { return int32_t(std::nearbyint(x)); }
@@ -74,21 +76,21 @@ QString tableFullStatusText() {
     return QStringLiteral(" The table of found transponders is full (%1 rows): scan stopped").arg(FoundCarrierTable::kRows);
 }
 
-PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTuner& tuner, SignalInfoRec& rec,
-                                ScanRunState& run, FoundCarrierTable& table) {
+PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDevice& tuner, Clock& clock,
+                                SignalInfoRec& rec, ScanRunState& run, FoundCarrierTable& table) {
     PositionResult result;
     rec.Locked = 0;
     rec.Snr = -10.0;
     rec.PolCode = ctx.paintPol;
     rec.SymbolRate = 0;
-    const int32_t ok = tuner.BLScanEx(pos * 100, ctx.args.bandKhz, ctx.paintPol, ctx.lof1Khz, ctx.lof2Khz,
-                                      ctx.lofSwitchKhz, ctx.args.stepArg, ctx.standard, &rec);
+    const int32_t ok = tuner.BLScanEx(pos * 100, ctx.args.bandKhz, ctx.paintPol, ctx.lofs.lof1Khz,
+                                      ctx.lofs.lof2Khz, ctx.lofs.lofSwKhz, ctx.args.stepArg, ctx.standard, &rec);
     if (ok == 0) {
         result.outcome = SearchOutcome::Failed;
         result.nextPos = pos;
         return result;
     }
-    tuner.sleepMs(120);
+    clock.sleep(120);
     if (rec.Snr < kSnrMissingBelow) rec.Snr = tuner.signalSnr().value_or(1.0f);
 
     if (rec.Locked == 0) {

@@ -12,20 +12,11 @@
 #include "StreamReaderApi.h"
 #include "blindscan/CarrierDetection.h"
 #include "blindscan/FoundTable.h"
+#include "config/FrequencyPlan.h"
 
-// The tuner calls of the scan, so that tests can script the library's answers.
-class ScanTuner {
-public:
-    virtual ~ScanTuner() = default;
-    virtual int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
-                             int32_t lof2Khz, int32_t lofSwitchKhz, int32_t stepArg, int32_t standard,
-                             SignalInfoRec* record) = 0;
-    // GetSignalEx: the SNR in dB, or nothing when the call failed.
-    virtual std::optional<float> signalSnr() = 0;
-    virtual void sleepMs(int ms) = 0;
-    // PLSSel: the scrambling the searches start with.
-    virtual int32_t PLSSel(uint8_t /*mode*/, int32_t /*code*/) { return 0; }
-};
+class Clock;
+class TunerDevice;
+
 
 // Symbol rate in kS/s as the scan writes it: roundedSymbolRateKs of the tuning core (one rounding
 // for Get Lock and the blind scan).
@@ -72,7 +63,7 @@ struct NewCarrier {
 
 struct PositionContext {
     int paintPol = 0;                      // 0 H, 1 V
-    int32_t lof1Khz = 0, lof2Khz = 0, lofSwitchKhz = 0;
+    LofArgs lofs;                          // the LNB's real oscillators
     ScanArguments args;
     int32_t standard = 0;                  // SpinEdit19, passed unchanged
     ScanModeBoxes boxes;                   // the band/step/mode boxes as read at this position
@@ -94,9 +85,10 @@ struct PositionResult {
 };
 
 // The search at a passing position P and the handling of its answer. `record` is the shared signal
-// record (SignalInfoRec of the main window), preset and filled here.
-PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, ScanTuner& tuner, SignalInfoRec& record,
-                                ScanRunState& run, FoundCarrierTable& table);
+// record (SignalInfoRec of the main window), preset and filled here. The settling wait after the
+// search goes to `clock`.
+PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDevice& tuner, Clock& clock,
+                                SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table);
 
 // The status-line text when the table has no room for another carrier.
 QString tableFullStatusText();

@@ -6,7 +6,6 @@
 
 #include "app/SharedState.h"
 #include "blindscan/BlindScanSession.h"
-#include "blindscan/LibraryScanTuner.h"
 #include "blindscan/ListSaveSteps.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -198,10 +197,7 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
 void TForm0::connectBlindscanHandlers() {
     if (Spectrum) wireSpectrum(*this, *Spectrum);
     TForm1* f1 = mainWindow(this);
-    if (f1 && !BlindScan.tuner) {
-        BlindScan.ownedTuner = std::make_shared<LibraryScanTuner>(f1->Tuner);
-        BlindScan.tuner = BlindScan.ownedTuner.get();
-    }
+    if (f1 && !BlindScan.tuner) BlindScan.tuner = &f1->Tuner;
     if (property("blindscanConnected").toBool()) return;  // the controls are connected once
     setProperty("blindscanConnected", true);
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });

@@ -54,12 +54,14 @@ constexpr std::array<BandPreset, kBandPresetCount> kBands = {{
 }};
 
 constexpr std::array<CapabilityBit, kCapabilityCount> kCapabilities = {{
-    {"BITFLT", 1},         {"RC", 2},             {"GETMAC", 4},         {"SIGNALEX", 8},
-    {"SIMPLETB", 16},      {"DISEQC10", 32},      {"DISEQC1X", 64},      {"DISEQC2X", 128},
-    {"RFSCAN", 256},       {"BLSCAN", 512},       {"IQSCAN", 1024},      {"MISSEL", 2048},
-    {"EEPROM", 4096},      {"SIGINFO", 8192},     {"SIGINFO2", 16384},   {"RFSCAN2", 65536},
-    {"BLSCAN2", 131072},   {"PLSSEL", 262144},    {"IQSCAN2", 524288},   {"BBFRAME", 1048576},
-    {"MODSEL", 2097152},   {"MODINV", 4194304},   {"AIRSCAN", 8388608},
+    {"BITFLT", kCapBitFilter},   {"RC", kCapRemoteControl},   {"GETMAC", kCapGetMac},
+    {"SIGNALEX", kCapSignalEx},  {"SIMPLETB", kCapSimpleTuneBox}, {"DISEQC10", kCapDiseqc10},
+    {"DISEQC1X", kCapDiseqc1x},  {"DISEQC2X", kCapDiseqc2x}, {"RFSCAN", kCapRfScan},
+    {"BLSCAN", kCapBlScan},      {"IQSCAN", kCapIqScan},     {"MISSEL", kCapMisSel},
+    {"EEPROM", kCapEeprom},      {"SIGINFO", kCapSignalInfo}, {"SIGINFO2", kCapSignalInfo2},
+    {"RFSCAN2", kCapRfScan2},    {"BLSCAN2", kCapBlScan2},   {"PLSSEL", kCapPlsSel},
+    {"IQSCAN2", kCapIqScan2},    {"BBFRAME", kCapBbFrame},   {"MODSEL", kCapModSel},
+    {"MODINV", kCapModInv},      {"AIRSCAN", kCapAirScan},
 }};
 
 constexpr std::array<const char*, 32> kPlsModcod = {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "StreamReaderCaps.h"
+
 inline const QString kUnknownCodeText = QStringLiteral(" ? ");
 
 QString modulationName(int code);      // Table 1, codes 0..33 (5 -> " QPSK2")
@@ -34,16 +36,14 @@ struct BandPreset {
 constexpr int kBandPresetCount = 15;
 const std::array<BandPreset, kBandPresetCount>& bandPresets();
 
-// Table 12: the 23 named capability bits in the order they are listed (bit 15 has no name).
+// The 23 named capability bits of GetCaps in the order they are listed (bit 15 has no name); the
+// values come from the library's own header.
 struct CapabilityBit {
     const char* name;
     int32_t value;
 };
 constexpr int kCapabilityCount = 23;
 const std::array<CapabilityBit, kCapabilityCount>& capabilityBits();
-constexpr int32_t kCapSignalEx = 8;
-constexpr int32_t kCapMisSel = 2048;
-constexpr int32_t kCapPlsSel = 262144;
 
 QString plsModcodName(int modcod);     // Table 13, DVB-S2 MODCOD 0..31 ("QPSK2 1/4" ...)
 QString modcodCodeRate(int modcod);    // Table 14, 0..32 (outside: kUnknownCodeText)

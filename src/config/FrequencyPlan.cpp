@@ -13,6 +13,14 @@ int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 
 }  // namespace
 
+LofArgs libraryLofArgs(int32_t libLof1Khz, int32_t libLof2Khz, int32_t libLofSwMhz) {
+    return {libLof1Khz, libLof2Khz, wrap(int64_t(libLofSwMhz) * 1000)};
+}
+
+LofArgs realLofArgs(int32_t lo1Khz, int32_t lo2Khz, int32_t fswapMhz) {
+    return {lo1Khz, lo2Khz, wrap(int64_t(fswapMhz) * 1000)};
+}
+
 bool isMirroredPlan(int32_t lo2Khz, int32_t bandMinMhz) { return !(lo2Khz / 1000 < bandMinMhz); }
 
 int32_t loToKhz(int32_t lo) { return lo < 30000 ? wrap(int64_t(lo) * 1000) : lo; }
@@ -65,9 +73,10 @@ FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& in, int32_t minSpan
     p.RegStopOffsetMhz = wrap(stopOffset);
     p.VirtStartMhz = wrap(p.RegStartOffsetMhz + kVirtualBandStartMhz);
     p.VirtStopMhz = wrap(p.RegStopOffsetMhz + kVirtualBandStartMhz);
-    p.TuneLof1Khz = p.LibLof1Khz;
-    p.TuneLof2Khz = p.LibLof2Khz;
-    p.TuneLofSwKhz = wrap(int64_t(p.LibLofSwMhz) * 1000);
+    const LofArgs tune = p.libraryLofs();
+    p.TuneLof1Khz = tune.lof1Khz;
+    p.TuneLof2Khz = tune.lof2Khz;
+    p.TuneLofSwKhz = tune.lofSwKhz;
     p.ExpandEnabled = p.TuneLof1Khz == p.TuneLof2Khz;
     return p;
 }

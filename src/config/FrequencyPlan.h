@@ -26,6 +26,19 @@ struct FrequencyPlanInput {
     int32_t RegStartMhz = 10700, RegStopMhz = 12750;
 };
 
+// The oscillator arguments of a tuner-library call (kHz): LOF1, LOF2 and the band switch.
+struct LofArgs {
+    int32_t lof1Khz = 0, lof2Khz = 0, lofSwKhz = 0;
+    bool operator==(const LofArgs&) const = default;
+};
+
+// The library's oscillator arguments, for a frequency of the virtual plan (Set Channel, the SNR board,
+// the LO search): the shifted oscillators and the shifted band switch.
+LofArgs libraryLofArgs(int32_t libLof1Khz, int32_t libLof2Khz, int32_t libLofSwMhz);
+// The LNB's real oscillators and band switch, for calls made in the true RF plan (Get Lock, the level
+// readout of its frequency edit, the blind scan, the registration).
+LofArgs realLofArgs(int32_t lo1Khz, int32_t lo2Khz, int32_t fswapMhz);
+
 struct FrequencyPlan {
     int32_t Lo1Khz = 0, Lo2Khz = 0, FswapMhz = 0, BandMinMhz = 0, BandMaxMhz = 0;
     int32_t RegStartMhz = 0, RegStopMhz = 0;  // clamped registration range
@@ -34,6 +47,9 @@ struct FrequencyPlan {
     int32_t RegStartOffsetMhz = 0, RegStopOffsetMhz = 0, VirtStartMhz = 0, VirtStopMhz = 0;
     int32_t TuneLof1Khz = 0, TuneLof2Khz = 0, TuneLofSwKhz = 0;
     bool ExpandEnabled = false;  // CheckBox54: only for a single-oscillator LNB
+
+    LofArgs libraryLofs() const { return libraryLofArgs(LibLof1Khz, LibLof2Khz, LibLofSwMhz); }
+    LofArgs realLofs() const { return realLofArgs(Lo1Khz, Lo2Khz, FswapMhz); }
 };
 
 // The edits' values as Edit13Change reads them (StrToIntDef with the defaults 9750, 10600, 11700, 10700,

@@ -5,7 +5,7 @@
 #include "dish/Usals.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 
 void TForm1::connectDishHandlers() {
@@ -36,7 +36,7 @@ void TForm1::Button16Click() {
         return;
     }
     std::copy(b.bytes.begin(), b.bytes.end(), s.DiseqcCmd.begin());
-    const bool sent = tuningDevice().SendDiseqCmd(s.DiseqcCmd.data(), s.DiseqcLen) != 0;
+    const bool sent = Tuner.SendDiseqCmd(s.DiseqcCmd.data(), s.DiseqcLen) != 0;
     setStatus(diseqcSendStatus(s.DiseqcCmdText, fields, sent));
     appClock().sleep(10);
 }
@@ -102,7 +102,7 @@ void TForm1::Button3Click() {
     Edit15->setText(u.fields[3]);
     Edit16->setText(u.fields[4]);
     std::copy(u.bytes.begin(), u.bytes.end(), s.DiseqcCmd.begin());
-    const bool sent = tuningDevice().SendDiseqCmd(s.DiseqcCmd.data(), 5) != 0;
+    const bool sent = Tuner.SendDiseqCmd(s.DiseqcCmd.data(), 5) != 0;
     setStatus(usalsSendStatus(sent, u.positionText));
     appClock().sleep(20);
     repaint();

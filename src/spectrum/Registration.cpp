@@ -1,5 +1,7 @@
 #include "spectrum/Registration.h"
 
+#include "config/FrequencyPlan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,9 +147,10 @@ void Registration::plan() {
 ReadingRequest Registration::request(const PlanItem& item) const {
     ReadingRequest r;
     r.Polarization = p_.Polarization;
-    r.Lof1Khz = p_.Lo1Khz;
-    r.Lof2Khz = p_.Lo2Khz;
-    r.LofSwitchKhz = p_.FswapMhz * 1000;
+    const LofArgs lofs = realLofArgs(p_.Lo1Khz, p_.Lo2Khz, p_.FswapMhz);
+    r.Lof1Khz = lofs.lof1Khz;
+    r.Lof2Khz = lofs.lof2Khz;
+    r.LofSwitchKhz = lofs.lofSwKhz;
     r.Index = item.index;
     r.FreqKhz = (a_.SpecBaseMhz + item.index) * 1000;
     switch (item.kind) {

@@ -7,7 +7,7 @@
 //     while (auto r = reg.nextReading()) {
 //         if (r->PointStart) { show reg.progress(); pumpMessages(); if (StopFlag == 1) { reg.stop(); break; } }
 //         double level = 0;
-//         reg.accept(lib.RFScan(r->FreqKhz, r->Polarization, r->Lof1Khz, r->Lof2Khz, r->LofSwitchKhz, &level) != 0, level);
+//         reg.accept(tuner.RFScan(r->FreqKhz, r->Polarization, r->Lof1Khz, r->Lof2Khz, r->LofSwitchKhz, &level) != 0, level);
 //     }
 //     RegistrationResult end = reg.finish();
 //

@@ -1,6 +1,7 @@
 // Everything the spectrum subsystem keeps between events: the arrays, the plot state, the dither
-// source, and the two ways out of the subsystem (tuner reading, found-carrier marks), given by the
-// owner at start-up so that the subsystem never reaches into the tuner or the blind scan itself.
+// source, and the ways out of the subsystem (found-carrier marks, sound), given by the owner at
+// start-up so that the subsystem never reaches into the blind scan itself. Readings go through the
+// main window's tuner device.
 #pragma once
 
 #include <QString>
@@ -21,9 +22,6 @@ struct SpectrumContext {
     int32_t MouseFreqWholeMhz = 0;
     float MouseLevelDbm = 0;
 
-    // The tuner library's RFScan (frequency kHz, polarization, LOF1, LOF2, LOF switch kHz, &level dBm);
-    // non-zero = level valid. Unset: every reading fails (the noise level is used).
-    std::function<int32_t(int32_t, int32_t, int32_t, int32_t, int32_t, double*)> RFScan;
     // Marks of the found carriers of a polarization (0 = H/L, 1 = V/R), in pixel columns of the plot.
     std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
     // Empties the found-carrier table ("CleanTransp"); the table belongs to the blind scan.

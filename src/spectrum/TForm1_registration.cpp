@@ -15,15 +15,13 @@
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/SpectrumPainter.h"
 #include "spectrum/TextDrawing.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 void TForm1::connectSpectrumHandlers() {
     if (property("spectrumConnected").toBool()) return;  // connected once
     setProperty("spectrumConnected", true);
-    Spectrum->RFScan = [this](int32_t f, int32_t pol, int32_t lof1, int32_t lof2, int32_t sw, double* level) {
-        return Tuner.RFScan(f, pol, lof1, lof2, sw, level);
-    };
     if (Form0) {
         Form0->Form1 = this;
         Form0->Spectrum = Spectrum;
@@ -114,7 +112,7 @@ void TForm1::Button38Click() {
     const RegistrationResult r = runRegistration(
         reg,
         [&](const ReadingRequest& q, double& level) {
-            return sp.RFScan && sp.RFScan(q.FreqKhz, q.Polarization, q.Lof1Khz, q.Lof2Khz, q.LofSwitchKhz, &level) != 0;
+            return Tuner.RFScan(q.FreqKhz, q.Polarization, q.Lof1Khz, q.Lof2Khz, q.LofSwitchKhz, &level) != 0;
         },
         [&](const ReadingRequest& q, const RegistrationProgress& progress) {
             if (!pgcShown && !reg.pgcStatus().isEmpty()) {

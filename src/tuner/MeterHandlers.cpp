@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "tuner/Meters.h"
 #include "tuner/ShortestText.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "tuner/TuningRuns.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/TForm1.h"
@@ -37,7 +37,7 @@ void TForm1::Timer3Timer() {
     SharedState& s = state();
     if ((s.DeviceCaps & kCapSignalEx) != 0) {
         float snr = s.SignalSnr, ber = s.SignalBer;
-        if (tuningDevice().GetSignalEx(&snr, &ber) != 0) {
+        if (Tuner.GetSignalEx(&snr, &ber) != 0) {
             s.SignalSnr = snr;
             s.SignalBer = ber;
         }
@@ -112,9 +112,7 @@ void TForm1::Button36Click() {
     s.TunedFreq = s.TransponderFreqKhz;
     s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
     s.Polarization = ComboBox1->currentIndex();
-    s.TuneLof1Khz = s.LibLof1Khz;
-    s.TuneLof2Khz = s.LibLof2Khz;
-    s.TuneLofSwKhz = s.LibLofSwMhz * 1000;
+    s.setTuneLofs(s.libraryLofs());
     Timer2->start();
     Timer2Timer();
     board->show();
@@ -155,8 +153,8 @@ void TForm1::Timer2Timer() {
     TForm3* b = snrBoard();
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), s.NoiseLevelDbm));
     s.RfScale = float(decimalOrDefault(Edit19->text(), s.RfScale));
-    double a = takeBoardReadings(tuningDevice(), boardWindow_, s.TuneFreqKhz, s.Polarization,
-                                 {s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz});
+    double a = takeBoardReadings(Tuner, boardWindow_, s.TuneFreqKhz, s.Polarization,
+                                 s.tuneLofs());
     a = double(s.NoiseLevelDbm) + (a - double(s.NoiseLevelDbm)) * double(s.RfScale);
     s.SignalSnr = float(a - double(s.NoiseLevelDbm));
     const float snr = s.SignalSnr;

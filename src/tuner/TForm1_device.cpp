@@ -4,6 +4,7 @@
 #include "config/NumberText.h"
 #include "config/StartupText.h"
 #include "platform/Clock.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 
 void TForm1::ComboBox5Change() {

@@ -14,7 +14,7 @@
 #include "platform/Dialogs.h"
 #include "tuner/ShortestText.h"
 #include "tuner/TuningCore.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "tuner/TuningRuns.h"
 #include "ui/TForm1.h"
 
@@ -40,8 +40,6 @@ struct BusyCursor {
 }  // namespace
 
 void TForm1::setTuningLinks(const TuningLinks& links) { tuningLinks_ = links; }
-
-TuningDevice& TForm1::tuningDevice() { return tuningLinks_.device ? *tuningLinks_.device : libraryDevice_; }
 
 TForm3* TForm1::snrBoard() const { return tuningLinks_.board ? tuningLinks_.board : Form3; }
 
@@ -102,22 +100,20 @@ void TForm1::Button13Click() {
     rq.tuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
     s.TunedFreq = s.TransponderFreqKhz / 1000;
     s.TuneFreqKhz = rq.tuneFreqKhz;
-    s.TuneLof1Khz = s.LibLof1Khz;
-    s.TuneLof2Khz = s.LibLof2Khz;
-    s.TuneLofSwKhz = s.LibLofSwMhz * 1000;
+    s.setTuneLofs(s.libraryLofs());
     s.SignalInfo.FreqKhz = s.TuneFreqKhz;
     s.SymbolRateSps = SpinEdit9->value() * 1000;
     s.Polarization = ComboBox1->currentIndex();
     rq.symbolRateSps = s.SymbolRateSps;
     rq.polarization = s.Polarization;
-    rq.lofs = {s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz};
+    rq.lofs = s.tuneLofs();
     rq.noiseLevelDbm = s.NoiseLevelDbm;
     rq.rfScale = s.RfScale;
     rq.virtualShiftMhz = s.VirtualShiftMhz;
     rq.mirrored = s.PlanMirrored;
     rq.decimalSeparator = systemDecimalSeparator();
 
-    const SetChannelResult r = runSetChannel(tuningDevice(), appClock(), rq);
+    const SetChannelResult r = runSetChannel(Tuner, appClock(), rq);
     if (r.tuned) {
         if (r.signal) {
             s.SignalSnr = r.SignalSnr;
@@ -159,15 +155,14 @@ void TForm1::Button62Click() {
     if (f) lastEdit24Khz_ = *f;
     else setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
     s.TunedFreq = lastEdit24Khz_;
-    s.TuneLof1Khz = s.Lo1Khz;
-    s.TuneLof2Khz = s.Lo2Khz;
-    s.TuneLofSwKhz = s.FswapMhz * 1000;
+    s.setTuneLofs(s.realLofs());
     s.Polarization = ComboBox8->currentIndex();
     s.SignalInfo.FreqKhz = s.TunedFreq;
-    TuningDevice& device = tuningDevice();
+    TunerDevice& device = Tuner;
 
     double level = s.RfLevelDbm;
-    if (device.RFScan(s.TunedFreq, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0)
+    const LofArgs lofs = s.tuneLofs();
+    if (device.RFScan(s.TunedFreq, s.Polarization, lofs.lof1Khz, lofs.lof2Khz, lofs.lofSwKhz, &level) != 0)
         s.RfLevelDbm = level;
     showCarrierLevel(s.RfLevelDbm);
     Shape15->show();
@@ -189,7 +184,7 @@ void TForm1::Button62Click() {
     GetLockRequest rq;
     rq.freqKhz = s.TunedFreq;
     rq.polarization = s.Polarization;
-    rq.lofs = {s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz};
+    rq.lofs = s.tuneLofs();
     rq.scan = scan;
     rq.plsAvailable = (s.DeviceCaps & kCapPlsSel) != 0;
     if (rq.plsAvailable) {
@@ -300,13 +295,12 @@ void TForm1::Edit24Change() {
     }
     lastEdit24Khz_ = *f;
     s.TunedFreq = *f;
-    s.TuneLof1Khz = s.Lo1Khz;
-    s.TuneLof2Khz = s.Lo2Khz;
-    s.TuneLofSwKhz = s.FswapMhz * 1000;
+    s.setTuneLofs(s.realLofs());
     s.Polarization = ComboBox8->currentIndex();
     s.SignalInfo.FreqKhz = *f;
     double level = s.RfLevelDbm;
-    if (tuningDevice().RFScan(*f, s.Polarization, s.TuneLof1Khz, s.TuneLof2Khz, s.TuneLofSwKhz, &level) != 0)
+    const LofArgs lofs = s.tuneLofs();
+    if (Tuner.RFScan(*f, s.Polarization, lofs.lof1Khz, lofs.lof2Khz, lofs.lofSwKhz, &level) != 0)
         s.RfLevelDbm = level;
     showCarrierLevel(s.RfLevelDbm);
 }
@@ -373,20 +367,16 @@ void TForm1::Label10Click() {
     rq.polarization = s.Polarization;
     rq.Lo1Khz = s.Lo1Khz;
     rq.Lo2Khz = s.Lo2Khz;
-    rq.LibLof1Khz = s.LibLof1Khz;
-    rq.LibLof2Khz = s.LibLof2Khz;
-    rq.LibLofSwMhz = s.LibLofSwMhz;
+    rq.lofs = s.libraryLofs();
     rq.VirtualShiftMhz = s.VirtualShiftMhz;
     rq.mirrored = s.PlanMirrored;
     rq.rateArg = loSearchRateArg(SpinEdit10->value(), CheckBox31->isChecked() ? 0.1 : 1.0);  // "MHz x0.1"
     rq.decimalSeparator = systemDecimalSeparator();
-    s.TuneLof1Khz = s.LibLof1Khz;
-    s.TuneLof2Khz = s.LibLof2Khz;
-    s.TuneLofSwKhz = s.LibLofSwMhz * 1000;
+    s.setTuneLofs(s.libraryLofs());
     s.TuneFreqKhz = loSearchFreqKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
     s.ScanStepArg = rq.rateArg;
 
-    const LoSearchResult r = runLoSearch(tuningDevice(), rq);
+    const LoSearchResult r = runLoSearch(Tuner, rq);
     s.SignalInfo = r.record;
     if (r.outcome == LoSearchOutcome::SearchFailed) return;
     setStatus(r.statusLine);

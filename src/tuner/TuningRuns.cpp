@@ -4,11 +4,11 @@
 #include "config/NumberText.h"
 #include "platform/Clock.h"
 #include "tuner/Meters.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 
 // ---- Set Channel ------------------------------------------------------------------------------------
 
-SetChannelResult runSetChannel(TuningDevice& device, Clock& clock, const SetChannelRequest& rq) {
+SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChannelRequest& rq) {
     SetChannelResult r;
     r.NoiseLevelDbm = rq.noiseLevelDbm;
     r.TunedFreq = rq.transponderFreqKhz / 1000;
@@ -49,7 +49,7 @@ SetChannelResult runSetChannel(TuningDevice& device, Clock& clock, const SetChan
 
 // ---- Get Lock ---------------------------------------------------------------------------------------
 
-GetLockResult runGetLockSearch(TuningDevice& device, Clock& clock, const int32_t& stopFlag,
+GetLockResult runGetLockSearch(TunerDevice& device, Clock& clock, const int32_t& stopFlag,
                                const GetLockRequest& rq, SignalInfoRec& record, const GetLockHooks& hooks) {
     GetLockResult r;
     r.plsModeItem = rq.plsModeItem;
@@ -109,12 +109,12 @@ GetLockResult runGetLockSearch(TuningDevice& device, Clock& clock, const int32_t
 
 // ---- LO correction ----------------------------------------------------------------------------------
 
-LoSearchResult runLoSearch(TuningDevice& device, const LoSearchRequest& rq) {
+LoSearchResult runLoSearch(TunerDevice& device, const LoSearchRequest& rq) {
     LoSearchResult r;
     r.record.FreqKhz = rq.transponderFreqKhz;
     const int32_t tuneFreqKhz = loSearchFreqKhz(rq.transponderFreqKhz, rq.VirtualShiftMhz, rq.mirrored);
-    const int32_t lofSwKhz = rq.LibLofSwMhz * 1000;
-    if (device.BLScan(tuneFreqKhz, 5000, rq.polarization, rq.LibLof1Khz, rq.LibLof2Khz, lofSwKhz, rq.rateArg,
+    const int32_t lofSwKhz = rq.lofs.lofSwKhz;
+    if (device.BLScan(tuneFreqKhz, 5000, rq.polarization, rq.lofs.lof1Khz, rq.lofs.lof2Khz, lofSwKhz, rq.rateArg,
                       &r.record) == 0)
         return r;
     if (r.record.Locked == 0) {
@@ -143,7 +143,7 @@ LoSearchResult runLoSearch(TuningDevice& device, const LoSearchRequest& rq) {
 
 // ---- SNR board --------------------------------------------------------------------------------------
 
-double takeBoardReadings(TuningDevice& device, RfAverageWindow& window, int32_t tuneFreqKhz, int32_t polarization,
+double takeBoardReadings(TunerDevice& device, RfAverageWindow& window, int32_t tuneFreqKhz, int32_t polarization,
                          const LofArgs& lofs) {
     window.shift();
     for (int k = 0; k < RfAverageWindow::kNewPerTick; ++k) {

@@ -1,5 +1,5 @@
 // The tuner-call sequences of "Set Channel", the Get Lock search with its PLS search, the LO
-// correction search and the SNR board's readings. They call a TuningDevice and wait on a Clock; what
+// correction search and the SNR board's readings. They call the TunerDevice and wait on a Clock; what
 // the windows show comes back as values and texts (and, inside the long loops, through hooks).
 #pragma once
 
@@ -9,17 +9,13 @@
 #include <optional>
 
 #include "StreamReaderApi.h"
+#include "config/FrequencyPlan.h"
 #include "tuner/LoCorrection.h"
 #include "tuner/TuningCore.h"
 
 class Clock;
 class RfAverageWindow;
-class TuningDevice;
-
-// The LOF arguments of a tuner call (kHz).
-struct LofArgs {
-    int32_t lof1Khz = 0, lof2Khz = 0, lofSwKhz = 0;
-};
+class TunerDevice;
 
 // ---- Set Channel ------------------------------------------------------------------------------------
 
@@ -47,7 +43,7 @@ struct SetChannelResult {
 };
 // The noise floor written to Edit6 is read back from that text (two decimals) before the RF level is
 // scaled around it, as the edit's change handler stores it.
-SetChannelResult runSetChannel(TuningDevice& device, Clock& clock, const SetChannelRequest& request);
+SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChannelRequest& request);
 
 // ---- Get Lock ---------------------------------------------------------------------------------------
 
@@ -80,7 +76,7 @@ struct GetLockResult {
 };
 // Runs the search loop on `record` (its FreqKhz set by the caller). `stopFlag` is read between PLS
 // steps: "Stop Search" sets it while the 2 s wait processes messages.
-GetLockResult runGetLockSearch(TuningDevice& device, Clock& clock, const int32_t& stopFlag,
+GetLockResult runGetLockSearch(TunerDevice& device, Clock& clock, const int32_t& stopFlag,
                                const GetLockRequest& request, SignalInfoRec& record, const GetLockHooks& hooks);
 
 // ---- LO correction ----------------------------------------------------------------------------------
@@ -90,7 +86,8 @@ struct LoSearchRequest {
     QString edit23Text;
     int32_t polarization = 0;
     int32_t Lo1Khz = 0, Lo2Khz = 0;              // the real oscillators
-    int32_t LibLof1Khz = 0, LibLof2Khz = 0, LibLofSwMhz = 0, VirtualShiftMhz = 0;
+    LofArgs lofs;                    // the library's (virtual) oscillators
+    int32_t VirtualShiftMhz = 0;
     bool mirrored = false;
     int32_t rateArg = 1000000;
     QChar decimalSeparator = QChar('.');
@@ -104,11 +101,11 @@ struct LoSearchResult {
 };
 // The search goes to the library in its virtual plan (virtual frequency and oscillators), so it finds
 // the carrier on any band; the correction is then computed for the real oscillator that received it.
-LoSearchResult runLoSearch(TuningDevice& device, const LoSearchRequest& request);
+LoSearchResult runLoSearch(TunerDevice& device, const LoSearchRequest& request);
 
 // ---- SNR board --------------------------------------------------------------------------------------
 
 // One board tick's readings: shifts the window and takes 16 RF readings (a failed one keeps its
 // entry). Returns the mean of the window.
-double takeBoardReadings(TuningDevice& device, RfAverageWindow& window, int32_t tuneFreqKhz, int32_t polarization,
+double takeBoardReadings(TunerDevice& device, RfAverageWindow& window, int32_t tuneFreqKhz, int32_t polarization,
                          const LofArgs& lofs);

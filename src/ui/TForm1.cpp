@@ -21,7 +21,8 @@ QTimer* makeTimer(QObject* owner, const char* name, int intervalMs, bool singleS
 }
 }  // namespace
 
-TForm1::TForm1(SharedState& state, QWidget* parent) : QWidget(parent), state_(state) {
+TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
+    : QWidget(parent), Tuner(tuner), state_(state) {
     setObjectName("Form1");
     setWindowKind(this, WindowKind::Main, "   S K A L V I O N  ");
     setFixedSize(kClientWidth, kClientHeight);

@@ -24,8 +24,6 @@
 #include "config/Settings.h"
 #include "spectrum/SpectrumContext.h"
 #include "tuner/Meters.h"
-#include "tuner/TunerLibrary.h"
-#include "tuner/TuningDevice.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
@@ -39,11 +37,13 @@ class QLineEdit;
 class VoicePlayer;
 struct DiseqcMessage;
 class QTextStream;
+class TunerDevice;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(SharedState& state, QWidget* parent = nullptr);
+    // `tuner`: the one tuner device, owned by the program (a test passes its fake).
+    TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent = nullptr);
     SharedState& state() { return state_; }
 
     // Satellite, site, device, frequency plan
@@ -149,13 +149,13 @@ public:
     // Timers, all stopped at design
     QTimer *Timer2, *Timer3, *Timer4, *Timer5, *Timer6;
 
-    // The other windows and the tuner library (set up by the program entry)
+    // The other windows (set up by the program entry) and the tuner device
     TForm0* Form0 = nullptr;
     TForm4* Form4 = nullptr;
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
-    TunerLibrary Tuner;
+    TunerDevice& Tuner;
 
     // Start-up and shutdown (app/TForm1_startup.cpp)
     void FormCreate();
@@ -203,11 +203,9 @@ public:
 
     // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
     // ---- (src/tables), DiSEqC and USALS (src/dish) ----
-    // Replacements of the program's own links, for tests: a scripted tuner, another board, a silent
-    // voice. Unset members keep the program's: the library Tuner, Form3, Form0's caption line and
-    // the system's sound output.
+    // Replacements of the program's own links, for tests: another board, a silent voice. Unset
+    // members keep the program's: Form3, Form0's caption line and the system's sound output.
     struct TuningLinks {
-        TuningDevice* device = nullptr;
         TForm3* board = nullptr;
         QLineEdit* spectrumCaption = nullptr;
         VoicePlayer* voice = nullptr;
@@ -266,7 +264,6 @@ public:
     void Button3Click();
 
 private:
-    TuningDevice& tuningDevice();
     TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);
     void prepareDiseqc(const DiseqcMessage& message);
@@ -274,7 +271,6 @@ private:
     void connectBoardWindow();
     void speakBoardValue(float snrDb);
     TuningLinks tuningLinks_;
-    LibraryTuningDevice libraryDevice_{Tuner};
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
     RfAverageWindow boardWindow_;
     bool tuningConnected_ = false, tablesConnected_ = false, dishConnected_ = false;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <dlfcn.h>
 
+#include "FakeTunerDevice.h"
 #include "app/Program.h"
 #include "config/IniFile.h"
 #include "platform/Clock.h"
@@ -39,10 +40,11 @@ struct ProgramRun {
     ScriptedDialogs dialogs;
     std::unique_ptr<Program> program;
 
-    explicit ProgramRun(const ProgramDir& dir) {
+    // `device`: the tuner the program uses instead of loading the library (nullptr: the library).
+    explicit ProgramRun(const ProgramDir& dir, TunerDevice* device = nullptr) {
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.dir.path(), dir.path("Skalvion_2"), true);
+        program = std::make_unique<Program>(dir.dir.path(), dir.path("Skalvion_2"), true, device);
         program->start();
         finishStartup();
     }
@@ -196,6 +198,31 @@ TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
     // Functions the library lacks fail instead of crashing.
     double level = 1;
     EXPECT_EQ(run.f().Tuner.RFScan(11000000, 0, 9750000, 10600000, 11700000, &level), 0);
+}
+
+TEST(Startup, TheDeviceHandedToTheProgramServesStartupStartAndShutdown) {
+    ProgramDir dir;
+    FakeTunerDevice tuner;
+    tuner.caps = kCapSignalEx;  // no multistream, no PLS
+    {
+        ProgramRun run(dir, &tuner);
+        EXPECT_EQ(&run.program->tuner, &tuner);
+        EXPECT_EQ(&run.f().Tuner, &tuner);
+        EXPECT_EQ(run.program->form0.BlindScan.tuner, &tuner);
+        ASSERT_FALSE(tuner.calls.empty());
+        EXPECT_EQ(tuner.calls.front(), "CheckForDVB");
+        EXPECT_EQ(run.s().DeviceStarted, -1);
+        EXPECT_EQ(run.s().DeviceCaps, kCapSignalEx);
+        EXPECT_FALSE(run.f().ComboBox13->isEnabled());
+        EXPECT_NE(tuner.timeSource, nullptr);  // virtual time reaches the device too
+
+        tuner.calls.clear();
+        run.f().SpinEdit8->setValue(2);
+        run.f().Button37->click();
+        EXPECT_EQ(tuner.calls, (std::vector<std::string>{"StopDVB", "StartDVBEx(2)", "GetCaps", "GetCaps"}));
+        tuner.calls.clear();
+    }
+    EXPECT_EQ(tuner.calls, std::vector<std::string>{"StopDVB"});
 }
 
 TEST(Startup, MissingTunerLibraryIsReportedNotFatal) {

@@ -56,7 +56,7 @@ struct ChosenRun {
         QDir::setCurrent(dir.path());  // StreamReader.log is written in the current folder
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true, commandLine);
+        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true, nullptr, commandLine);
         program->start();
         for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
     }

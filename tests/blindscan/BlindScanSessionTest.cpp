@@ -3,22 +3,13 @@
 #include <functional>
 
 #include "QtPrinters.h"
-#include "ScriptedTuner.h"
+#include "FakeTunerDevice.h"
 #include "app/SharedState.h"
 #include "blindscan/BlindScanSession.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 
 namespace {
-class PlsTuner : public ScriptedTuner {
-public:
-    std::vector<std::pair<int, int>> plsCalls;
-    int32_t PLSSel(uint8_t mode, int32_t code) override {
-        plsCalls.emplace_back(mode, code);
-        return 1;
-    }
-};
-
 // The spectrum window and main window as the scan sees them: 1 MHz per column from 10700 MHz.
 class FakeView : public BlindScanView {
 public:
@@ -117,7 +108,7 @@ TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
     state.FswapMhz = 11700;
     BlindScanState scan;
     FakeView view(kSky);
-    PlsTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
     BlindScanSession session(state, scan, view, tuner, clock);
@@ -126,7 +117,8 @@ TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
     EXPECT_EQ(state.Found.FoundCountH, 2);
     EXPECT_EQ(state.Found.FoundCountV, 4);
     EXPECT_EQ(view.sweeps, (std::vector<int>{0, 1}));
-    EXPECT_EQ(tuner.plsCalls, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(tuner.plsModes, (std::vector<int>{0}));
+    EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{1}));
     EXPECT_EQ(state.PlsCode, 1);
     EXPECT_EQ(state.TuneLofSwKhz, 11700000);
     EXPECT_EQ(view.base, state.BandMinMhz);
@@ -142,9 +134,8 @@ TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
     EXPECT_FALSE(view.markerVisible);
     EXPECT_FALSE(scan.running);
     EXPECT_EQ(scan.TermsText, QStringLiteral("    Terms:  Band=15; Step=15; Sm=9; Noise=0.34dB "));
-    // Each search waited 120 ms (the tuner's wait) and each new carrier 20 ms more on the clock.
-    EXPECT_EQ(tuner.sleptMs, int(tuner.searchedKhz.size()) * 120);
-    EXPECT_EQ(clock.nowMs(), 6 * 20);
+    // Each search waited 120 ms for the tuner to settle and each new carrier 20 ms more on the clock.
+    EXPECT_EQ(clock.nowMs(), int64_t(tuner.searchedKhz.size()) * 120 + 6 * 20);
     // Marks were drawn: the ellipse of the first carrier at the top of the plot.
     const int x0 = 40 + (state.Found.FoundFreq[1] - 107000) / 10;
     EXPECT_NE(view.image.pixelColor(x0, 30 + 4), QColor(Qt::black));
@@ -154,7 +145,7 @@ TEST(BlindScanCommand, RefusedWithoutSpectrumAndWhileRunning) {
     SharedState state;
     BlindScanState scan;
     FakeView view(kSky);
-    PlsTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
     BlindScanSession session(state, scan, view, tuner, clock);
@@ -185,7 +176,7 @@ TEST(BlindScanCommand, StopDuringTheHorizontalSweepAndJumpRequest) {
     BlindScanState scan;
     FakeView view(kSky);
     view.clean = true;
-    PlsTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
     state.Found.TransponderCount = 3;  // left from an earlier scan: "Clean" restarts the count
@@ -210,7 +201,7 @@ TEST(BlindScanCommand, ModelFillWhileAnHrSpectrumIsShown) {
     FakeView view(one);
     view.hr = true;
     view.v = false;
-    PlsTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = one;
     VirtualClock clock;
     BlindScanSession session(state, scan, view, tuner, clock);
@@ -226,7 +217,7 @@ TEST(BlindScanCommand, FullTableStopsTheScanWithAMessage) {
     SharedState state;
     BlindScanState scan;
     FakeView view(kSky);
-    PlsTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
     state.TransponderCount = FoundCarrierTable::kRows - 1;  // room for one more carrier

@@ -2,9 +2,10 @@
 
 #include "QtPrinters.h"
 
-#include "ScriptedTuner.h"
+#include "FakeTunerDevice.h"
 #include "app/SharedState.h"
 #include "blindscan/CandidateScan.h"
+#include "platform/Clock.h"
 
 TEST(SymbolRateRounding, SnapsNearWholeValues) {
     struct Case { int32_t sps; bool tbs; int32_t k; };
@@ -79,13 +80,14 @@ PositionContext context(int pol) {
 }  // namespace
 
 TEST(SearchAtPosition, NewCarrierRowHoldsRoundedRecordMarginAndQuality) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock clock;
     SignalInfoRec rec = lockedRecord(11727490, 0, 27499000, 9.84);
     tuner.script.push_back({1, rec});
     FoundCarrierTable table;
     ScanRunState run;
     SignalInfoRec shared{};
-    const PositionResult r = searchAtPosition(117270, context(0), tuner, shared, run, table);
+    const PositionResult r = searchAtPosition(117270, context(0), tuner, clock, shared, run, table);
     ASSERT_EQ(r.outcome, SearchOutcome::NewCarrier);
     ASSERT_TRUE(r.carrier);
     EXPECT_EQ(r.carrier->row, 1);
@@ -99,7 +101,7 @@ TEST(SearchAtPosition, NewCarrierRowHoldsRoundedRecordMarginAndQuality) {
     EXPECT_EQ(table.FoundMode[1], QStringLiteral("ACM"));
     EXPECT_EQ(table.FoundLabel[1], QStringLiteral(" 11727.49  H  27500 3/4  8PSK  "));
     EXPECT_EQ(r.nextPos, 117611);
-    EXPECT_EQ(tuner.sleptMs, 120);
+    EXPECT_EQ(clock.nowMs(), 120);  // the settling wait after the search
     EXPECT_EQ(run.prevFreq, 117274);
 }
 
@@ -120,13 +122,14 @@ TEST(SearchAtPosition, SnrFallbacksAndMarginNeverNegative) {
         {-10.0, {-10.0f, 9.0f}, 9.0, 99, 9.0f - 7.91f, true},
     };
     for (const Case& c : cases) {
-        ScriptedTuner tuner;
+        FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+        VirtualClock clock;
         tuner.script.push_back({1, lockedRecord(11000000, 1, 27500000, c.searchSnr)});
         tuner.snrAnswers.assign(c.getSignal.begin(), c.getSignal.end());
         FoundCarrierTable table;
         ScanRunState run;
         SignalInfoRec shared{};
-        const PositionResult r = searchAtPosition(110000, context(1), tuner, shared, run, table);
+        const PositionResult r = searchAtPosition(110000, context(1), tuner, clock, shared, run, table);
         ASSERT_EQ(r.outcome, SearchOutcome::NewCarrier);
         EXPECT_DOUBLE_EQ(table.FoundInfo[1].Snr, c.snr) << c.searchSnr;
         EXPECT_EQ(table.FoundInfo[1].LevelDbm, c.quality);
@@ -138,7 +141,8 @@ TEST(SearchAtPosition, SnrFallbacksAndMarginNeverNegative) {
 }
 
 TEST(SearchAtPosition, RepeatsUnlockedFailedAndFullTable) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock clock;
     FoundCarrierTable table;
     ScanRunState run;
     SignalInfoRec shared{};
@@ -148,21 +152,21 @@ TEST(SearchAtPosition, RepeatsUnlockedFailedAndFullTable) {
     SignalInfoRec unlocked{};
     tuner.script.push_back({1, unlocked});
     tuner.script.push_back({0, unlocked});
-    EXPECT_EQ(searchAtPosition(110000, context(1), tuner, shared, run, table).outcome, SearchOutcome::NewCarrier);
-    const PositionResult repeat = searchAtPosition(110000, context(1), tuner, shared, run, table);
+    EXPECT_EQ(searchAtPosition(110000, context(1), tuner, clock, shared, run, table).outcome, SearchOutcome::NewCarrier);
+    const PositionResult repeat = searchAtPosition(110000, context(1), tuner, clock, shared, run, table);
     EXPECT_EQ(repeat.outcome, SearchOutcome::Repeat);
     EXPECT_EQ(repeat.nextPos, 110010);
-    EXPECT_EQ(searchAtPosition(110010, context(1), tuner, shared, run, table).outcome, SearchOutcome::NewCarrier);
-    const PositionResult none = searchAtPosition(110020, context(1), tuner, shared, run, table);
+    EXPECT_EQ(searchAtPosition(110010, context(1), tuner, clock, shared, run, table).outcome, SearchOutcome::NewCarrier);
+    const PositionResult none = searchAtPosition(110020, context(1), tuner, clock, shared, run, table);
     EXPECT_EQ(none.outcome, SearchOutcome::NotLocked);
     EXPECT_EQ(none.nextPos, 110170);
-    EXPECT_EQ(searchAtPosition(110170, context(1), tuner, shared, run, table).outcome, SearchOutcome::Failed);
+    EXPECT_EQ(searchAtPosition(110170, context(1), tuner, clock, shared, run, table).outcome, SearchOutcome::Failed);
     EXPECT_EQ(table.TransponderCount, 2);
     EXPECT_TRUE(tuner.presetOk);
 
     table.TransponderCount = FoundCarrierTable::kRows;
     tuner.script.push_back({1, lockedRecord(12000000, 1, 27500000)});
-    EXPECT_EQ(searchAtPosition(120000, context(1), tuner, shared, run, table).outcome, SearchOutcome::TableFull);
+    EXPECT_EQ(searchAtPosition(120000, context(1), tuner, clock, shared, run, table).outcome, SearchOutcome::TableFull);
     EXPECT_EQ(table.TransponderCount, FoundCarrierTable::kRows);
     EXPECT_EQ(table.append(1, 1, 0, QString(), shared), 0);
 }

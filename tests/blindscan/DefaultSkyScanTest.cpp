@@ -10,10 +10,9 @@
 
 #include "QtPrinters.h"
 #include "blindscan/BlindScanSweep.h"
-#include "blindscan/LibraryScanTuner.h"
 #include "config/IniFile.h"
 #include "platform/Clock.h"
-#include "tuner/TunerLibrary.h"
+#include "tuner/TunerDevice.h"
 
 namespace {
 constexpr int32_t kLo1 = 9750000, kLo2 = 10600000, kSwitch = 11700000;
@@ -70,9 +69,7 @@ public:
     PositionContext readContext(int) override {
         PositionContext c;
         c.boxes = boxes;
-        c.lof1Khz = kLo1;
-        c.lof2Khz = kLo2;
-        c.lofSwitchKhz = kSwitch;
+        c.lofs = {kLo1, kLo2, kSwitch};
         return c;
     }
     double thresholdDb() override { return 45.0; }  // the form's default " -45.0"
@@ -122,10 +119,9 @@ protected:
     // Scans and checks every row against the scenario; returns the scenario carriers found.
     std::vector<const TruthCarrier*> scan(float factor) {
         host_.boxes.scanFactor = factor;
-        LibraryScanTuner tuner(library_, &clock_);
         FoundCarrierTable table;
         SignalInfoRec rec{};
-        runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, tuner, rec, table);
+        runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, library_, clock_, rec, table);
         std::vector<const TruthCarrier*> found;
         for (int n = 1; n <= table.TransponderCount; ++n) {
             const SignalInfoRec& r = table.FoundInfo[n];
@@ -143,7 +139,7 @@ protected:
     }
 
     VirtualClock clock_;
-    TunerLibrary library_;
+    TunerDevice library_;
     Sky sky_;
     SkyHost host_;
 };

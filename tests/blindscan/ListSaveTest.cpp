@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
-#include "ScriptedTuner.h"
+#include "FakeTunerDevice.h"
 #include "blindscan/ListSaveSteps.h"
 #include "tables/ListPicture.h"
 

@@ -63,7 +63,7 @@ struct RealProgram {
                 }
     }
     void register_(int pol) {
-        TunerLibrary& tuner = program->form1.Tuner;
+        TunerDevice& tuner = program->tuner;
         curve[pol].clear();
         for (int32_t mhz = 10700; mhz <= 12750; ++mhz) {
             double level = -99;

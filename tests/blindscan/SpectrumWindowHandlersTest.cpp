@@ -5,7 +5,7 @@
 
 #include "QtPrinters.h"
 #include "ScanWindowSupport.h"
-#include "ScriptedTuner.h"
+#include "FakeTunerDevice.h"
 #include "app/Automation.h"
 #include "app/SharedState.h"
 #include "blindscan/BlindscanDumps.h"
@@ -22,10 +22,10 @@ const std::vector<SkyCarrier> kSky = {{10773000, 1, 22000000}, {10847000, 0, 275
 // Windows with a painted curve of 1 MHz per column from 10700 MHz.
 struct Windows {
     SharedState state;
-    TForm1 main{state};
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+    TForm1 main{state, tuner};
     TForm0 spectrum{state};
     std::vector<float> curve = std::vector<float>(2051, -60.0f);
-    ScriptedTuner tuner;
     VirtualClock clock;
     ScriptedDialogs dialogs;
 
@@ -40,7 +40,6 @@ struct Windows {
         ScanSpectrumSource& src = spectrum.BlindScan.spectrum;
         src.specLast = [this] { return std::span<const float>(curve); };
         paintedAtOneMhzPerColumn(src);
-        spectrum.BlindScan.tuner = &tuner;
         spectrum.Image1->setCanvasSize(2200, 600);
         spectrum.SpinEdit4->setRange(0, 30000);
         spectrum.SpinEdit5->setRange(0, 30000);

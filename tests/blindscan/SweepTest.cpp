@@ -3,8 +3,9 @@
 #include <functional>
 
 #include "QtPrinters.h"
-#include "ScriptedTuner.h"
+#include "FakeTunerDevice.h"
 #include "blindscan/BlindScanSweep.h"
+#include "platform/Clock.h"
 
 namespace {
 // A painted curve of 1 MHz per column from 10700 MHz with a raised block over each carrier.
@@ -56,14 +57,15 @@ const std::vector<SkyCarrier> kSky = {
 
 TEST(PolarizationSweep, FindsExactlyTheCarriersOfEachPolarization) {
     for (int pol : {0, 1}) {
-        ScriptedTuner tuner;
+        FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+        VirtualClock clock;
         tuner.sky = kSky;
         TestHost host(kSky);
         FoundCarrierTable table;
         ScanRunState run;
         SignalInfoRec rec{};
         const SweepRange range = sweepRange(10700, 12750, 15, 1.0f);
-        EXPECT_EQ(runPolarizationSweep(pol, range, host, tuner, rec, run, table), SweepEnd::Finished);
+        EXPECT_EQ(runPolarizationSweep(pol, range, host, tuner, clock, rec, run, table), SweepEnd::Finished);
         std::vector<int32_t> expected, got;
         for (const SkyCarrier& c : kSky)
             if (c.pol == pol) expected.push_back(c.freqKhz / 100);
@@ -76,7 +78,8 @@ TEST(PolarizationSweep, FindsExactlyTheCarriersOfEachPolarization) {
 }
 
 TEST(PolarizationSweep, StopAndJumpRequestsDuringTheSweep) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock clock;
     tuner.sky = kSky;
     TestHost host(kSky);
     FoundCarrierTable table;
@@ -87,7 +90,7 @@ TEST(PolarizationSweep, StopAndJumpRequestsDuringTheSweep) {
         if (pos == 107000) host.jumpKhz = 11700000;
         if (pos >= 125000) host.stopFlag = 1;
     };
-    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host, tuner, rec, run, table), SweepEnd::Stopped);
+    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host, tuner, clock, rec, run, table), SweepEnd::Stopped);
     EXPECT_EQ(host.positions.at(1), 117000);
     EXPECT_EQ(host.jumpKhz, 0);
     EXPECT_EQ(table.TransponderCount, 0);  // stopped before 12700 MHz
@@ -95,33 +98,37 @@ TEST(PolarizationSweep, StopAndJumpRequestsDuringTheSweep) {
     TestHost idle(kSky);
     idle.jumpKhz = 250000;
     ScanRunState run2;
-    EXPECT_EQ(runPolarizationSweep(0, sweepRange(10700, 10800, 15, 1.0f), idle, tuner, rec, run2, table), SweepEnd::Finished);
+    EXPECT_EQ(runPolarizationSweep(0, sweepRange(10700, 10800, 15, 1.0f), idle, tuner, clock, rec, run2, table), SweepEnd::Finished);
     EXPECT_EQ(idle.jumpKhz, 250000);
 }
 
 TEST(PolarizationSweep, LibraryFailureEndsTheSweepAndFullTableStopsIt) {
-    ScriptedTuner failing;
+    FakeTunerDevice failing{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock failingClock;
     failing.script.push_back({0, SignalInfoRec{}});
     TestHost host(kSky);
     FoundCarrierTable table;
     ScanRunState run;
     SignalInfoRec rec{};
-    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host, failing, rec, run, table),
+    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host, failing, failingClock, rec, run, table),
               SweepEnd::LibraryFailed);
     EXPECT_EQ(failing.searchedKhz.size(), 1u);
 
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+
+    VirtualClock clock;
     tuner.sky = kSky;
     table.TransponderCount = FoundCarrierTable::kRows - 1;
     ScanRunState run2;
     TestHost host2(kSky);
-    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host2, tuner, rec, run2, table),
+    EXPECT_EQ(runPolarizationSweep(1, sweepRange(10700, 12750, 15, 1.0f), host2, tuner, clock, rec, run2, table),
               SweepEnd::TableFull);
     EXPECT_EQ(table.TransponderCount, FoundCarrierTable::kRows);
 }
 
 TEST(PolarizationSweep, BoxesChangedDuringTheSweepApplyAtTheNextPosition) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock clock;
     TestHost host(kSky);
     host.curve.assign(2051, -40.0);  // every column passes; nothing locks
     host.atPosition = [&](int32_t pos) {
@@ -130,7 +137,7 @@ TEST(PolarizationSweep, BoxesChangedDuringTheSweepApplyAtTheNextPosition) {
     FoundCarrierTable table;
     ScanRunState run;
     SignalInfoRec rec{};
-    runPolarizationSweep(0, sweepRange(10700, 10760, 15, 1.0f), host, tuner, rec, run, table);
+    runPolarizationSweep(0, sweepRange(10700, 10760, 15, 1.0f), host, tuner, clock, rec, run, table);
     // The box is ticked while position 10730 MHz is served: it takes effect at the next position.
     ASSERT_GE(tuner.bandArgs.size(), 5u);
     EXPECT_EQ(tuner.searchedKhz[0], 10700000);
@@ -144,12 +151,13 @@ TEST(PolarizationSweep, BoxesChangedDuringTheSweepApplyAtTheNextPosition) {
 
 
 TEST(BlindScan, BothPolarizationsAccumulateAndStopSkipsTheSecondSweep) {
-    ScriptedTuner tuner;
+    FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock clock;
     tuner.sky = kSky;
     FoundCarrierTable table;
     SignalInfoRec rec{};
     TestHost host(kSky);
-    const BlindScanSummary all = runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, host, tuner, rec, table);
+    const BlindScanSummary all = runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, host, tuner, clock, rec, table);
     EXPECT_EQ(all.end, SweepEnd::Finished);
     EXPECT_EQ(all.found, 6);
     EXPECT_EQ(host.sweeps, (std::vector<int>{0, 1}));
@@ -161,18 +169,19 @@ TEST(BlindScan, BothPolarizationsAccumulateAndStopSkipsTheSecondSweep) {
         if (pos > 110000) stopping.stopFlag = 1;
     };
     FoundCarrierTable second;
-    const BlindScanSummary stopped = runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, stopping, tuner, rec, second);
+    const BlindScanSummary stopped = runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, stopping, tuner, clock, rec, second);
     EXPECT_EQ(stopped.end, SweepEnd::Stopped);
     EXPECT_EQ(stopping.sweeps, std::vector<int>{0});
     EXPECT_EQ(second.TransponderCount, 1);  // 10847 H only
 
     // A failed library call ends the H sweep only; V follows.
-    ScriptedTuner failing;
+    FakeTunerDevice failing{FakeTunerDevice::Sky::CarrierList};
+    VirtualClock failingClock;
     failing.sky = kSky;
     failing.script.push_back({0, SignalInfoRec{}});
     TestHost host3(kSky);
     FoundCarrierTable third;
-    runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, host3, failing, rec, third);
+    runBlindScan({true, true, sweepRange(10700, 12750, 15, 1.0f)}, host3, failing, failingClock, rec, third);
     EXPECT_EQ(host3.sweeps, (std::vector<int>{0, 1}));
     EXPECT_EQ(third.FoundCountH, 0);
     EXPECT_EQ(third.FoundCountV, 4);

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
-#include "ScriptedTuner.h"
+#include "FakeTunerDevice.h"
 #include "tables/ReceiverExports.h"
 #include "tables/TransponderList.h"
 

@@ -11,7 +11,8 @@
 #include "app/SharedState.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "tuner/TunerLibrary.h"
+#include "tuner/TunerDevice.h"
+#include "FakeTunerDevice.h"
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
 #include "ui/TForm0.h"
@@ -37,7 +38,8 @@ double skyLevel(double fMhz, int32_t polarization) {
 struct Windows {
     VirtualClock clock;
     SharedState state;
-    TForm1 form1{state};
+    FakeTunerDevice tuner;
+    TForm1 form1{state, tuner};
     TForm0 form0{state};
     SpectrumContext& spectrum = form1.SpectrumData;
 
@@ -46,7 +48,7 @@ struct Windows {
         form1.Form0 = &form0;
         form1.connectStartupHandlers();  // Edit20's change handler
         form1.connectSpectrumHandlers();
-        spectrum.RFScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
+        tuner.rfScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
             *level = skyLevel(f / 1000.0, pol);
             return 1;
         };
@@ -107,12 +109,12 @@ std::vector<double> strongHorizontalCarriersMhz(const QString& satSection) {
 
 TEST(SpectrumWindow, RegistrationOfTheDefaultSkyPeaksAtItsStrongCarriersInEveryMode) {
     Windows w;
-    TunerLibrary lib;
+    TunerDevice lib;
     ASSERT_TRUE(lib.load(QStringLiteral(SKALVION_PROGRAM_DIR "/libStreamReader.so"))) << lib.lastError().toStdString();
     lib.setTimeSource(&appClockNowMs);
     ASSERT_NE(lib.CheckForDVB(), 0);
     ASSERT_NE(lib.StartDVBEx(0), 0);
-    w.spectrum.RFScan = [&](int32_t f, int32_t pol, int32_t lo1, int32_t lo2, int32_t sw, double* level) {
+    w.tuner.rfScan = [&](int32_t f, int32_t pol, int32_t lo1, int32_t lo2, int32_t sw, double* level) {
         return lib.RFScan(f, pol, lo1, lo2, sw, level);
     };
     const SpectrumArrays& a = w.spectrum.arrays;

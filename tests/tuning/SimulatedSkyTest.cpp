@@ -13,8 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tables/TransponderDump.h"
-#include "tuner/TunerLibrary.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 
@@ -25,8 +24,8 @@ VirtualClock& skyClock() {
     return clock;
 }
 
-TunerLibrary& skyLibrary() {
-    static TunerLibrary library;
+TunerDevice& skyLibrary() {
+    static TunerDevice library;
     if (!library.isLoaded()) {
         library.load(QStringLiteral(SKALVION_PROGRAM_DIR) + QStringLiteral("/libStreamReader.so"));
         library.setTimeSource(&appClockNowMs);
@@ -40,23 +39,20 @@ struct SimulatedSky : ::testing::Test {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     SharedState state;
-    std::unique_ptr<LibraryTuningDevice> device;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm3> board;
 
     void SetUp() override {
         setAppClock(&skyClock());
         setAppDialogs(&dialogs);
-        TunerLibrary& library = skyLibrary();
+        TunerDevice& library = skyLibrary();
         ASSERT_TRUE(library.isLoaded()) << library.lastError().toStdString();
         state.ProgramDir = dir.path();
         state.DeviceCaps = library.GetCaps();
         library.PLSSel(0, 1);  // unscrambled, whatever an earlier test searched
-        device = std::make_unique<LibraryTuningDevice>(library);
-        form = std::make_unique<TForm1>(state);
+        form = std::make_unique<TForm1>(state, library);
         board = std::make_unique<TForm3>(state);
         TForm1::TuningLinks links;
-        links.device = device.get();
         links.board = board.get();
         form->setTuningLinks(links);
         form->connectTuningHandlers();

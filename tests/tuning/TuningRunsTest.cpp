@@ -9,10 +9,10 @@
 
 #include "platform/Clock.h"
 #include "tuner/Meters.h"
-#include "tuner/TuningDevice.h"
+#include "tuner/TunerDevice.h"
 #include "tuner/TuningRuns.h"
 
-#include "FakeTuner.h"
+#include "FakeTunerDevice.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ SetChannelRequest kuChannel() {
 }
 
 TEST(SetChannelRun, MeasuresNoiseFloorScalesTheLevelAndWritesTheStatus) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     VirtualClock clock;
     SetChannelRequest rq = kuChannel();
     rq.rfScale = 2;
@@ -50,7 +50,7 @@ TEST(SetChannelRun, MeasuresNoiseFloorScalesTheLevelAndWritesTheStatus) {
 
 TEST(SetChannelRun, ScaleOfZeroOrBelowKeepsTheNoiseFloorFinite) {
     for (const float scale : {0.0f, -1.0f}) {
-        FakeTuner tuner;
+        FakeTunerDevice tuner;
         VirtualClock clock;
         SetChannelRequest rq = kuChannel();
         rq.rfScale = scale;
@@ -66,7 +66,7 @@ TEST(SetChannelRun, ScaleOfZeroOrBelowKeepsTheNoiseFloorFinite) {
 }
 
 TEST(SetChannelRun, NoSignalSaysNotAdjustedAndAFailedTuneChangesNothing) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     VirtualClock clock;
     SetChannelRequest rq = kuChannel();
     rq.polarization = 1;
@@ -87,7 +87,7 @@ TEST(SetChannelRun, NoSignalSaysNotAdjustedAndAFailedTuneChangesNothing) {
 }
 
 TEST(SetChannelRun, MirroredPlanReportsTheRfFrequency) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     VirtualClock clock;
     SetChannelRequest rq = kuChannel();
     rq.transponderFreqKhz = 3800000;
@@ -124,7 +124,7 @@ struct HookLog {
 };
 
 TEST(GetLockRun, LocksAKnownCarrierWithTheUnscrambledSequence) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     VirtualClock clock;
     SignalInfoRec rec{};
     HookLog log;
@@ -141,7 +141,7 @@ TEST(GetLockRun, LocksAKnownCarrierWithTheUnscrambledSequence) {
 }
 
 TEST(GetLockRun, MissingSnrIsAskedAgainAndANonLockEndsQuietly) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     VirtualClock clock;
     SignalInfoRec rec{};
     HookLog log;
@@ -168,7 +168,7 @@ TEST(GetLockRun, MissingSnrIsAskedAgainAndANonLockEndsQuietly) {
 TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
   for (const bool successWithoutLock : {false, true}) {
     SCOPED_TRACE(successWithoutLock ? "search answers success without lock" : "search answers failure");
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     tuner.goldCode = 5;
     tuner.searchSucceedsWithoutLock = successWithoutLock;
     VirtualClock clock;
@@ -191,7 +191,7 @@ TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
 }
 
 TEST(GetLockRun, PlsSearchStopsOnRequestAndGivesUpAfterTheLastCode) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     tuner.goldCode = 100;
     VirtualClock clock;
     SignalInfoRec rec{};
@@ -229,14 +229,14 @@ LoSearchRequest kuLoRequest() {
     LoSearchRequest rq;
     rq.transponderFreqKhz = 11034000;
     rq.edit23Text = QStringLiteral("11034000");
-    rq.Lo1Khz = rq.LibLof1Khz = 9750000;
-    rq.Lo2Khz = rq.LibLof2Khz = 10600000;
-    rq.LibLofSwMhz = 11700;
+    rq.Lo1Khz = 9750000;
+    rq.Lo2Khz = 10600000;
+    rq.lofs = libraryLofArgs(9750000, 10600000, 11700);
     return rq;
 }
 
 TEST(LoSearchRun, RecoversTheOscillatorErrorOnKuAndMirroredCBand) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     tuner.carrierRfKhz = 11034000;
     tuner.trueLoKhz = 9748000;  // 2 MHz low: the carrier shows at 11 036 000
     LoSearchResult r = runLoSearch(tuner, kuLoRequest());
@@ -246,7 +246,7 @@ TEST(LoSearchRun, RecoversTheOscillatorErrorOnKuAndMirroredCBand) {
     EXPECT_EQ(r.correction.editText, QStringLiteral(" 9748000"));
 
     // C band, 5150 MHz oscillator above the band, mapped on the virtual plan (shift 14900 MHz).
-    FakeTuner c;
+    FakeTunerDevice c;
     c.mirrored = true;
     c.carrierRfKhz = 3840000;
     c.trueLoKhz = 5148000;
@@ -254,8 +254,7 @@ TEST(LoSearchRun, RecoversTheOscillatorErrorOnKuAndMirroredCBand) {
     rq.transponderFreqKhz = 3840000;
     rq.edit23Text = QStringLiteral("3840000");
     rq.Lo1Khz = rq.Lo2Khz = 5150000;
-    rq.LibLof1Khz = rq.LibLof2Khz = 14900000 - 5150000;
-    rq.LibLofSwMhz = 14900 - 3400;
+    rq.lofs = libraryLofArgs(14900000 - 5150000, 14900000 - 5150000, 14900 - 3400);
     rq.VirtualShiftMhz = 14900;
     rq.mirrored = true;
     r = runLoSearch(c, rq);
@@ -267,7 +266,7 @@ TEST(LoSearchRun, RecoversTheOscillatorErrorOnKuAndMirroredCBand) {
 }
 
 TEST(LoSearchRun, NoCarrierMeansNoCorrection) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     tuner.carrierRfKhz = 11500000;
     const LoSearchResult r = runLoSearch(tuner, kuLoRequest());
     EXPECT_EQ(r.outcome, LoSearchOutcome::NotLocked);
@@ -275,7 +274,7 @@ TEST(LoSearchRun, NoCarrierMeansNoCorrection) {
 }
 
 TEST(BoardReadings, SixteenReadingsPerTickFailedOnesKeepTheirEntry) {
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     RfAverageWindow window;
     tuner.rfLevels = {-48.0};
     EXPECT_DOUBLE_EQ(takeBoardReadings(tuner, window, 11034000, 0, {9750000, 10600000, 11700000}), -48.0);

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "FakeTuner.h"
+#include "FakeTunerDevice.h"
 #include "app/SharedState.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
@@ -28,7 +28,7 @@ struct TuningWindow : ::testing::Test {
     VirtualClock clock;
     ScriptedDialogs dialogs;
     SharedState state;
-    FakeTuner tuner;
+    FakeTunerDevice tuner;
     RecordingVoice voice;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm3> board;
@@ -38,10 +38,9 @@ struct TuningWindow : ::testing::Test {
         setAppDialogs(&dialogs);
         state.ProgramDir = dir.path();
         state.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
-        form = std::make_unique<TForm1>(state);
+        form = std::make_unique<TForm1>(state, tuner);
         board = std::make_unique<TForm3>(state);
         TForm1::TuningLinks links;
-        links.device = &tuner;
         links.board = board.get();
         links.voice = &voice;
         form->setTuningLinks(links);

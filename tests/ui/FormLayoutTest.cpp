@@ -28,6 +28,7 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
+#include "FakeTunerDevice.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -37,7 +38,8 @@ namespace {
 
 struct Windows {
     SharedState state;
-    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>(state);
+    FakeTunerDevice tuner;
+    std::unique_ptr<TForm1> form1 = std::make_unique<TForm1>(state, tuner);
     std::unique_ptr<TForm0> form0 = std::make_unique<TForm0>(state);
     std::unique_ptr<TForm4> form4 = std::make_unique<TForm4>(state);
     std::unique_ptr<TForm3> form3 = std::make_unique<TForm3>(state);

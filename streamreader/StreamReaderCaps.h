@@ -1,0 +1,37 @@
+/* Capability bits of the tuner library's GetCaps answer: one definition for the library and the
+   program. Bit 15 has no name. */
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum StreamReaderCapability {
+    kCapBitFilter = 1,        /* BITFLT */
+    kCapRemoteControl = 2,    /* RC */
+    kCapGetMac = 4,           /* GETMAC */
+    kCapSignalEx = 8,         /* SIGNALEX */
+    kCapSimpleTuneBox = 16,   /* SIMPLETB */
+    kCapDiseqc10 = 32,        /* DISEQC10 */
+    kCapDiseqc1x = 64,        /* DISEQC1X */
+    kCapDiseqc2x = 128,       /* DISEQC2X */
+    kCapRfScan = 256,         /* RFSCAN */
+    kCapBlScan = 512,         /* BLSCAN */
+    kCapIqScan = 1024,        /* IQSCAN */
+    kCapMisSel = 2048,        /* MISSEL */
+    kCapEeprom = 4096,        /* EEPROM */
+    kCapSignalInfo = 8192,    /* SIGINFO */
+    kCapSignalInfo2 = 16384,  /* SIGINFO2 */
+    kCapRfScan2 = 65536,      /* RFSCAN2 */
+    kCapBlScan2 = 131072,     /* BLSCAN2 */
+    kCapPlsSel = 262144,      /* PLSSEL */
+    kCapIqScan2 = 524288,     /* IQSCAN2 */
+    kCapBbFrame = 1048576,    /* BBFRAME */
+    kCapModSel = 2097152,     /* MODSEL */
+    kCapModInv = 4194304,     /* MODINV */
+    kCapAirScan = 8388608     /* AIRSCAN */
+};
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
