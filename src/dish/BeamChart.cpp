@@ -112,7 +112,7 @@ void drawBeamFrame(QImage& image, const BeamChartGeometry& g, const PlotState& s
 void drawBeamMarker(QImage& image, QPoint at, QRgb outline, QRgb fill, QRgb centre) {
     {
         QPainter p(&image);
-    prepare(p);
+        prepare(p);
         p.setPen(QPen(QColor(outline), 1));
         p.setBrush(QColor(fill));
         p.drawEllipse(QRect(at.x() - 2, at.y() - 2, 4, 4));
@@ -145,7 +145,7 @@ PolarStep drawPolarColumn(QImage& image, const BeamChartGeometry& g, const PlotS
     step.dishTopLeft = QPoint(j + 8, int(g.yB - h - 35));
     {
         QPainter p(&image);
-    prepare(p);
+        prepare(p);
         const double angle = (200 - j) * g.a;
         if (std::abs(roundHalfEven(angle) - angle) < g.a) {
             // The column nearest to a whole degree: its label and a ray to the centre.
@@ -177,7 +177,7 @@ void drawBeamWidth(QImage& image, const BeamChartGeometry& g, const PlotState& s
     const int yT = g.y(w.thresholdDbm), yMax = g.y(w.maxDbm);
     {
         QPainter p(&image);
-    prepare(p);
+        prepare(p);
         line(p, g.xL + w.w, yT, g.xL + w.e, yT, style.ColorNet);
         line(p, g.xL + w.v, g.y(w.maxDbm + 0.2), g.xL + w.v, g.y(w.maxDbm - 0.2), inverse);
         p.setPen(QPen(QColor(inverse), 1));

@@ -152,14 +152,16 @@ TEST(FineTuneOnTheSky, YesMovesTheDishOntoThePeakAndReportsTheLevelGain) {
         ASSERT_TRUE(r.values.count("Steps") && r.values.count("Rnew")) << r.out.toStdString();
         // West positive steps turn the motor towards smaller (western) angles.
         const double final = start - r.values.at("Steps") / kStepsPerDegree;
-        std::printf("fine tune from %+.2f deg: correction %.2f deg, %d steps, ends %+.3f deg off the peak\n", offset,
-                    r.values.at("CorrectionDeg"), int(r.values.at("Steps")), final - satelliteAngle());
         EXPECT_NEAR(final, satelliteAngle(), 0.1);
         // dRF in the status line: the level change the beam model predicts between start and end.
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("dRF=(-?[0-9.]+)dB")).match(r.out);
         ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
         const double predicted = levelOverFloorDb(final, 0.84) - levelOverFloorDb(start, 0.84);
+        std::printf("fine tune from %+.2f deg: correction %.2f deg, %d steps, ends %+.3f deg off the peak; "
+                    "dRF %s dB, beam model %.2f dB\n",
+                    offset, r.values.at("CorrectionDeg"), int(r.values.at("Steps")), final - satelliteAngle(),
+                    qPrintable(m.captured(1)), predicted);
         EXPECT_NEAR(m.captured(1).toDouble(), predicted, 0.3);
         EXPECT_GT(predicted, 0.3);  // the case moves the dish measurably
     }

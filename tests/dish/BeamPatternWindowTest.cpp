@@ -135,6 +135,20 @@ TEST_F(BeamWindow, StepCountOfZeroMeasuresOnlyTheCentre) {
     EXPECT_EQ(tuner.rfCalls, 81 * 2);
 }
 
+TEST_F(BeamWindow, CarrierThatDoesNotLockTakesTheNoiseEditAndALevelUnderTheScaleTop) {
+    tuner.carrierRfKhz = 12500000;  // nothing to lock at 11700 MHz
+    state.SignalInfo.Locked = 0;
+    form->Edit6->setText(QStringLiteral("-51.00"));
+    form6->CheckBox1->setChecked(false);  // keep the scale: top at -28 dBm
+    form->Button49->click();
+    // R0 is 2 dB under the top of the scale, the SNR its distance to the noise edit.
+    EXPECT_TRUE(form6->Edit1->text().endsWith(QStringLiteral("RF=-30dBm  SNR=21dB "))) << form6->Edit1->text().toStdString();
+    EXPECT_NEAR(form6->LastBeam.snrODb, 21, 1e-9);
+    EXPECT_EQ(form6->NoiseNz, 51);
+    EXPECT_NEAR(state.NoiseLevelDbm, -51, 1e-6);
+    EXPECT_EQ(form6->SpinEdit1->value(), 28);
+}
+
 TEST_F(BeamWindow, FineTuneYesMovesToTheVertexInPartsOfAtMost127Steps) {
     form->Edit22->setText(QStringLiteral("400"));  // half a beam width: round(1.053 x 400) = 421 steps
     stepsPerBeamWidth = 2 * 421;
@@ -165,7 +179,7 @@ TEST_F(BeamWindow, FineTuneOnCollinearLevelsOffersNoMove) {
     form->Button48->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("Correction angle  no curvature ")));
-    EXPECT_TRUE(dialogs.unanswered.isEmpty() || !dialogs.unanswered[0].contains(QStringLiteral("Correct  this")));
+    EXPECT_FALSE(dialogs.shown[0].contains(QStringLiteral("Correct  this  position")));
     EXPECT_EQ(sent().back(), "E0 31 6B 3B");  // back at the start, and no correction after it
 }
 
