@@ -81,6 +81,10 @@ struct SharedState {
     int32_t DeviceIndex = 0, DeviceStarted = 0, DeviceCaps = 0;
     QString DeviceName;
     QString VersionText;
+    // The tuner library in use (--tuner, settings DEVICE/Tuner) and how many devices it listed.
+    QString TunerFile = "libStreamReader.so", TunerLabel = "StreamReader";
+    bool TunerIsHardware = false;
+    int32_t DeviceCount = 0;
     QString StatusLine = "  Status line";
 
     // DiSEqC message

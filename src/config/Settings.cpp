@@ -1,5 +1,7 @@
 #include "config/Settings.h"
 
+#include <QFileInfo>
+
 #include "config/NumberText.h"
 
 namespace {
@@ -73,6 +75,11 @@ float referenceRowValue(const QString& row, int j) {
     // Values are 7 characters apart; one wider than its 6-character field shifts the rest of the row.
     const std::optional<double> v = parseDecimal(row.mid(1 + qsizetype(j - 1) * 7, 6));
     return v ? float(*v) : 0.0f;
+}
+
+QString settingsFileFor(const QString& exePath) {
+    const QFileInfo exe(exePath);
+    return exe.absolutePath() + "/" + exe.completeBaseName() + ".INI";
 }
 
 Settings readSettings(const IniFile& ini, const SettingsDefaults& d) {

@@ -170,6 +170,7 @@ public:
     void connectStartupHandlers();
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
     QString settingsPath() const;                   // the executable's name with ".INI"
+    QString noDeviceText() const;                   // status text when the library lists no device
     QString programFile(const QString& name) const; // a file in the program directory
 
     // Device (tuner/TForm1_device.cpp)
