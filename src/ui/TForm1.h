@@ -191,8 +191,6 @@ public:
 
     // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
     void Edit1Change();
-    void ComboBox2Change();
-    void ComboBox3Change();
     void RadioGroup1Click();
     void minLevelRfChanged();
     void Edit20Change();
@@ -266,6 +264,7 @@ private:
     TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);
     void prepareDiseqc(const DiseqcMessage& message);
+    void sendDiseqc(const DiseqcMessage& message);  // prepare, then "Send"
     void positionerCommand(int button);
     void connectBoardWindow();
     void speakBoardValue(float snrDb);

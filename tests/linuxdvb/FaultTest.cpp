@@ -46,8 +46,8 @@ TEST(LinuxDvbFaults, EachFaultFailsOnlyTheCallsThatNeedWhatIsMissing) {
         ASSERT_EQ(b.tuner.checkForDvb(logPath().c_str()), 1);  // listed either way
         ASSERT_EQ(b.tuner.startDevice(0) != 0, f.starts);
         const int32_t caps = b.tuner.caps();
-        EXPECT_EQ((caps & LinuxDvbTuner::kCapPlsSel) != 0, f.plsCap);
-        EXPECT_EQ((caps & LinuxDvbTuner::kCapMisSel) != 0, f.misCap);
+        EXPECT_EQ((caps & kCapPlsSel) != 0, f.plsCap);
+        EXPECT_EQ((caps & kCapMisSel) != 0, f.misCap);
         EXPECT_EQ(b.tuner.setChannel(f.freqKhz, 27500000, 0, kLo1, kLo2, kSwitch) != 0, f.starts);
         float snr = -99, ber = -1;
         EXPECT_EQ(b.tuner.getSignal(&snr, &ber) != 0, f.signal);
