@@ -120,3 +120,11 @@ SwitchCascade switchCascade(bool committedFirst, const QString& polarizationItem
     }
     return c;
 }
+
+std::vector<DiseqcMessage> driveStepsMessages(bool east, int steps, const QString& text) {
+    std::vector<DiseqcMessage> out;
+    for (int left = steps; left > 0; left -= kMaxStepsPerDrive)
+        out.push_back(message("E0", "31", east ? "68" : "69", driveSteps(std::min(left, kMaxStepsPerDrive)),
+                              QStringLiteral("00"), text));
+    return out;
+}

@@ -58,3 +58,9 @@ struct SwitchCascade {
 };
 SwitchCascade switchCascade(bool committedFirst, const QString& polarizationItemText, int committedItem,
                             const QString& committedItemText, int uncommittedItem, const QString& uncommittedItemText);
+
+// Drive east (68) or west (69) by `steps` motor steps with the description `text`. The data byte is
+// 256 - steps, which is a step count only from 80 to FF (below it counts seconds): a larger move goes
+// out as several messages of at most 127 steps. No message for 0 steps.
+constexpr int kMaxStepsPerDrive = 127;
+std::vector<DiseqcMessage> driveStepsMessages(bool east, int steps, const QString& text);

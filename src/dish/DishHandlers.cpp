@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
+#include "ui/TForm6.h"
 
 void TForm1::connectDishHandlers() {
     if (dishConnected_) return;
@@ -22,6 +23,9 @@ void TForm1::connectDishHandlers() {
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button40, &QPushButton::clicked, this, [this] { Button40Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
+    connect(Button49, &QPushButton::clicked, this, [this] { Button49Click(); });
+    if (Form6) Form6->connectBeamHandlers(Spectrum->plot, [this](const QString& text) { setStatus(text); });
     // ComboBox2, ComboBox3 and the cascade order run ComboBox1Change, which sends both switches.
 }
 

@@ -260,6 +260,29 @@ public:
     void Button40Click();
     void Button3Click();
 
+    // Beam pattern and fine tune (src/dish/BeamPatternHandlers.cpp, FineTuneHandler.cpp)
+    void Button49Click();  // "Beam Pattern"
+    void Button48Click();  // " FineTune "
+    QString dumpBeam() const;
+    QString dumpFineTune() const;
+
+private:
+    int32_t setDishTuning();  // tuning arguments of the dish measurements; returns the polarization
+    double dishLevelReading();
+    bool dishSearch();        // BLScan on the tuned transponder into SignalInfo; false: the call failed
+    void driveDish(bool east, int steps, const QString& caption);
+    // For the length of a beam pattern or fine tune: busy cursor, signal timers stopped (restarted
+    // after), and paint-only event processing at the measurement's steps.
+    class DishMeasurement {
+    public:
+        explicit DishMeasurement(TForm1& form);
+        ~DishMeasurement();
+        void showProgress();
+    private:
+        TForm1& form_;
+        bool meters_ = false, board_ = false;
+    };
+
 private:
     TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);

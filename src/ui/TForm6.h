@@ -4,7 +4,12 @@
 // scale bottom SpinEdit3, "Auto", "Line  width" SpinEdit2, "Save"; the "Add" box is hidden.
 #pragma once
 
+#include <functional>
+
+#include "dish/BeamPattern.h"
 #include "ui/FormBase.h"
+
+struct PlotState;
 
 class TForm6 : public ui::AuxForm {
     Q_OBJECT
@@ -16,6 +21,20 @@ public:
     ui::SpinEdit *SpinEdit1, *SpinEdit3, *SpinEdit2;
     ui::CheckBox *CheckBox1, *CheckBox2;
     ui::Button* Button3;
+
+    // ---- beam pattern and fine tune (src/dish) ----
+    // The chart's geometry of the last measurement (fine tune draws on it too) and the last results.
+    BeamChartGeometry Chart;
+    BeamPatternRun LastBeam;
+    FineTuneRun LastFineTune;
+    int32_t NoiseNz = 50;               // -round(noise level) of the last beam pattern (polar diagram)
+    int32_t ChartPaintPol = 0;          // polarization the chart was measured on
+    const PlotState* Style = nullptr;   // the spectrum window's colours (set by connectBeamHandlers)
+    std::function<void(const QString&)> Status;  // the main window's status line
+    void connectBeamHandlers(const PlotState& style, std::function<void(const QString&)> status);
+    void Button3Click();                // "Save"
+    void FormResize();
+    // ---- end beam pattern
 
 protected:
     void storePlace() override;
