@@ -9,6 +9,9 @@ void addDumps(Automation& automation, TForm1& form1) {
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
     });
+    automation.addDump("feed", [&form1](const QStringList& args, QTextStream& out) {  // `dump feed`
+        return form1.dumpFeed(args, out);
+    });
     // `dump beam` and `dump finetune`: the last beam pattern and fine tune.
     automation.addDump("beam", [&form1](const QStringList&, QTextStream& out) {
         out << form1.dumpBeam();

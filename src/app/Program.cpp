@@ -43,6 +43,8 @@ void Program::start() {
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
     form0.connectBlindscanHandlers();
+    form1.connectFeedReportHandlers();
+    form0.connectCommandHandlers();
     form1.FormCreate();
     form1.show();
 }

@@ -55,6 +55,7 @@ void TForm1::FormCreate() {
     s.LnbNoiseFigure = 0.35f;
     s.FineTuneStepDeg = 0.02f;
     s.BeamStepDeg = 0.05f;
+    buildIqGeometryTable();
 
     // 2. The band list holds the preset names at their rows.
     for (int i = 0; i < kBandPresetCount; ++i) {

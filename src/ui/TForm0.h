@@ -92,6 +92,16 @@ public:
     void mainSpinEdit11Change();
     // --- end blindscan
 
+    // --- spectrum-window commands: the mouse and PopupMenu1 (defined in src/blindscan/TForm0_commands.cpp)
+    void connectCommandHandlers();
+    void Image1Click();                    // "Jump to Frequency"
+    void Image1DblClick();                 // "Feed Report" at the clicked frequency
+    void DynamicSpectrum1Click();
+    void TunetoFrequency1Click();
+    void SetOptions1Click();
+    void StopProces1Click();               // "Go to Finish"
+    // --- end spectrum-window commands
+
 protected:
     void storePlace() override;
     void fitToClient() override;

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
@@ -37,6 +38,7 @@ class QLineEdit;
 class VoicePlayer;
 struct DiseqcMessage;
 class QTextStream;
+struct FeedReportData;
 class TunerDevice;
 
 class TForm1 : public QWidget {
@@ -315,6 +317,21 @@ public:
     // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
+
+    // --- feed report: IQ capture, statistics, forecast and the report pictures
+    // (defined in src/feedreport/TForm1_feedreport.cpp)
+    FeedReportData& feed();                   // IQ tables, buffers and the last run's figures
+    void buildIqGeometryTable();              // start-up: the IQ geometry table
+    void connectFeedReportHandlers();         // Button32, the small feed picture, the report window
+    void Constelation1Click();                // "Feed Report": the whole run
+    void Image1Click();                       // the small feed picture: save
+    void Image1DblClick();                    // the small feed picture: save as
+    // `dump feed`: the figures of the last run, one NAME=value a line.
+    QString dumpFeed(const QStringList& args, QTextStream& out);
+private:
+    std::shared_ptr<FeedReportData> feedData_;  // made at first use (start-up)
+public:
+    // --- end feed report
 
     // Values read at start-up that the settings file writes back
     Settings settings;

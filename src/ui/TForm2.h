@@ -4,6 +4,8 @@
 
 #include "ui/FormBase.h"
 
+class TForm1;
+
 class TForm2 : public ui::AuxForm {
     Q_OBJECT
 public:
@@ -12,6 +14,13 @@ public:
     ui::ImageView* Image1;
     ui::CheckBox* CheckBox1;
     ui::Button* Button12;
+
+    // --- feed report: saving the report picture (defined in src/feedreport/TForm2_feedreport.cpp)
+    TForm1* Form1 = nullptr;               // the main window: device name, input point, DVB-S2X setting
+    void connectFeedReportHandlers(TForm1* mainWindow);
+    void Image1Click();                    // also "Save ": saves without asking
+    void Image1DblClick();                 // save as
+    // --- end feed report
 
 protected:
     void storePlace() override;

@@ -1,0 +1,39 @@
+// What the feed report keeps between events: the IQ geometry table (built at start-up), the run's
+// densities and sample buffer, the MODCOD token table, and the figures of the last run for the
+// automation's `dump feed`.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "feedreport/Forecast.h"
+#include "feedreport/IqStatistics.h"
+
+constexpr int kIqBufferSamples = 5502;
+
+// The figures of the last run, in the order `dump feed` prints them.
+struct FeedFigures {
+    bool present = false;          // a run has written figures
+    StepFigures step;              // MERr, MERa, N, FER, ErrAm, ErrPh, Quality
+    double SNR = 0, BER = 0;       // the record's SNR and pre-BER shown with the figures
+    double SNRa = 0, SNRr = 0, SNR1 = 0, SNR2 = 0;
+    double PeakHd = 0, PeakHr = 0, PeakHa = 0;  // pass B
+    int Presence = 0, Validity = 0;
+    float RequiredEsNo = 0, Margin = 0;
+    QString Mode, Label;
+    std::vector<ForecastLine> forecast;
+};
+
+// One "NAME=value" a line, then one "FORECAST <family> <% of tokens> <FEC> <% in family> <LM dB>"
+// line per family line of the forecast.
+QStringList feedDumpLines(const FeedFigures& f);
+
+struct FeedReportData {
+    IqGeometryTable geometry;      // empty until start-up builds it
+    IqDensities densities;
+    std::vector<uint8_t> samples = std::vector<uint8_t>(size_t(2 * kIqBufferSamples), 0);
+    ModcodTokenTable tokens;
+    FeedFigures last;
+    bool running = false;          // a run is in progress (a second start is refused)
+};

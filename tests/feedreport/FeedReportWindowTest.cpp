@@ -1,0 +1,227 @@
+// The feed report in the real program against the truth sky: one run on a carrier of known Es/N0,
+// its row in the found table, the report window and its files; the spectrum window's double click
+// on a carrier too wide to be a transponder; "Go to Finish" during a blind scan.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "FakeTunerDevice.h"
+#include "TruthSky.h"
+#include "app/Automation.h"
+#include "app/Program.h"
+#include "blindscan/BlindscanDumps.h"
+#include "feedreport/FeedReportData.h"
+#include "platform/Dialogs.h"
+#include "ui/TForm0.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
+
+namespace {
+
+struct FeedProgram {
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Program> program;
+
+    // `device`: a fake instead of the simulated library.
+    explicit FeedProgram(TunerDevice* device = nullptr) {
+        truthsky::library();  // the truth scenario, loaded once for the process
+        const QString built = SKALVION_PROGRAM_DIR;
+        for (const char* name : {"libStreamReader.so", "Positions"})
+            QFile::link(built + "/" + name, dir.path() + "/" + name);
+        QDir::setCurrent(dir.path());
+        setAppClock(&truthsky::clock());
+        setAppDialogs(&dialogs);
+        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true, device);
+        program->start();
+        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
+        TForm1& f1 = program->form1;
+        f1.ComboBox1->setCurrentIndex(0);
+        f1.ComboBox1Change();
+        f1.SpinEdit3->setValue(5500);
+        f1.SpinEdit17->setValue(10);
+    }
+    ~FeedProgram() {
+        if (program->form1.isVisible()) program->form1.close();
+        program.reset();
+        setAppDialogs(nullptr);
+        QDir::setCurrent(oldCwd);
+    }
+    QStringList dump(const QString& command) {
+        QString text;
+        QTextStream out(&text);
+        Automation automation(program->state, dialogs, out);
+        program->attach(automation);
+        EXPECT_TRUE(automation.runText(command + "\n")) << text.toStdString();
+        return text.split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    SharedState& s = p.program->state;
+    ASSERT_NE(s.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    const truthsky::Carrier& carrier = truthsky::carriers()[5];  // QPSK 3/4, 12 dB
+    f1.Edit23->setText(QString::number(carrier.freqKhz));
+    f1.CheckBox29->setChecked(true);
+    f1.Form2->CheckBox1->setChecked(true);  // "Auto": saved at the end
+    const int before = s.TransponderCount;
+    f1.Constelation1Click();
+
+    const FeedFigures& r = f1.feed().last;
+    ASSERT_TRUE(r.present);
+    EXPECT_NEAR(r.step.MERr, carrier.esNoDb, 1.0);
+    EXPECT_EQ(r.Validity, 98);
+    EXPECT_GE(r.Presence, 1);
+    EXPECT_NEAR(r.Margin, double(r.step.MERr) - r.RequiredEsNo, 1.5);
+    ASSERT_EQ(s.TransponderCount, before + 1);
+    const int row = s.TransponderCount;
+    EXPECT_EQ(s.Found.FoundFreq[size_t(row)], carrier.freqKhz / 100);
+    EXPECT_EQ(s.Found.FoundInfo[size_t(row)].SymbolRate, 10000000);
+    EXPECT_EQ(s.Found.FoundInfo[size_t(row)].LevelDbm, 98);  // the quality code is the validity
+    EXPECT_FLOAT_EQ(s.Found.FoundMargin[size_t(row)], r.Margin);
+    // The forecast names the carrier's family and code rate.
+    ASSERT_FALSE(r.forecast.empty());
+    EXPECT_EQ(r.forecast[0].name.trimmed(), "QPSK");
+    EXPECT_EQ(r.forecast[0].fec.trimmed(), "3/4");
+    EXPECT_TRUE(r.Label.contains("3/4")) << r.Label.toStdString();
+
+    // The window shows the report; "Auto" saved it into the transponder's folder.
+    EXPECT_TRUE(f1.Form2->isVisible());
+    EXPECT_TRUE(f1.Form2->Image1->isVisible());
+    EXPECT_EQ(f1.Form2->Image1->canvas().size(), QSize(940, 587));
+    // The spectrum window's satellite picture stands beside the title at (73, 3).
+    EXPECT_EQ(f1.Form2->Image1->canvas().pixel(73 + 9, 3 + 5), p.program->form0.Image3->canvas().pixel(9, 5));
+    EXPECT_NE(p.program->form0.Image3->canvas().pixel(9, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(s.FreqTag, QString::number(carrier.freqKhz / 1000) + "_H");
+    const QString jpeg = s.ProgramDir + "/Satellites/" + s.SatFolder + "/Transponders/" + s.FreqTag + "/" + s.SatTag +
+                         "_" + s.FreqTag + "_1.jpg";
+    EXPECT_TRUE(QFile::exists(jpeg)) << jpeg.toStdString();
+    EXPECT_TRUE(f1.Edit17->text().startsWith(" Last searching at ")) << f1.Edit17->text().toStdString();
+
+    // `dump feed` and `dump found` print the run.
+    const QStringList feed = p.dump("dump feed");
+    ASSERT_GE(feed.size(), 22);
+    EXPECT_TRUE(feed[0].startsWith("MERr="));
+    EXPECT_EQ(feed[17], "Validity=98");
+    EXPECT_TRUE(feed[22].startsWith("FORECAST QPSK ")) << feed.join('|').toStdString();
+    const QStringList found = p.dump("dump found");
+    ASSERT_EQ(found.size(), row);
+    EXPECT_TRUE(found.last().contains(QString::number(carrier.freqKhz / 1000))) << found.last().toStdString();
+}
+
+TEST(FeedReportWindow, RunWhoseCapturesAllFailReportsNoSignalAndAddsNoRow) {
+    FakeTunerDevice fake;
+    fake.caps = kCapSignalEx | kCapMisSel | kCapPlsSel;  // a tuner without IQ capture
+    FeedProgram p(&fake);
+    TForm1& f1 = p.program->form1;
+    f1.Edit23->setText("11036000");
+    f1.SpinEdit17->setValue(3);
+    f1.Constelation1Click();
+    const FeedFigures& r = f1.feed().last;
+    ASSERT_TRUE(r.present);
+    EXPECT_EQ(r.Presence, 0);
+    EXPECT_DOUBLE_EQ(r.step.MERr, -10.0);  // nothing accumulated
+    EXPECT_DOUBLE_EQ(r.step.MERa, -20.0);
+    EXPECT_EQ(p.program->state.TransponderCount, 0);
+    EXPECT_TRUE(f1.Edit17->text().startsWith(" Last searching at 1103")) << f1.Edit17->text().toStdString();
+}
+
+TEST(FeedReportWindow, SecondStartDuringARunIsRefusedWithAStatusLine) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    f1.Edit23->setText(QString::number(truthsky::carriers()[9].freqKhz));
+    f1.SpinEdit3->setValue(200);
+    f1.SpinEdit17->setValue(2);
+    QString seen;
+    QTimer::singleShot(0, &f1, [&] {
+        f1.Constelation1Click();
+        seen = f1.Edit17->text();
+    });
+    f1.Constelation1Click();
+    EXPECT_EQ(seen, " Feed Report is running: wait for its end ");
+    EXPECT_EQ(p.program->state.TransponderCount, 1);
+}
+
+TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableAsItWas) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    SharedState& s = p.program->state;
+    s.Found.append(0, 109100, 5.0f, "CCM", SignalInfoRec{});  // an earlier row
+    const int before = s.TransponderCount;
+    const int32_t nextFreqBefore = s.Found.FoundFreq[size_t(before + 1)];
+    f1.Spectrum->MouseFreqMhz = float(truthsky::kWideFreqKhz / 1000.0);
+    f1.Spectrum->MouseLevelDbm = -40;
+    f0.Image1DblClick();
+    EXPECT_GE(f1.feed().last.Presence, 1);  // the carrier was measured and a row appended ...
+    EXPECT_EQ(s.TransponderCount, before);     // ... and withdrawn
+    EXPECT_EQ(s.FoundCountH, before);
+    EXPECT_EQ(s.Found.FoundFreq[size_t(before + 1)], nextFreqBefore);
+    EXPECT_EQ(f0.Label2->text(), " K=" + QString::number(before));
+    EXPECT_EQ(s.FeedFromSpectrum, 0);
+}
+
+TEST(SpectrumCommands, JumpSteersTheScanAndGoToFinishJumpsToTheStopFrequency) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    SharedState& s = p.program->state;
+    f1.Spectrum->HrPresent = 0;
+    f1.Spectrum->MouseFreqMhz = 11727.456f;
+    f0.Image1Click();
+    EXPECT_EQ(s.TransponderFreqKhz, 11727456);
+    EXPECT_EQ(s.ScanJumpKhz, 11727456);
+    EXPECT_EQ(f1.Edit23->text(), "11727456");
+    // With an HR spectrum shown the tuning box keeps its frequency.
+    f1.Spectrum->HrPresent = -1;
+    f1.Spectrum->MouseFreqMhz = 11800.0f;
+    f0.Image1Click();
+    EXPECT_EQ(s.ScanJumpKhz, 11800000);
+    EXPECT_EQ(f1.Edit23->text(), "11727456");
+
+    f1.Edit14->setText("12750");
+    f0.StopProces1Click();
+    EXPECT_EQ(s.ScanJumpKhz, 12750000);
+    EXPECT_EQ(f1.Edit17->text(), " Go to Frequency 12750 MHz ");
+    f1.Edit14->setText("12x");
+    s.ScanJumpKhz = 0;
+    f0.StopProces1Click();
+    EXPECT_EQ(s.ScanJumpKhz, 0);  // nothing changed
+    EXPECT_EQ(p.dialogs.shown.size(), 1);
+
+    f0.SetOptions1Click();
+    EXPECT_TRUE(f1.Panel2->isVisible() || !f1.isVisible());
+    EXPECT_EQ(f1.Edit17->text(), " Set Options for Blind Scan and Spectrum ");
+}
+
+TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    SharedState& s = p.program->state;
+    f1.CheckBox5->setChecked(true);
+    f1.CheckBox4->setChecked(false);
+    f1.Button38->click();  // registers the horizontal band
+    f1.Edit14->setText("12750");
+    // The first message pump of the scan runs "Go to Finish".
+    QTimer::singleShot(0, &f0, [&] { f0.StopProces1Click(); });
+    f0.Button5->click();
+    EXPECT_EQ(s.FoundCountH, 0) << f1.Edit17->text().toStdString();
+    EXPECT_FALSE(f0.Button7->isVisible());
+    // Without the jump the same scan finds the carriers.
+    f0.Button5->click();
+    EXPECT_GE(s.FoundCountH, 10);
+}
+
+}  // namespace
