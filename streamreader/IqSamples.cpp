@@ -154,7 +154,13 @@ int32_t Simulator::iqScan(int32_t inputPoint, uint8_t* samples, int32_t count) {
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !(deviceCaps() & kCapIqScan) || !samples || count <= 0) return 0;
-    const int64_t now = spend(kIqMs);
+    // The capture itself lasts count symbols at the tuned carrier's rate (the rate asked for
+    // when nothing is tuned).
+    double rateSps = 0;
+    if (const CarrierView* c = tunedCarrier()) rateSps = double(sky_.transponder(*c).symbolRateSps);
+    else if (tuned_.active) rateSps = double(tuned_.symbolRateSps);
+    const double captureMs = rateSps > 0 ? count / rateSps * 1000.0 : 0.0;
+    const int64_t now = spend(sky_.scenario().iqMs + int(std::lround(captureMs)));
     if (!tuned_.active || !refreshLock(now) || constellation_.empty()) {
         writeNoise(samples, count);
         return 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "PlsCode.h"
@@ -110,7 +111,15 @@ bool parseModcodList(const std::string& text, std::vector<ModcodShare>& out) {
     return !out.empty();
 }
 
-enum class Section { None, Sky, Site, Dish, Lnb, Sat, Unknown };
+enum class Section { None, Sky, Site, Dish, Lnb, Sat, Events, Unknown };
+
+// Seconds of an event time, 0 to 10^7 s (about four months), as ms.
+bool toEventMs(const std::string& text, int64_t& out) {
+    double seconds;
+    if (!toDouble(text, seconds) || seconds < 0 || seconds > 1e7) return false;
+    out = int64_t(std::llround(seconds * 1000.0));
+    return true;
+}
 
 }  // namespace
 
@@ -121,6 +130,30 @@ std::vector<DeviceConfig> defaultDevices() {
     return {{"Skalvion SkyTuner S2X", 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 8192 | 16384 | 65536 | 131072 |
                                           262144},
             {"Skalvion SkyTuner S2 Lite", 8 | 32 | 64 | 256 | 512 | 8192}};
+}
+
+bool parseEvent(const std::string& text, SkyEvent& e, std::string& reason) {
+    const std::vector<std::string> f = split(text, ',');
+    if (f.size() < 3) return reason = "an event needs a time, a kind and its values", false;
+    if (!toEventMs(f[0], e.atMs)) return reason = "bad event time (seconds, 0 to 10000000)", false;
+    const std::string kind = lower(trim(f[1]));
+    if (kind == "off" || kind == "on") {
+        e.kind = kind == "off" ? SkyEvent::Kind::CarrierOff : SkyEvent::Kind::CarrierOn;
+        if (f.size() != 4 || !toInt(f[2], e.satellite, 0, 3599) || !toInt(f[3], e.transponder, 0, 1000000))
+            return reason = "Off/On needs a satellite position code and a transponder number", false;
+    } else if (kind == "fade") {
+        e.kind = SkyEvent::Kind::Fade;
+        if (f.size() != 5 || !toInt(f[2], e.satellite, 0, 3599) || !toDouble(f[3], e.value) || e.value < 0 ||
+            e.value > 60 || !toEventMs(f[4], e.untilMs) || e.untilMs <= e.atMs)
+            return reason = "Fade needs a satellite, 0 to 60 dB and an end time after its start", false;
+    } else if (kind == "nudge") {
+        e.kind = SkyEvent::Kind::Nudge;
+        if (f.size() != 3 || !toDouble(f[2], e.value) || std::abs(e.value) > 10)
+            return reason = "Nudge needs an angle of at most 10 degrees", false;
+    } else {
+        return reason = "event kind must be Off, On, Fade or Nudge", false;
+    }
+    return true;
 }
 
 bool parseTransponder(const std::string& text, Transponder& t, std::string& reason) {
@@ -164,6 +197,7 @@ bool parseTransponder(const std::string& text, Transponder& t, std::string& reas
     t.shortFrame = frame == "short";
 
     bool haveCn = false;
+    std::optional<bool> npd;
     for (size_t i = 9; i < f.size(); ++i) {
         const std::string field = trim(f[i]);
         if (field.empty()) continue;
@@ -197,6 +231,10 @@ bool parseTransponder(const std::string& text, Transponder& t, std::string& reas
             else if (m == "acm") t.mode = CodingMode::Acm;
             else if (m == "vcm") t.mode = CodingMode::Vcm;
             else return reason = "bad Mode", false;
+        } else if (key == "npd") {
+            const std::string v = lower(value);
+            if (v != "on" && v != "off") return reason = "NPD must be on or off", false;
+            npd = v == "on";
         } else if (key == "modcods") {
             if (!parseModcodList(value, t.modcods)) return reason = "bad Modcods", false;
         } else if (key == "services") {
@@ -210,8 +248,10 @@ bool parseTransponder(const std::string& text, Transponder& t, std::string& reas
         }
     }
     if (!haveCn) return reason = "CN is required", false;
+    t.nullPacketDeletion = npd.value_or(t.mode == CodingMode::Acm);
     if (t.system == DvbSystem::S && (!t.inputStreams.empty() || t.mode != CodingMode::Ccm))
         return reason = "DVB-S has no input streams and no ACM/VCM", false;
+    if (t.system == DvbSystem::S && t.nullPacketDeletion) return reason = "DVB-S has no null-packet deletion", false;
     return true;
 }
 
@@ -244,6 +284,7 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
             if (low == "sky") section = Section::Sky;
             else if (low == "site") section = Section::Site;
             else if (low == "dish") section = Section::Dish;
+            else if (low == "events") section = Section::Events;
             else if (low.rfind("lnb", 0) == 0 && toInt(name.substr(3), sectionNumber, 0, 1000000)) {
                 section = Section::Lnb;
                 lnbs[sectionNumber];
@@ -278,6 +319,15 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
             else if (key == "leveljitterdb") ok = toDouble(value, d) && d >= 0 && (sc.levelJitterDb = d, true);
             else if (key == "readms") ok = toInt(value, sc.readMs, 0, 60000);
             else if (key == "searchms") ok = toInt(value, sc.searchMs, 0, 600000);
+            else if (key == "searchmspermhz")
+                ok = toDouble(value, d) && d >= 0 && d <= 1000 && (sc.searchMsPerMhz = d, true);
+            else if (key == "lockms") ok = toInt(value, sc.lockMs, 0, 600000);
+            else if (key == "lockmaxms") ok = toInt(value, sc.lockMaxMs, 0, 600000);
+            else if (key == "tunems") ok = toInt(value, sc.tuneMs, 0, 60000);
+            else if (key == "signalms") ok = toInt(value, sc.signalMs, 0, 60000);
+            else if (key == "iqms") ok = toInt(value, sc.iqMs, 0, 60000);
+            else if (key == "ifminmhz") ok = toDouble(value, d) && d >= 1 && d <= 10000 && (sc.ifMinMhz = d, true);
+            else if (key == "ifmaxmhz") ok = toDouble(value, d) && d >= 1 && d <= 10000 && (sc.ifMaxMhz = d, true);
             break;
         case Section::Site:
             if (key == "latitude") ok = toDouble(value, d) && std::abs(d) <= 90 && (sc.latitudeDeg = d, true);
@@ -308,6 +358,7 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
             else if (key == "lo2errorkhz") ok = toInt64(value, l.lo2ErrorKhz);
             else if (key == "inverted") ok = toInt64(value, n) && (l.inverted = n != 0, true);
             else if (key == "noisefiguredb") ok = toDouble(value, l.noiseFigureDb);
+            else if (key == "xpddb") ok = toDouble(value, d) && d >= 0 && d <= 60 && (l.xpdDb = d, true);
             break;
         }
         case Section::Sat: {
@@ -317,11 +368,21 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
             } else if (key.size() > 1 && key[0] == 't' && toInt64(key.substr(1), n)) {
                 Transponder t;
                 std::string reason;
-                if (parseTransponder(value, t, reason)) s.transponders.push_back(std::move(t));
-                else bad(reason);
+                if (n < 0 || n > 1000000) bad("bad transponder number");
+                else if (parseTransponder(value, t, reason)) {
+                    t.number = int(n);
+                    s.transponders.push_back(std::move(t));
+                } else bad(reason);
                 continue;
             }
             break;
+        }
+        case Section::Events: {
+            SkyEvent e;
+            std::string reason;
+            if (parseEvent(value, e, reason)) sc.events.push_back(e);
+            else bad(reason);
+            continue;
         }
         case Section::None:
             bad("key outside a section");
@@ -332,6 +393,12 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
         if (!ok) bad("bad value for " + trim(line.substr(0, eq)));
     }
 
+    if (sc.ifMinMhz >= sc.ifMaxMhz) {
+        err << sourceName << ": IfMinMhz " << sc.ifMinMhz << " is not below IfMaxMhz " << sc.ifMaxMhz
+            << ", the tuner's input range stays " << kDefaultIfMinMhz << " to " << kDefaultIfMaxMhz << " MHz\n";
+        sc.ifMinMhz = Scenario{}.ifMinMhz;
+        sc.ifMaxMhz = Scenario{}.ifMaxMhz;
+    }
     if (devices.empty() && deviceCount < 0) {
         sc.devices = defaultDevices();
     } else {
@@ -344,5 +411,21 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
     }
     for (auto& [number, lnb] : lnbs) sc.lnbs.push_back(lnb);
     for (auto& [code, sat] : sats) sc.satellites.push_back(std::move(sat));
+    // An event must name a satellite (and a transponder) of the scenario.
+    std::erase_if(sc.events, [&](const SkyEvent& e) {
+        if (e.kind == SkyEvent::Kind::Nudge) return false;
+        const auto sat = std::find_if(sc.satellites.begin(), sc.satellites.end(),
+                                      [&](const Satellite& s) { return s.code == e.satellite; });
+        bool known = sat != sc.satellites.end();
+        if (known && e.kind != SkyEvent::Kind::Fade)
+            known = std::any_of(sat->transponders.begin(), sat->transponders.end(),
+                                [&](const Transponder& t) { return t.number == e.transponder; });
+        if (!known)
+            err << sourceName << ": the event at " << double(e.atMs) / 1000.0 << " s names no "
+                << (e.kind == SkyEvent::Kind::Fade ? "satellite" : "transponder") << " of the sky, event skipped\n";
+        return !known;
+    });
+    std::stable_sort(sc.events.begin(), sc.events.end(),
+                     [](const SkyEvent& a, const SkyEvent& b) { return a.atMs < b.atMs; });
     return sc;
 }

@@ -18,6 +18,7 @@ struct ModcodShare {
 };
 
 struct Transponder {
+    int number = 0;  // of its key, T<number>
     int64_t rfKhz = 0;
     int polarization = 0;  // 0 H/L, 1 V/R
     int64_t symbolRateSps = 0;
@@ -31,6 +32,9 @@ struct Transponder {
     std::vector<uint8_t> inputStreams;  // ISI list; empty = single stream
     int plsGold = 0;                    // scrambling sequence as a gold code (0 = none)
     CodingMode mode = CodingMode::Ccm;
+    // Null-packet deletion in the baseband header: what an ACM uplink uses (its useful rate varies
+    // with the MODCOD), so on by default for ACM and off otherwise.
+    bool nullPacketDeletion = false;
     std::vector<ModcodShare> modcods;  // token mix of ACM / VCM carriers
     // Programme names; "|" separates the groups of the input streams of a multistream carrier.
     std::string services;
@@ -55,6 +59,8 @@ struct LnbConfig {
     int64_t lo1ErrorKhz = 0, lo2ErrorKhz = 0;
     bool inverted = false;
     double noiseFigureDb = 0.3;
+    // Cross-polar discrimination, dB: the other polarization's carriers reach the tuner this much weaker.
+    double xpdDb = 25.0;
 };
 
 struct DeviceConfig {
@@ -72,18 +78,43 @@ struct DishConfig {
     double limitDeg = 75;
 };
 
+// Input range (IF, MHz) of a current satellite tuner: the L band of 950 to 2150 MHz with 25 MHz
+// to spare at each end, so that an LNB whose oscillator is a few MHz off still reaches its band edges.
+constexpr double kDefaultIfMinMhz = 925, kDefaultIfMaxMhz = 2175;
+
+// A timed change of the sky; times in ms of the library's clock from the scenario's start.
+struct SkyEvent {
+    enum class Kind { CarrierOff, CarrierOn, Fade, Nudge };
+    Kind kind = Kind::CarrierOff;
+    int64_t atMs = 0;
+    int64_t untilMs = 0;    // Fade: end of the fade
+    int satellite = 0;      // position code (CarrierOff/On, Fade)
+    int transponder = 0;    // T number (CarrierOff/On)
+    double value = 0;       // Fade: dB of attenuation; Nudge: degrees the dish turns (east positive)
+};
+
 struct Scenario {
     uint64_t seed = 1;
     std::vector<DeviceConfig> devices;
     double noiseFloorDbm = -50.0;
     double tiltDbPerGhz = -3.0;
     double levelJitterDb = 0.15;
-    int readMs = 2;
-    int searchMs = 400;
+    // What the calls cost, as on a current PCIe DVB-S2X card (ms of the library's clock).
+    int readMs = 15;              // one RFScan level reading, tuning and settling included
+    int searchMs = 150;           // a blind search that finds nothing, plus searchMsPerMhz of its band
+    double searchMsPerMhz = 1.0;
+    int lockMs = 250;             // a search that locks: loops, frame and FEC sync on top of the search,
+    int lockMaxMs = 600;          // plus 16 PL frames of the carrier; the whole search at most this
+    int tuneMs = 100;             // SetChannelExEx: tuning and lock
+    int signalMs = 5;             // a status reading (SNR, BER, signal record, PLS/MIS selection)
+    int iqMs = 20;                // an IQ capture: this plus the points' own time at the symbol rate
+    // The tuner's input range (IF), MHz: calls outside it fail.
+    double ifMinMhz = kDefaultIfMinMhz, ifMaxMhz = kDefaultIfMaxMhz;
     double latitudeDeg = 50.5, longitudeDeg = 30.5;
     DishConfig dish;
     std::vector<LnbConfig> lnbs;
     std::vector<Satellite> satellites;
+    std::vector<SkyEvent> events;  // in time order
 };
 
 // The two tuners listed when the scenario names none.
@@ -92,6 +123,9 @@ std::vector<DeviceConfig> defaultDevices();
 // Parses a scenario. Unknown keys are ignored; a bad line is reported once on err as
 // "<sourceName>:<line>: <reason>" and skipped.
 Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ostream& err);
+
+// Parses one event line of [Events] ("120,Off,0049,5", "30,Fade,0049,6.0,45", "60,Nudge,0.3").
+bool parseEvent(const std::string& text, SkyEvent& out, std::string& reason);
 
 // Parses one transponder line ("11034000,H,27500000,DVB-S2,8PSK,3/4,0.20,on,long,CN=11.5,...").
 // Returns false with a reason when the line is not usable.

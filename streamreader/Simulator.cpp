@@ -88,7 +88,8 @@ void Simulator::load(const Scenario& scenario) {
         device_ = -1;
         busyUntilMs_ = 0;
         const DishConfig& d = scenario.dish;
-        motor_.reset(d.motorAngleDeg, d.speedDegPerS, d.limitDeg, clockNow());
+        scenarioStartMs_ = clockNow();
+        motor_.reset(d.motorAngleDeg, d.speedDegPerS, d.limitDeg, scenarioStartMs_);
         committedPort_ = uncommittedPort_ = 1;  // a switch rests on its first port at power-up
         slots_.fill(std::nullopt);
         tuned_ = Tuned{};
@@ -114,6 +115,11 @@ int64_t Simulator::clockNow() const {
 }
 
 int64_t Simulator::spend(int costMs) {
+    if (timeSource_ && timeAdvance_) {
+        // The caller's virtual clock: our work moves it on, as a real card's would.
+        if (costMs > 0) timeAdvance_(costMs);
+        return clockNow();
+    }
     if (timeSource_) {
         // The caller's clock does not know about our work: keep our own "busy until" so that
         // consecutive calls still take time, and let the caller's waits catch up with it.
@@ -130,6 +136,23 @@ void Simulator::setTimeSource(TimeSource source) {
     timeSource_ = source;
     busyUntilMs_ = 0;
     motor_.rebase(before, clockNow());
+    scenarioStartMs_ += clockNow() - before;
+}
+
+void Simulator::setTimeAdvance(TimeAdvance advance) {
+    std::lock_guard lock(mutex_);
+    timeAdvance_ = advance;
+}
+
+int Simulator::searchCostMs(double searchBandKhz, const CarrierView* carrier) const {
+    const Scenario& sc = sky_.scenario();
+    const double search = sc.searchMs + sc.searchMsPerMhz * std::abs(searchBandKhz) / 1000.0;
+    if (!carrier) return int(std::lround(search));
+    // A narrow carrier's frames take longer: the lock waits for kLockFrames of them.
+    const Transponder& t = sky_.transponder(*carrier);
+    const double frameSymbols = (t.shortFrame ? 16200.0 : 64800.0) / modcod::bitsPerSymbol(t.modulation) + 90.0;
+    const double framesMs = kLockFrames * frameSymbols / double(t.symbolRateSps) * 1000.0;
+    return int(std::lround(std::min(search + sc.lockMs + framesMs, double(std::max(sc.lockMaxMs, 0)))));
 }
 
 double Simulator::motorAngleNow() {
@@ -247,11 +270,42 @@ void Simulator::lockOn(int lnb, const PlanPoint& plan, int32_t freqKhz, int carr
     tuned_.carrier = carrier;
     if (const CarrierView* c = tunedCarrier()) {
         const double rs = double(sky_.transponder(*c).symbolRateSps);
-        // A real demodulator's estimates: carrier within 0.03 % of Rs, symbol rate a little low.
+        // A real demodulator's estimates: carrier within 0.03 % of Rs; symbol rate 0.4 to 1.3 kS/s
+        // low (its timing loop settles short of the true rate), a whole number of S/s.
         tuned_.freqOffsetKhz = searchRng_.uniform(-0.0003, 0.0003) * rs / 1000.0;
-        tuned_.rateOffsetSps = searchRng_.uniform(-900.0, 300.0);
+        tuned_.rateOffsetSps =
+            -std::floor(searchRng_.uniform(double(kRateReadLowMinSps) + 1.0, double(kRateReadLowMaxSps) + 1.0));
         prepareConstellation();
     }
+}
+
+int Simulator::searchCarrier(int lnb, const PlanPoint& p, double searchBandKhz, int32_t minRateSps,
+                             int32_t standard, double motorDeg) const {
+    if (lnb < 0) return -1;
+    const BandView& v = sky_.view(lnb, p.highBand, p.polarization);
+    int best = -1;
+    double bestEsNo = 0;
+    // Carriers whose occupied band may contain the searched frequency, or whose centre lies within
+    // the search band: the demodulator pulls in either.
+    const double reach = std::max(v.widestEdgeKhz, searchBandKhz);
+    auto it = std::lower_bound(v.carriers.begin(), v.carriers.end(), p.ifKhz - reach,
+                               [](const CarrierView& c, double f) { return c.ifKhz < f; });
+    for (; it != v.carriers.end() && it->ifKhz <= p.ifKhz + reach; ++it) {
+        const CarrierView& c = *it;
+        const Transponder& t = sky_.transponder(c);
+        if (std::abs(c.ifKhz - p.ifKhz) > std::max(c.edgeHalfKhz, searchBandKhz)) continue;
+        if (t.symbolRateSps < minRateSps) continue;  // below the symbol-rate range searched
+        if (standard == 1 && t.system != DvbSystem::S) continue;
+        if (standard == 2 && t.system == DvbSystem::S) continue;
+        if (standard > 2) continue;  // a system the satellite demodulator cannot receive
+        if (!canLock(c, lnb, motorDeg, 0.0)) continue;
+        const double esNo = sky_.esNoDb(lnb, c, motorDeg);
+        if (best < 0 || esNo > bestEsNo) {
+            best = int(it - v.carriers.begin());
+            bestEsNo = esNo;
+        }
+    }
+    return best;
 }
 
 template <typename Accept>
@@ -291,7 +345,7 @@ void Simulator::fillRecord(SignalInfoRec* r, int64_t nowMs) {
 
     r->Locked = 1;
     r->FreqKhz = int32_t(std::lround(double(tuned_.plan.lofKhz) + tuned_.plan.sign * (c.ifKhz + tuned_.freqOffsetKhz)));
-    r->PolCode = t.polarization;
+    r->PolCode = tuned_.plan.polarization;  // the probe it was received on (a leaked carrier's too)
     r->SymbolRate = int32_t(std::lround(double(t.symbolRateSps) + tuned_.rateOffsetSps));
     r->Standard = modcod::recordStandard(t.system);
     r->Modulation = modcod::recordModulation(t.system, t.modulation);
@@ -306,7 +360,7 @@ void Simulator::fillRecord(SignalInfoRec* r, int64_t nowMs) {
     std::fill(std::begin(r->StreamIds), std::end(r->StreamIds), uint8_t(0));
     std::copy(t.inputStreams.begin(), t.inputStreams.end(), r->StreamIds);
     r->Issyi = 0;
-    r->Npd = t.mode == CodingMode::Ccm ? 0 : 1;
+    r->Npd = t.nullPacketDeletion ? 1 : 0;
     r->Reserved[0] = r->Reserved[1] = 0;
     r->CarrierWidthKhz = int32_t(std::lround(double(t.symbolRateSps) * (1.0 + t.rollOff) / 1000.0));
     r->BitRate = int32_t(std::lround(modcod::usefulBitRate(t.system, t.modulation, t.fec, double(t.symbolRateSps),
@@ -326,14 +380,16 @@ int32_t Simulator::setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_t po
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started()) return 0;
-    const int64_t now = spend(kTuneMs);
     const PlanPoint p = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
+    if (!sky_.inInputRange(p.ifKhz)) return 0;
+    const int64_t now = spend(sky_.scenario().tuneMs);
     const int lnb = selectedLnb();
     // Capture range 5 MHz; the symbol rate must match within 2 %.
     const int best = findCarrier(lnb, p, 5000.0, motorAngle(now), [&](const Transponder& t) {
         return std::abs(double(t.symbolRateSps) - symbolRateSps) <= 0.02 * double(t.symbolRateSps);
     });
     lockOn(lnb, p, freqKhz, best);
+    tuned_.symbolRateSps = symbolRateSps;
     refreshLock(now);
     return 1;
 }
@@ -342,7 +398,7 @@ int32_t Simulator::getSignal(float* snrDb, float* ber) {
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !tuned_.active) return 0;
-    const int64_t now = spend(kSignalMs);
+    const int64_t now = spend(sky_.scenario().signalMs);
     if (!refreshLock(now)) return 0;
     const CarrierView& c = *tunedCarrier();
     const double esNo = sky_.esNoDb(tuned_.lnb, c, motorAngle(now));
@@ -356,7 +412,7 @@ int32_t Simulator::getSignalEx(uint8_t* locked, uint8_t* qualityPercent, int32_t
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !tuned_.active) return 0;
-    const int64_t now = spend(kSignalMs);
+    const int64_t now = spend(sky_.scenario().signalMs);
     const bool isLocked = refreshLock(now);
     double esNo = 0, margin = 0, berValue = 0.5;
     if (isLocked) {
@@ -378,7 +434,7 @@ int32_t Simulator::signalInfo(SignalInfoRec* record) {
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !tuned_.active || !record) return 0;
-    const int64_t now = spend(kSignalMs);
+    const int64_t now = spend(sky_.scenario().signalMs);
     if (refreshLock(now)) {
         fillRecord(record, now);
     } else {
@@ -393,24 +449,28 @@ int32_t Simulator::rfScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !levelDbm) return 0;
+    const PlanPoint p = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
+    if (!sky_.inInputRange(p.ifKhz)) return 0;
     const int64_t now = spend(sky_.scenario().readMs);
-    *levelDbm = readingDbm(resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz), now);
+    *levelDbm = readingDbm(p, now);
     return 1;
 }
 
 int32_t Simulator::blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
-                             int32_t lof2Khz, int32_t lofSwitchKhz, SignalInfoRec* record) {
+                             int32_t lof2Khz, int32_t lofSwitchKhz, int32_t minRateSps, int32_t standard,
+                             SignalInfoRec* record) {
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !record) return 0;
-    const int64_t now = spend(sky_.scenario().searchMs);
     const PlanPoint p = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
+    if (!sky_.inInputRange(p.ifKhz)) return 0;
     const int lnb = selectedLnb();
-    const double motorDeg = motorAngle(now);
-    const int nearest = findCarrier(lnb, p, std::abs(double(searchBandKhz)), motorDeg, [](const Transponder&) { return true; });
-    lockOn(lnb, p, freqKhz, nearest);
-    const CarrierView* c = tunedCarrier();
-    tuned_.locked = c && canLock(*c, lnb, motorDeg, 0.0);
+    const double bandKhz = std::abs(double(searchBandKhz));
+    // The search looks at the sky as it is when it starts and reports when it is done.
+    const int found = searchCarrier(lnb, p, bandKhz, minRateSps, standard, motorAngle(clockNow()));
+    lockOn(lnb, p, freqKhz, found);
+    const int64_t now = spend(searchCostMs(bandKhz, tunedCarrier()));
+    tuned_.locked = found >= 0;
     if (tuned_.locked) fillRecord(record, now);
     else record->Locked = 0;
     return 1;
@@ -420,7 +480,7 @@ int32_t Simulator::plsSelect(uint8_t mode, int32_t code) {
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !(deviceCaps() & kCapPlsSel)) return 0;
-    spend(kSignalMs);
+    spend(sky_.scenario().signalMs);
     if (mode == 0) {
         plsGold_ = plsRootToGold(code);  // root 0 or beyond 18 bits: matches no carrier
     } else if (mode == 1 || mode == 2) {
@@ -436,7 +496,7 @@ int32_t Simulator::misSelect(int32_t enable, uint8_t streamId, uint8_t) {
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !(deviceCaps() & kCapMisSel)) return 0;
-    spend(kSignalMs);
+    spend(sky_.scenario().signalMs);
     misEnabled_ = enable != 0;
     misStream_ = streamId;
     return 1;

@@ -24,12 +24,13 @@ class Simulator {
 public:
     using TimeSource = int64_t (*)();
 
-    // Simulated time of the calls, ms (scan times come from the scenario).
-    static constexpr int kTuneMs = 100;
-    static constexpr int kSignalMs = 1;
-    static constexpr int kIqMs = 20;
+    using TimeAdvance = void (*)(int64_t);
+    // PL frames a search waits for before it reports a lock (header, MODCOD and FEC sync).
+    static constexpr int kLockFrames = 16;
     // Weakest carrier a blind search still finds (below the lowest MODCOD threshold), dB.
     static constexpr double kDetectableEsNoDb = -3.0;
+    // A lock reads the symbol rate this much low, S/s (uniform, per lock).
+    static constexpr int kRateReadLowMinSps = 400, kRateReadLowMaxSps = 1300;
 
     static Simulator& instance();
     Simulator();
@@ -44,6 +45,7 @@ public:
     bool loadFile(const std::string& path);
 
     void setTimeSource(TimeSource source);
+    void setTimeAdvance(TimeAdvance advance);
 
     int32_t checkForDvb();
     int32_t startDevice(int32_t device);
@@ -57,8 +59,10 @@ public:
     int32_t signalInfo(SignalInfoRec* record);
     int32_t rfScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz, int32_t lofSwitchKhz,
                    double* levelDbm);
+    // Blind search: minRateSps is the lowest symbol rate searched, standard 0 any, 1 DVB-S,
+    // 2 DVB-S2/S2X (other codes: systems this demodulator does not receive).
     int32_t blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                      int32_t lofSwitchKhz, SignalInfoRec* record);
+                      int32_t lofSwitchKhz, int32_t minRateSps, int32_t standard, SignalInfoRec* record);
     int32_t iqScan(int32_t inputPoint, uint8_t* samples, int32_t count);
     int32_t plsSelect(uint8_t mode, int32_t code);
     int32_t misSelect(int32_t enable, uint8_t streamId, uint8_t mask);
@@ -83,6 +87,7 @@ private:
         bool active = false;  // a tuning call was made since the device started
         PlanPoint plan;
         int32_t freqKhz = 0;  // caller's frequency
+        int32_t symbolRateSps = 0;  // the rate SetChannelExEx asked for; 0 after a blind search
         int lnb = -1;
         int carrier = -1;  // index in the band view; -1: none found
         bool locked = false;
@@ -91,13 +96,20 @@ private:
     };
 
     int64_t spend(int costMs);  // advances the library's clock by one call; returns the time after it
+    // Cost of a blind search over searchBandKhz (ms); carrier: the view's carrier it locked, or null.
+    int searchCostMs(double searchBandKhz, const CarrierView* carrier) const;
     int64_t clockNow() const;
     bool started() const { return device_ >= 0; }
     int32_t deviceCaps() const;
     PlanPoint resolve(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                       int32_t lofSwitchKhz) const;
     int selectedLnb() const;
-    double motorAngle(int64_t nowMs) const { return motor_.angleAt(nowMs); }
+    // Where the dish points at nowMs (the positioner plus any nudge), with the sky's events
+    // up to then applied.
+    double motorAngle(int64_t nowMs) {
+        sky_.applyEvents(nowMs - scenarioStartMs_);
+        return motor_.angleAt(nowMs) + sky_.nudgeDeg();
+    }
 
     // Lock rules.
     double requiredEsNo(const Transponder& t) const;
@@ -108,6 +120,9 @@ private:
     // The nearest detectable carrier within rangeKhz of the plan point that accept() admits; -1: none.
     template <typename Accept>
     int findCarrier(int lnb, const PlanPoint& p, double rangeKhz, double motorDeg, Accept accept) const;  // re-checks the tuned carrier's lock at nowMs
+    // The strongest lockable carrier a blind search at p pulls in; -1: none.
+    int searchCarrier(int lnb, const PlanPoint& p, double searchBandKhz, int32_t minRateSps, int32_t standard,
+                      double motorDeg) const;
     void lockOn(int lnb, const PlanPoint& plan, int32_t freqKhz, int carrier);
     void fillRecord(SignalInfoRec* record, int64_t nowMs);
     double readingDbm(const PlanPoint& p, int64_t nowMs);
@@ -129,7 +144,9 @@ private:
     SkyModel sky_;
     int device_ = -1;
     TimeSource timeSource_ = nullptr;
+    TimeAdvance timeAdvance_ = nullptr;
     int64_t busyUntilMs_ = 0;
+    int64_t scenarioStartMs_ = 0;  // library clock when the scenario was loaded: time 0 of its events
 
     Motor motor_;
     int committedPort_ = 1, uncommittedPort_ = 1;

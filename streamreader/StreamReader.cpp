@@ -32,17 +32,16 @@ SR_API int32_t RFScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, in
     return sim().rfScan(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, levelDbm);
 }
 
-// The rate argument is only a hint to a real demodulator's search; the simulated one finds
-// every carrier in the band whatever its rate.
 SR_API int32_t BLScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                      int32_t lofSwitchKhz, int32_t, SignalInfoRec* record) {
-    return sim().blindScan(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, record);
+                      int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) {
+    return sim().blindScan(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, rateSps, 0, record);
 }
 
-// The selector (a modulation or standard hint) narrows nothing either.
 SR_API int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
-                        int32_t lof2Khz, int32_t lofSwitchKhz, int32_t, int32_t, SignalInfoRec* record) {
-    return sim().blindScan(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, record);
+                        int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, int32_t selector,
+                        SignalInfoRec* record) {
+    return sim().blindScan(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, rateSps, selector,
+                           record);
 }
 
 SR_API int32_t IQScan(int32_t inputPoint, uint8_t* samples, int32_t count) {
@@ -61,5 +60,6 @@ SR_API int32_t DelFilter(int32_t handle) { return sim().deleteFilter(handle); }
 SR_API int32_t SendDiseqCmd(const uint8_t* message, int32_t length) { return sim().sendDiseqc(message, length); }
 
 SR_API void SimSetTimeSource(int64_t (*nowMs)(void)) { sim().setTimeSource(nowMs); }
+SR_API void SimSetTimeAdvance(void (*advanceMs)(int64_t ms)) { sim().setTimeAdvance(advanceMs); }
 
 }  // extern "C"

@@ -62,6 +62,12 @@ SR_API int32_t GetSignalExEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* 
 SR_API int32_t SignalInfo(SignalInfoRec* record);
 SR_API int32_t RFScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz, int32_t lofSwitchKhz,
                double* levelDbm);
+// Blind search around freqKhz. It locks the strongest carrier it can decode whose occupied band
+// contains freqKhz or whose centre lies within searchBandKhz of it; rateSps is the lowest symbol
+// rate searched (narrower carriers are not looked for). BLScanEx's selector names the standard
+// searched: 0 any, 1 DVB-S, 2 DVB-S2 (with S2X); other codes of the standards table find nothing
+// on a satellite demodulator. Returns non-zero when the search ran; record->Locked says whether
+// a carrier was found (the record is left as it was otherwise, apart from Locked).
 SR_API int32_t BLScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record);
 SR_API int32_t BLScanEx(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
@@ -76,6 +82,12 @@ SR_API int32_t SendDiseqCmd(const uint8_t* message, int32_t length);
 
 // Simulator only, optional for a caller: the library's clock in ms. NULL restores the wall clock.
 SR_API void SimSetTimeSource(int64_t (*nowMs)(void));
+// Simulator only, optional for a caller that runs on virtual time: with a time source set, each
+// call hands the time it costs (ms: a level reading, a search, a capture, the DiSEqC bus, ...)
+// to advanceMs, which must move the caller's clock on by that much, so the caller sees the same
+// durations as with a real card. NULL: the library keeps that time to itself (the caller's clock
+// only catches up at its own waits).
+SR_API void SimSetTimeAdvance(void (*advanceMs)(int64_t ms));
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -109,7 +109,7 @@ int32_t Simulator::setFilter(int32_t pid, StreamCallback callback, int32_t* hand
     ensureLoaded();
     std::lock_guard lock(mutex_);
     if (!started() || !callback || !handle || pid != kWholeStreamPid) return 0;
-    const int64_t now = spend(kSignalMs);
+    const int64_t now = spend(sky_.scenario().signalMs);
     if (!tuned_.active || !refreshLock(now)) return 0;
     const CarrierView& c = *tunedCarrier();
     const Transponder& t = sky_.transponder(c);

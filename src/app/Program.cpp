@@ -29,7 +29,11 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     form1.Form2 = &form2;
     form1.Form6 = &form6;
     // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
-    if (virtualTime_) tuner.setTimeSource(&appClockNowMs);
+    // and its calls move our clock on by what they cost, so durations are those of a real run.
+    if (virtualTime_) {
+        tuner.setTimeSource(&appClockNowMs);
+        tuner.setTimeAdvance(&appClockAdvanceMs);
+    }
 }
 
 void Program::start() {

@@ -49,3 +49,6 @@ void pumpMessages() {
 Clock& appClock() { return *currentClock; }
 void setAppClock(Clock* clock) { currentClock = clock ? clock : &defaultClock; }
 int64_t appClockNowMs() { return currentClock->nowMs(); }
+void appClockAdvanceMs(int64_t ms) {
+    if (auto* virtualClock = dynamic_cast<VirtualClock*>(currentClock)) virtualClock->advance(ms);
+}

@@ -51,3 +51,6 @@ Clock& appClock();
 void setAppClock(Clock* clock);
 // C-callable time source handed to the tuner library (SimSetTimeSource).
 int64_t appClockNowMs();
+// C-callable: the tuner library's calls move a virtual clock on by what they cost
+// (SimSetTimeAdvance); a real clock needs no help.
+void appClockAdvanceMs(int64_t ms);

@@ -21,6 +21,7 @@ struct TunerDevice::Api {
     decltype(&::DelFilter) DelFilter = nullptr;
     decltype(&::SendDiseqCmd) SendDiseqCmd = nullptr;
     decltype(&::SimSetTimeSource) SimSetTimeSource = nullptr;
+    decltype(&::SimSetTimeAdvance) SimSetTimeAdvance = nullptr;
 };
 
 TunerDevice::~TunerDevice() { unload(); }
@@ -54,6 +55,7 @@ bool TunerDevice::load(const QString& path) {
     bind(api_->DelFilter, "DelFilter");
     bind(api_->SendDiseqCmd, "SendDiseqCmd");
     bind(api_->SimSetTimeSource, "SimSetTimeSource");
+    bind(api_->SimSetTimeAdvance, "SimSetTimeAdvance");
     error_.clear();
     return true;
 }
@@ -121,4 +123,8 @@ std::optional<float> TunerDevice::signalSnr() {
 
 void TunerDevice::setTimeSource(int64_t (*nowMs)()) {
     if (api_ && api_->SimSetTimeSource) api_->SimSetTimeSource(nowMs);
+}
+
+void TunerDevice::setTimeAdvance(void (*advanceMs)(int64_t)) {
+    if (api_ && api_->SimSetTimeAdvance) api_->SimSetTimeAdvance(advanceMs);
 }

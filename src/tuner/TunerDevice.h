@@ -25,6 +25,8 @@ public:
     const QString& lastError() const { return error_; }
     // Hands the library our clock when it offers the (optional) time-source call.
     virtual void setTimeSource(int64_t (*nowMs)());
+    // And lets its calls move our (virtual) clock on by their cost, when it offers that call.
+    virtual void setTimeAdvance(void (*advanceMs)(int64_t));
 
     // Device
     virtual int32_t CheckForDVB();

@@ -12,6 +12,7 @@
 #include "blindscan/BlindScanSweep.h"
 #include "config/IniFile.h"
 #include "platform/Clock.h"
+#include "tuner/SymbolRate.h"
 #include "tuner/TunerDevice.h"
 
 namespace {
@@ -104,6 +105,14 @@ protected:
 
     int32_t loError(int32_t freqKhz) const { return freqKhz < kSwitch ? sky_.lo1ErrorKhz : sky_.lo2ErrorKhz; }
 
+    // Whether the library locks the carrier when searched at its own frequency.
+    bool lockable(const TruthCarrier& c) {
+        if (c.scrambled || c.freqKhz < kStartMhz * 1000 || c.freqKhz > kStopMhz * 1000) return false;
+        SignalInfoRec r{};
+        return library_.BLScanEx(c.freqKhz - loError(c.freqKhz), 100, c.pol, kLo1, kLo2, kSwitch, 100000, 0, &r) != 0 &&
+               r.Locked != 0;
+    }
+
     // A carrier the scan can find: not scrambled, at least 2 MS/s, its top reaches the threshold
     // and the library locks it when searched at its own frequency.
     bool findable(const TruthCarrier& c) {
@@ -117,8 +126,9 @@ protected:
     }
 
     // Scans and checks every row against the scenario; returns the scenario carriers found.
-    std::vector<const TruthCarrier*> scan(float factor) {
+    std::vector<const TruthCarrier*> scan(float factor, bool extra = false) {
         host_.boxes.scanFactor = factor;
+        host_.boxes.extra = extra;
         FoundCarrierTable table;
         SignalInfoRec rec{};
         runBlindScan({true, true, sweepRange(kStartMhz, kStopMhz, 15, factor)}, host_, library_, clock_, rec, table);
@@ -131,7 +141,7 @@ protected:
                 if (c.pol == r.PolCode && std::abs(c.freqKhz - trueKhz) < 500) match = &c;
             EXPECT_TRUE(match) << "row " << n << " at " << r.FreqKhz << " kHz is no carrier of the sky";
             if (!match) continue;
-            EXPECT_NEAR(r.SymbolRate, match->symbolRateSps, 1500) << "row " << n;
+            EXPECT_EQ(r.SymbolRate, match->symbolRateSps) << "row " << n;  // the rounded rate is the nominal one
             EXPECT_EQ(std::count(found.begin(), found.end(), match), 0) << "carrier at " << match->freqKhz << " listed twice";
             found.push_back(match);
         }
@@ -145,22 +155,49 @@ protected:
 };
 }  // namespace
 
-TEST_F(DefaultSkyScan, TenthStepFindsEveryFindableCarrierAndDefaultMissesOnlyNarrowOnes) {
+// The scan passes its step as the lowest symbol rate searched: 15 MS/s by default, 1.5 MS/s with
+// "  MHz x0.1", 100 kS/s with "Extra".
+TEST_F(DefaultSkyScan, EachModeFindsEveryFindableCarrierDownToItsLowestRate) {
     const std::vector<const TruthCarrier*> tenth = scan(0.1f);
     const std::vector<const TruthCarrier*> standard = scan(1.0f);
-    int findableCount = 0, foundByDefault = 0;
+    const std::vector<const TruthCarrier*> extra = scan(1.0f, true);
+    int findableCount = 0;
     for (const TruthCarrier& c : sky_.carriers) {
         if (!findable(c)) continue;
         ++findableCount;
-        EXPECT_EQ(std::count(tenth.begin(), tenth.end(), &c), 1) << "x0.1 missed " << c.freqKhz;
-        const bool byDefault = std::count(standard.begin(), standard.end(), &c) == 1;
-        foundByDefault += byDefault;
-        // The 15 MHz step walks over carriers narrower than about 6 MS/s that sit between others.
-        if (c.symbolRateSps >= 6000000) {
-            EXPECT_TRUE(byDefault) << "default missed " << c.freqKhz;
+        if (c.symbolRateSps >= 1500000) {
+            EXPECT_EQ(std::count(tenth.begin(), tenth.end(), &c), 1) << "x0.1 missed " << c.freqKhz;
+        }
+        // "Extra" still steps 15 MHz past empty positions: it may walk over a narrow carrier, never
+        // over one whose occupied band is wider than the step.
+        if (c.symbolRateSps >= 15000000) {
+            EXPECT_EQ(std::count(standard.begin(), standard.end(), &c), 1) << "default missed " << c.freqKhz;
+            EXPECT_EQ(std::count(extra.begin(), extra.end(), &c), 1) << "Extra missed " << c.freqKhz;
         }
     }
+    for (const TruthCarrier* c : standard) EXPECT_GE(c->symbolRateSps, 15000000) << c->freqKhz;
+    for (const TruthCarrier* c : standard)
+        EXPECT_EQ(std::count(extra.begin(), extra.end(), c), 1) << "found by default, not with Extra: " << c->freqKhz;
     EXPECT_GE(findableCount, 30);
-    EXPECT_GE(foundByDefault * 100, findableCount * 85);
-    std::printf("findable %d, default scan %d, x0.1 %zu rows\n", findableCount, foundByDefault, tenth.size());
+    EXPECT_GT(extra.size(), standard.size());  // and some narrower ones
+    std::printf("findable %d; found: default %zu, x0.1 %zu, Extra %zu\n", findableCount, standard.size(), tenth.size(),
+                extra.size());
+}
+
+// Over 50 locks of each carrier the program's rounding (+1.4 kS/s, truncated) gives the nominal
+// rate, also for rates such as 2222 or 13333 kS/s.
+TEST_F(DefaultSkyScan, RoundedSymbolRateIsNominalForEveryLockOfEveryCarrier) {
+    int carriers = 0;
+    for (const TruthCarrier& c : sky_.carriers) {
+        if (!lockable(c)) continue;
+        ++carriers;
+        for (int i = 0; i < 50; ++i) {
+            SignalInfoRec r{};
+            ASSERT_NE(library_.BLScanEx(c.freqKhz - loError(c.freqKhz), 100, c.pol, kLo1, kLo2, kSwitch, 100000, 0, &r), 0);
+            ASSERT_NE(r.Locked, 0) << c.freqKhz;
+            ASSERT_EQ(roundedSymbolRateKs(r.SymbolRate, false) * 1000, c.symbolRateSps)
+                << c.freqKhz << " read " << r.SymbolRate;
+        }
+    }
+    EXPECT_GE(carriers, 35);
 }

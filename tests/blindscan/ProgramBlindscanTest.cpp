@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include "FastProgram.h"
 #include "QtPrinters.h"
 #include "ScanWindowSupport.h"
 #include "app/Automation.h"
@@ -19,24 +20,10 @@
 #include "platform/Dialogs.h"
 
 namespace {
-struct RealProgram {
-    QTemporaryDir dir;
-    QString oldCwd = QDir::currentPath();
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Program> program;
+struct RealProgram : FastProgram {
     std::vector<float> curve[2];
 
     RealProgram() {
-        const QString built = SKALVION_PROGRAM_DIR;
-        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions"})
-            QFile::link(built + "/" + name, dir.path() + "/" + name);
-        QDir::setCurrent(dir.path());
-        setAppClock(&clock);
-        setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
-        program->start();
-        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
         TForm0& f0 = program->form0;
         f0.connectBlindscanHandlers();
         ScanSpectrumSource& src = f0.BlindScan.spectrum;
@@ -45,13 +32,6 @@ struct RealProgram {
         f0.Image1->setCanvasSize(2200, 600);
         f0.SpinEdit4->setValue(10700);
         f0.SpinEdit5->setValue(12750);
-    }
-    ~RealProgram() {
-        if (program->form1.isVisible()) program->form1.close();
-        program.reset();
-        setAppClock(nullptr);
-        setAppDialogs(nullptr);
-        QDir::setCurrent(oldCwd);
     }
     // The curve of one polarization as the registration would leave it, 1 MHz per column.
     // No carrier twice: rows of one polarization lie at least 0.5 MHz apart.
@@ -123,11 +103,54 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
         ++polarizationsSwept;
     }
     ASSERT_EQ(polarizationsSwept, 2);
-    // The default sky holds 42 carriers: one is PLS-scrambled and two lack the Es/N0 their MODCOD needs.
+    // The default sky holds 42 carriers: one is PLS-scrambled, two lack the Es/N0 their MODCOD needs,
+    // and the scan asks for at least the step box's rate (10 MS/s), which eight are below.
     const SharedState& s = p.program->state;
-    EXPECT_GE(s.FoundCountH + s.FoundCountV, 37) << f1.Edit17->text().toStdString();
+    EXPECT_GE(s.FoundCountH + s.FoundCountV, 31) << f1.Edit17->text().toStdString();
     EXPECT_LE(s.FoundCountH + s.FoundCountV, 42);
+    for (int n = 1; n <= s.TransponderCount; ++n)
+        EXPECT_GE(s.Found.FoundInfo[n].SymbolRate, f1.SpinEdit10->value() * 1000000) << "row " << n;
     RealProgram::expectNoCarrierTwice(s.Found);
     std::printf("registered and scanned: %d H, %d V\n", s.FoundCountH, s.FoundCountV);
     EXPECT_TRUE(f0.Edit1->text().contains(QStringLiteral("     Locked  ")));
+}
+
+// "Extra" searches with a 100 kHz band and a lowest rate of 100 kS/s while the sweep still steps
+// by the "Step" box: the demodulator pulls in a carrier from anywhere in its occupied band, so
+// every carrier the default scan finds is found again. The virtual time of the scans is that of
+// a real card.
+TEST(ProgramBlindscan, ExtraFindsEveryCarrierTheDefaultScanFinds) {
+    RealProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    p.register_(0);
+    p.register_(1);
+    const FoundCarrierTable& t = p.program->state.Found;
+    auto scanBoth = [&] {
+        const int64_t start = p.clock.nowMs();
+        for (int pol : {0, 1}) {
+            (pol == 0 ? f1.CheckBox5 : f1.CheckBox4)->setChecked(true);
+            (pol == 0 ? f1.CheckBox4 : f1.CheckBox5)->setChecked(false);
+            f0.Button5->click();
+        }
+        return p.clock.nowMs() - start;
+    };
+    const int64_t standardMs = scanBoth();
+    const int standardRows = t.TransponderCount;
+    f1.CheckBox33->setChecked(true);
+    const int64_t extraMs = scanBoth();
+    ASSERT_GE(standardRows, 25);
+    for (int i = 1; i <= standardRows; ++i) {
+        bool again = false;
+        for (int j = standardRows + 1; j <= t.TransponderCount; ++j)
+            again |= t.FoundInfo[j].PolCode == t.FoundInfo[i].PolCode && std::abs(t.FoundFreq[j] - t.FoundFreq[i]) <= 2;
+        EXPECT_TRUE(again) << "not found with Extra: " << t.FoundFreq[i] << " pol " << t.FoundInfo[i].PolCode;
+    }
+    EXPECT_GE(t.TransponderCount - standardRows, standardRows);
+    // A full H+V sweep of the Ku band: minutes of searches, as on a real card.
+    EXPECT_GE(standardMs, 60000);
+    EXPECT_LE(standardMs, 600000);
+    std::printf("default scan %d carriers in %.1f s, Extra %d carriers in %.1f s\n", standardRows, standardMs / 1000.0,
+                t.TransponderCount - standardRows, extraMs / 1000.0);
 }

@@ -61,7 +61,7 @@ TEST(RfSpectrum, CarrierFlatTopAndHalfPowerWidthAtTheLnbShiftedPlace) {
     }
 }
 
-TEST(RfSpectrum, EmptyBandFollowsTheFloorAndItsTiltAndOtherPolarizationIsNotSeen) {
+TEST(RfSpectrum, EmptyBandFollowsTheFloorAndItsTiltAndOtherPolarizationLeaksThroughWeakened) {
     loadSky();
     struct Row {
         int32_t freqKhz, pol;
@@ -71,7 +71,8 @@ TEST(RfSpectrum, EmptyBandFollowsTheFloorAndItsTiltAndOtherPolarizationIsNotSeen
         {10750000, 0, -50.0},            // IF 1000 MHz
         {12600000, 0, -53.0},            // IF 2000 MHz through LO2
         {11400000, 1, floorAt(1650000)},  // IF 1650 MHz
-        {11032200, 1, floorAt(1282200)},  // where the H carrier is, on V
+        // Where the H carrier (11.5 dB) is, on V: 25 dB weaker through the LNB's discrimination.
+        {11032200, 1, floorAt(1282200) + 10 * std::log10(1 + dbToLin(11.5 - 25.0))},
     };
     for (const Row& r : rows) EXPECT_NEAR(rfLevel(r.freqKhz, r.pol), r.expectedDbm, 1e-9) << r.freqKhz;
 }

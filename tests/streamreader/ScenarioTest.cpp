@@ -56,7 +56,7 @@ TEST(ScenarioFile, BadLinesAreReportedOnceWithTheirNumberAndSkipped) {
     ASSERT_EQ(sc.satellites.size(), 1u);
     ASSERT_EQ(sc.satellites[0].transponders.size(), 2u);
     EXPECT_EQ(sc.satellites[0].transponders[1].rfKhz, 10971000);
-    EXPECT_EQ(sc.readMs, 2);  // the bad values left the defaults
+    EXPECT_EQ(sc.readMs, Scenario{}.readMs);  // the bad values left the defaults
     EXPECT_EQ(sc.noiseFloorDbm, -50.0);
 }
 

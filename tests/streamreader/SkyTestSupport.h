@@ -45,7 +45,9 @@ inline const char* kDefaultTransponders =
 
 struct SkyOptions {
     std::string transponders = kDefaultTransponders;  // of the satellite at 0130
-    std::string extraSections;                         // further [SatNNNN] sections
+    std::string extraSections;                         // further [SatNNNN] or [Events] sections
+    std::string skyKeys = "ReadMs=2\nSearchMs=400\n";   // further lines of [Sky]
+    std::string lnb1Keys;                              // further lines of [LNB1]
     double motorAngleDeg = usalsDeg(130);              // on the satellite at 0130
     double elevationErrorDeg = 0.0;
     double jitterDb = 0.0;
@@ -59,14 +61,15 @@ inline std::string skyText(const SkyOptions& o) {
       << "\nDevices=2\nDevice0=Full tuner\nCaps0=0x76FE8\nDevice1=Lite tuner\nCaps1=0x2368\n"
          "NoiseFloorDbm=-50.0\nTiltDbPerGhz=-3.0\nLevelJitterDb="
       << o.jitterDb
-      << "\nReadMs=2\nSearchMs=400\n"
-         "[Site]\nLatitude=50.5\nLongitude=30.5\n"
+      << "\n" << o.skyKeys
+      << "[Site]\nLatitude=50.5\nLongitude=30.5\n"
          "[Dish]\nApertureCm=84\nEfficiency=0.7\nMotorAngleDeg="
       << o.motorAngleDeg << "\nStepsPerDegree=72.5\nSpeedDegPerS=1.6\nElevationErrorDeg=" << o.elevationErrorDeg
       << "\nLimitDeg=75\n"
          "[LNB1]\nCommitted=1\nUncommitted=0\nDish=motor\nLo1Khz=9750000\nLo2Khz=10600000\nSwitchKhz=11700000\n"
          "Lo1ErrorKhz=1800\nLo2ErrorKhz=-900\nInverted=0\n"
-         "[LNB2]\nCommitted=2\nDish=0400\nLo1Khz=5150000\nLo2Khz=5150000\nLo1ErrorKhz=-1200\nLo2ErrorKhz=-1200\n"
+      << o.lnb1Keys
+      << "[LNB2]\nCommitted=2\nDish=0400\nLo1Khz=5150000\nLo2Khz=5150000\nLo1ErrorKhz=-1200\nLo2ErrorKhz=-1200\n"
          "Inverted=1\n"
          "[Sat0130]\nName=Test 13E\n"
       << o.transponders
