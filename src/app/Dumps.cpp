@@ -9,6 +9,11 @@ void addDumps(Automation& automation, TForm1& form1) {
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
     });
+    // HR spectrum and dynamic spectrum
+    automation.addDump("hr", [&form1](const QStringList& args, QTextStream& out) { return form1.dumpHr(args, out); });
+    automation.addDump("dynamic", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpDynamic(args, out);
+    });
     automation.addDump("feed", [&form1](const QStringList& args, QTextStream& out) {  // `dump feed`
         return form1.dumpFeed(args, out);
     });

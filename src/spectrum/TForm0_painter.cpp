@@ -112,7 +112,11 @@ void TForm0::Button1Click() {
     Image1->update();
 }
 
+// An HR spectrum on show is repainted from its per-pixel levels, never as a per-MHz curve.
+static bool paintsHr(const SpectrumContext& sp) { return sp.HrPresent != 0 && sp.HrRunning == 0 && sp.HrTraceValid; }
+
 void TForm0::Button4Click() {
+    if (paintsHr(*Spectrum)) return Form1->Button67Click();
     Spectrum->plot.WidthRfV = Form1->SpinEdit4->value();
     Spectrum->plot.WidthRfH = Form1->SpinEdit5->value();
     applyPaintResult(paintSpectrum(Image1->canvas(), Spectrum->plot, Spectrum->arrays,
@@ -120,6 +124,7 @@ void TForm0::Button4Click() {
 }
 
 void TForm0::Paint0Click() {
+    if (paintsHr(*Spectrum)) return Form1->Button67Click();
     Spectrum->plot.WidthRfV = Form1->SpinEdit4->value();
     Spectrum->plot.WidthRfH = Form1->SpinEdit5->value();
     applyPaintResult(paintShownPolarizations(Image1->canvas(), Spectrum->plot, Spectrum->arrays,

@@ -38,6 +38,7 @@ class QLineEdit;
 class VoicePlayer;
 struct DiseqcMessage;
 class QTextStream;
+struct RegistrationParams;
 struct FeedReportData;
 class TunerDevice;
 
@@ -317,6 +318,19 @@ public:
     // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
+
+    // --- HR spectrum and dynamic spectrum (src/spectrum/TForm1_hr.cpp, src/spectrum/TForm4_dynamic.cpp)
+    void connectHrHandlers();                 // also the transponders window's handlers (Form4)
+    void CheckBox52Click();                   // symbol-rate limits of the HR column searches
+    void Button67Click();                     // "Paint HR"
+    void Button68Click();                     // "Clean HR"
+    void Button34Click();                     // "Dynamical": reference reading and the refresh loop
+    void hrFirstStage(RegistrationParams& p);        // before the guide registration of "dF"
+    void hrSecondStage();                     // after it: the column walk
+    // `dump hr`: levels of the columns under the carriers, then the found carriers; `dump dynamic`.
+    QString dumpHr(const QStringList& args, QTextStream& out);
+    QString dumpDynamic(const QStringList& args, QTextStream& out);
+    // --- end HR and dynamic spectrum
 
     // --- feed report: IQ capture, statistics, forecast and the report pictures
     // (defined in src/feedreport/TForm1_feedreport.cpp)

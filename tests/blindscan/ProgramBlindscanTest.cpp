@@ -18,6 +18,7 @@
 #include "blindscan/FoundTable.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/Registration.h"
 
 namespace {
 struct RealProgram : FastProgram {
@@ -95,6 +96,10 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     f0.connectBlindscanHandlers();
     f0.connectBlindscanHandlers();  // a second call connects nothing twice
     int polarizationsSwept = 0;
+    // Start-up chooses the HR mode ("dF"), whose registration enters carriers itself: a 6 MHz
+    // registration leaves the table to the blind scan.
+    f1.RadioGroup1->setItemIndex(kMode6Mhz);
+    f1.RadioGroup1Click();
     for (int pol : {0, 1}) {
         (pol == 0 ? f1.CheckBox5 : f1.CheckBox4)->setChecked(true);
         (pol == 0 ? f1.CheckBox4 : f1.CheckBox5)->setChecked(false);
