@@ -10,11 +10,7 @@
 #include "StreamReaderApi.h"
 #include "blindscan/FoundTable.h"
 #include "config/FrequencyPlan.h"
-
-// One transponder of a satellite's table: six text fields as cut from the table line.
-struct TransponderRow {
-    QString Frik, Pol, SR, FES, Modul, SNR;
-};
+#include "tables/TransponderTable.h"
 
 struct SharedState {
     // Satellite

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
 #include "platform/Clock.h"

@@ -37,8 +37,6 @@ struct SpectrumContext {
 
     // Marks of the found carriers of a polarization (0 = H/L, 1 = V/R), in pixel columns of the plot.
     std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
-    // Empties the found-carrier table ("CleanTransp"); the table belongs to the blind scan.
-    std::function<void()> ClearFoundCarriers;
     // Plays a sound file by name, asynchronously (the platform's sound); unset: silent.
     std::function<void(const QString& file)> PlaySound;
     // Terms text of the last blind scan (the picture's info strip).

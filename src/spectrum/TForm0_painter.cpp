@@ -278,10 +278,7 @@ void TForm0::Button3Click() {
 void TForm0::Button2Click() {
     Memo2->clear();
     SharedState& s = Form1->state();
-    if (Spectrum->ClearFoundCarriers) Spectrum->ClearFoundCarriers();
-    s.TransponderCount = 0;
-    s.FoundCountV = 0;
-    s.FoundCountH = 0;
+    s.Found.reset();
     Label2->setText(QStringLiteral(" K=0"));
 }
 

@@ -49,7 +49,7 @@ void TForm1::Button37Click() {
     }
     state_.RfScale = float(decimalOrDefault(Edit19->text(), state_.RfScale));
     state_.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), state_.NoiseLevelDbm));
-    state_.FoundCountV = state_.FoundCountH = state_.TransponderCount = 0;
+    state_.Found.reset();
 }
 
 void TForm1::connectDeviceHandlers() {

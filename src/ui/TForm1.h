@@ -198,8 +198,6 @@ public:
 
     // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
     void Edit1Change();
-    void ComboBox2Change();
-    void ComboBox3Change();
     void RadioGroup1Click();
     void minLevelRfChanged();
     void Edit20Change();
@@ -296,6 +294,7 @@ private:
     TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);
     void prepareDiseqc(const DiseqcMessage& message);
+    void sendDiseqc(const DiseqcMessage& message);  // prepare, then "Send"
     void positionerCommand(int button);
     void connectBoardWindow();
     void speakBoardValue(float snrDb);
