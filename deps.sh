@@ -11,8 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-dejavu-core
-  # fuzz harnesses (tests/fuzz/run.sh): clang with libFuzzer; window placement under a window manager
-  clang libclang-rt-14-dev openbox
+  ffmpeg vlc mpv openbox xdotool
+  # fuzz harnesses (tests/fuzz/run.sh): clang with libFuzzer
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

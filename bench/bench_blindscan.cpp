@@ -61,7 +61,7 @@ void BM_ProgramWorkPerSearch(benchmark::State& state) {
     int64_t searches = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (table.isFull()) table.clear();
+        if (table.isFull()) table.reset();
         ScanRunState run;
         PositionContext ctx;
         ctx.args = scanArguments(ctx.boxes);

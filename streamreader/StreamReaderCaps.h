@@ -29,7 +29,11 @@ enum StreamReaderCapability {
     kCapBbFrame = 1048576,    /* BBFRAME */
     kCapModSel = 2097152,     /* MODSEL */
     kCapModInv = 4194304,     /* MODINV */
-    kCapAirScan = 8388608     /* AIRSCAN */
+    kCapAirScan = 8388608,    /* AIRSCAN */
+    /* Above the 24 listed bits: the call works, but by an approximation (a real card's back-end
+       without the driver support for it). */
+    kCapRfScanApprox = 16777216,  /* RFScan: a narrow tune and the tuner's signal strength */
+    kCapBlScanApprox = 33554432   /* BLScan/BLScanEx: normal tunes stepped across the search band */
 };
 
 #ifdef __cplusplus

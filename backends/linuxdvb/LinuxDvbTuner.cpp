@@ -282,7 +282,9 @@ int32_t LinuxDvbTuner::stopDevice() {
 int32_t LinuxDvbTuner::caps() {
     std::lock_guard lock(mutex_);
     if (!started()) return 0;
-    int32_t caps = kCapSignalEx | kCapDiseqc10 | kCapDiseqc1x | kCapRfScan | kCapBlScan | kCapSigInfo;
+    // Level readings and blind searches work, by the approximations of RFScan and BLScan.
+    int32_t caps = kCapSignalEx | kCapDiseqc10 | kCapDiseqc1x | kCapRfScan | kCapRfScanApprox | kCapBlScan |
+                   kCapBlScanApprox | kCapSignalInfo;
     if (multistream_) caps |= kCapMisSel;
     if (scrambling_) caps |= kCapPlsSel;
     return caps;

@@ -18,6 +18,7 @@
 
 #include "DvbSeam.h"
 #include "StreamReaderApi.h"
+#include "StreamReaderCaps.h"
 
 class LinuxDvbTuner {
 public:
@@ -27,10 +28,6 @@ public:
         std::string name;   // FE_GET_INFO name + " (adapterA/frontendF)"
         bool busy = false;  // another program holds it for writing
     };
-
-    // Capability bits the calls rely on.
-    static constexpr int32_t kCapSignalEx = 8, kCapDiseqc10 = 32, kCapDiseqc1x = 64, kCapRfScan = 256,
-                             kCapBlScan = 512, kCapMisSel = 2048, kCapSigInfo = 8192, kCapPlsSel = 262144;
 
     // Symbols rates (S/s) the blind search tries after the caller's hint.
     static const std::vector<int32_t>& commonSymbolRates();

@@ -9,6 +9,18 @@ void addDumps(Automation& automation, TForm1& form1) {
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
     });
+    // `dump programmes`, `dump stream`: the programme list of the PSI/SI report and the capture.
+    automation.addDump("programmes", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpProgrammes(args, out);
+    });
+    automation.addDump("stream", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpStream(args, out);
+    });
+    // HR spectrum and dynamic spectrum
+    automation.addDump("hr", [&form1](const QStringList& args, QTextStream& out) { return form1.dumpHr(args, out); });
+    automation.addDump("dynamic", [&form1](const QStringList& args, QTextStream& out) {
+        return form1.dumpDynamic(args, out);
+    });
     automation.addDump("feed", [&form1](const QStringList& args, QTextStream& out) {  // `dump feed`
         return form1.dumpFeed(args, out);
     });

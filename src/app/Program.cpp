@@ -5,24 +5,42 @@
 #include "app/Automation.h"
 #include "app/Dumps.h"
 #include "blindscan/BlindscanDumps.h"
+#include "config/IniFile.h"
+#include "config/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 
 namespace {
-std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, TunerDevice* given) {
+// The command line's choice, else the settings' (read here: the library loads before FormCreate).
+TunerChoice tunerChoiceFor(const QString& exePath, const QString& tunerName) {
+    IniFile ini;
+    ini.load(settingsFileFor(exePath));
+    TunerChoice choice = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
+    if (!choice.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(choice.warning));
+    return choice;
+}
+
+std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, const QString& file, TunerDevice* given) {
     if (given) return nullptr;
     auto device = std::make_unique<TunerDevice>();
     // A missing tuner library is no crash: every call then fails and the status line says so.
-    if (!device->load(programDir + "/libStreamReader.so"))
+    if (!device->load(programDir + "/" + file))
         std::fprintf(stderr, "tuner library not loaded: %s\n", qPrintable(device->lastError()));
     return device;
 }
 }  // namespace
 
-Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device)
-    : ownTuner_(libraryDevice(programDir, device)), tuner(device ? *device : *ownTuner_), virtualTime_(virtualTime) {
+Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device,
+                 const QString& tunerName)
+    : tunerChoice_(tunerChoiceFor(exePath, tunerName)),
+      ownTuner_(libraryDevice(programDir, tunerChoice_.backend.file, device)),
+      tuner(device ? *device : *ownTuner_),
+      virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
+    state.TunerFile = tunerChoice_.backend.file;
+    state.TunerLabel = tunerChoice_.backend.label;
+    state.TunerIsHardware = tunerChoice_.backend.realHardware;
     form1.Form0 = &form0;
     form1.Form4 = &form4;
     form1.Form3 = &form3;
@@ -46,6 +64,7 @@ void Program::start() {
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
+    form1.connectStreamHandlers();
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();

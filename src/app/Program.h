@@ -12,6 +12,7 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
+#include "tuner/TunerBackend.h"
 #include "tuner/TunerDevice.h"
 
 class Automation;
@@ -20,9 +21,11 @@ class Program {
 public:
     // programDir: where the tuner library and the data files lie; exePath: the executable's full name
     // (the settings file is its name with ".INI"). The program loads the tuner library
-    // libStreamReader.so from programDir into its own device, or uses `device` when one is given (a
+    // chosen by `tunerName` (--tuner; "" = the settings' DEVICE/Tuner, else the simulated sky
+    // libStreamReader.so) from programDir into its own device, or uses `device` when one is given (a
     // test's fake); the device must outlive the program.
-    Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr);
+    Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
+            const QString& tunerName = QString());
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
@@ -30,6 +33,7 @@ public:
     void attach(Automation& automation);
 
 private:
+    TunerChoice tunerChoice_;                // which library, made before the device loads it
     std::unique_ptr<TunerDevice> ownTuner_;  // the loaded library, unless a device was handed in
 
 public:

@@ -10,11 +10,7 @@
 #include "StreamReaderApi.h"
 #include "blindscan/FoundTable.h"
 #include "config/FrequencyPlan.h"
-
-// One transponder of a satellite's table: six text fields as cut from the table line.
-struct TransponderRow {
-    QString Frik, Pol, SR, FES, Modul, SNR;
-};
+#include "tables/TransponderTable.h"
 
 struct SharedState {
     // Satellite
@@ -81,6 +77,10 @@ struct SharedState {
     int32_t DeviceIndex = 0, DeviceStarted = 0, DeviceCaps = 0;
     QString DeviceName;
     QString VersionText;
+    // The tuner library in use (--tuner, settings DEVICE/Tuner) and how many devices it listed.
+    QString TunerFile = "libStreamReader.so", TunerLabel = "StreamReader";
+    bool TunerIsHardware = false;
+    int32_t DeviceCount = 0;
     QString StatusLine = "  Status line";
 
     // DiSEqC message

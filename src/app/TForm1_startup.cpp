@@ -38,12 +38,15 @@ int screenWidth() {
 }
 }  // namespace
 
-QString TForm1::settingsPath() const {
-    const QFileInfo exe(state_.ExeFullName);
-    return exe.absolutePath() + "/" + exe.completeBaseName() + ".INI";
-}
+QString TForm1::settingsPath() const { return settingsFileFor(state_.ExeFullName); }
 
 QString TForm1::programFile(const QString& name) const { return state_.ProgramDir + "/" + name; }
+
+QString TForm1::noDeviceText() const {
+    // A real card's back-end says that it found none; the simulated library's text stays.
+    return state_.TunerIsHardware ? QStringLiteral(" No DVB-S/S2 device found (Linux DVB) ")
+                                  : QStringLiteral(" DVB card not checked ");
+}
 
 void TForm1::setStatus(const QString& text) {
     state_.StatusLine = text;
@@ -75,7 +78,8 @@ void TForm1::FormCreate() {
         QFile log("StreamReader.log");
         if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.close();
     }
-    if (Tuner.CheckForDVB() != 0) {
+    s.DeviceCount = Tuner.CheckForDVB();
+    if (s.DeviceCount != 0) {
         appClock().sleep(50);
         QFile log("StreamReader.log");
         QStringList lines;
@@ -90,11 +94,14 @@ void TForm1::FormCreate() {
         setStatus(" Choose  device ");
         ListBox1->setCurrentRow(ListBox1->count() - 1);
     } else {
-        setStatus(" DVB card not checked ");
+        setStatus(noDeviceText());
     }
 
+    // The device list names the back-end whose devices it shows when that is not the simulated sky.
+    if (s.TunerIsHardware) ComboBox5->setToolTip(ComboBox5->toolTip() + "  (" + s.TunerLabel + ")");
+
     // 7. Tuner library version.
-    s.VersionText += " StreamReader " + versionNumbers(programFile("libStreamReader.so")) + " ";
+    s.VersionText += " " + s.TunerLabel + " " + versionNumbers(programFile(s.TunerFile)) + " ";
     if (ListBox1->count() == 0) ListBox1->addItem(QString());
     ListBox1->item(0)->setText(s.VersionText);
     Edit17->repaint();
@@ -268,6 +275,8 @@ void TForm1::Timer4Timer() {
     RadioGroup1Click();
     // 12.
     Timer4->stop();
+    // A real card's back-end without any device: the last word of start-up says so.
+    if (s.TunerIsHardware && s.DeviceCount == 0) setStatus(noDeviceText());
     Q_EMIT startupFinished();
 }
 
@@ -275,6 +284,8 @@ void TForm1::FormClose() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     stopOutsideTools();
     Button12Click();
+    // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
+    if (Timer5->isActive()) Timer5Timer();
     Tuner.StopDVB();
     saveSettings();
     QApplication::restoreOverrideCursor();

@@ -9,21 +9,25 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SignalClose.h"
+#include "tuner/TunerBackend.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Skalvion 2");
 
     bool fast = false;
-    QString scriptPath;
+    QString scriptPath, tunerName;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--fast") {
             fast = true;
         } else if (args[i] == "--script" && i + 1 < args.size()) {
             scriptPath = args[++i];
+        } else if (args[i] == "--tuner" && i + 1 < args.size() && tunerBackend(args[i + 1])) {
+            tunerName = args[++i];
         } else {
-            std::fprintf(stderr, "usage: Skalvion_2 [--fast] [--script FILE]\n");
+            std::fprintf(stderr, "usage: Skalvion_2 [--fast] [--script FILE] [--tuner %s]\n",
+                         qPrintable(tunerBackendNames().join('|')));
             return 2;
         }
     }
@@ -35,7 +39,8 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     {
-        Program program(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(), fast);
+        Program program(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(), fast,
+                        nullptr, tunerName);
         program.start();
         closeOnTerminationSignals([&program] { program.form1.close(); });
 

@@ -48,7 +48,7 @@ bool BlindScanSession::run() {
     state_.setTuneLofs(state_.realLofs());
     view_.setSpecBaseMhz(state_.BandMinMhz);
     if (view_.cleanChecked()) {
-        state_.Found.resetCounts();
+        state_.Found.reset();
         view_.setLabel2(QStringLiteral(" K=0"));
     }
 

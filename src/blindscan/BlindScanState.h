@@ -1,5 +1,6 @@
 // State of the blind scan and of the list writer that lives between handler calls (the scan's own
-// globals; the found-carrier table, ScanStopFlag and ScanJumpKhz are in SharedState).
+// globals; the found-carrier table with the list of its last save, ScanStopFlag and ScanJumpKhz are
+// in SharedState).
 #pragma once
 
 #include <QString>
@@ -46,9 +47,5 @@ struct BlindScanState {
     TunerDevice* tuner = nullptr;  // the scan's tuner: the main window's device unless a test sets one
     std::function<void(const QString&)> playSound;  // asynchronous sound by file name
 
-    int32_t ListCount = 0;         // rows of the list built by the last save
-    std::vector<int32_t> SnrChange; // per row of that list: 987 new, else SNR change in 0.1 dB
-    QStringList listLines;         // the list file of the last save (for its picture)
-    int32_t listMatches = 1;       // rows with a counterpart in the previous list
     QString saveBaseName;          // SatDateTag + "hhnn" of the last save
 };

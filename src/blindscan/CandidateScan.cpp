@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
 #include "platform/Clock.h"
@@ -76,6 +76,46 @@ QString tableFullStatusText() {
     return QStringLiteral(" The table of found transponders is full (%1 rows): scan stopped").arg(FoundCarrierTable::kRows);
 }
 
+NewCarrier recordNewCarrier(SignalInfoRec& rec, const PositionContext& ctx, TunerDevice& tuner, ScanRunState& run,
+                            FoundCarrierTable& table) {
+    const int32_t freq = rec.FreqKhz / 100;
+    NewCarrier c;
+    c.silverEllipse = rec.Snr < kSnrMissingBelow;
+    float required = requiredEsNo(rec.Modulation, rec.Fec, rec.Standard, rec.StreamCount, rec.Frame, 0.0f);
+    int32_t quality = 100;
+    if (rec.Snr < kSnrMissingBelow) {
+        rec.Snr = tuner.signalSnr().value_or(3.0f);
+        quality = 99;
+    }
+    if (rec.Snr < required) required = float(rec.Snr);
+    c.mode = carrierModeText(rec);
+    c.snr = rec.Snr;
+    c.required = required;
+    // The cut above leaves a rounding residue of the 32-bit R: the margin is never below 0.
+    c.margin = std::max(0.0f, float(rec.Snr - required));
+
+    run.prevPol = ctx.paintPol;
+    run.prevFreq = freq;
+    ++run.foundThisRun;
+
+    c.libraryWidthKhz = rec.CarrierWidthKhz;
+    c.librarySymbolRateSps = rec.SymbolRate;
+    c.rollOff = rollOffFactor(rec.RollOff);
+    c.symbolRateKs = roundedSymbolRateKs(rec.SymbolRate, ctx.boxes.tbs6983);
+    c.occupiedKhz = occupiedBandwidthKhz(c.symbolRateKs, c.rollOff);
+    rec.SymbolRate = c.symbolRateKs * 1000;
+    rec.CarrierWidthKhz = c.occupiedKhz;
+    rec.LevelDbm = quality;
+    c.record = rec;
+    c.row = table.record(ctx.paintPol, freq, c.margin, c.mode, rec);  // a carrier seen before keeps its row
+    c.label = carrierLabel(rec.FreqKhz, ctx.paintPol, c.symbolRateKs, rec.Fec, rec.Modulation, c.mode);
+    table.FoundLabel[c.row] = c.label;
+    c.statusLine = carrierStatusLine(run.foundThisRun, ctx.stopMhzText, rec.FreqKhz, ctx.paintPol, c.symbolRateKs,
+                                     rec.Fec, rec.Modulation, c.mode, c.snr, c.required);
+
+    return c;
+}
+
 PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDevice& tuner, Clock& clock,
                                 SignalInfoRec& rec, ScanRunState& run, FoundCarrierTable& table) {
     PositionResult result;
@@ -111,40 +151,7 @@ PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDe
         return result;
     }
 
-    NewCarrier c;
-    c.silverEllipse = rec.Snr < kSnrMissingBelow;
-    float required = requiredEsNo(rec.Modulation, rec.Fec, rec.Standard, rec.StreamCount, rec.Frame, 0.0f);
-    int32_t quality = 100;
-    if (rec.Snr < kSnrMissingBelow) {
-        rec.Snr = tuner.signalSnr().value_or(3.0f);
-        quality = 99;
-    }
-    if (rec.Snr < required) required = float(rec.Snr);
-    c.mode = carrierModeText(rec);
-    c.snr = rec.Snr;
-    c.required = required;
-    // The cut above leaves a rounding residue of the 32-bit R: the margin is never below 0.
-    c.margin = std::max(0.0f, float(rec.Snr - required));
-
-    run.prevPol = ctx.paintPol;
-    run.prevFreq = freq;
-    ++run.foundThisRun;
-
-    c.libraryWidthKhz = rec.CarrierWidthKhz;
-    c.librarySymbolRateSps = rec.SymbolRate;
-    c.rollOff = rollOffFactor(rec.RollOff);
-    c.symbolRateKs = roundedSymbolRateKs(rec.SymbolRate, ctx.boxes.tbs6983);
-    c.occupiedKhz = occupiedBandwidthKhz(c.symbolRateKs, c.rollOff);
-    rec.SymbolRate = c.symbolRateKs * 1000;
-    rec.CarrierWidthKhz = c.occupiedKhz;
-    rec.LevelDbm = quality;
-    c.record = rec;
-    c.row = table.record(ctx.paintPol, freq, c.margin, c.mode, rec);  // a carrier seen before keeps its row
-    c.label = carrierLabel(rec.FreqKhz, ctx.paintPol, c.symbolRateKs, rec.Fec, rec.Modulation, c.mode);
-    table.FoundLabel[c.row] = c.label;
-    c.statusLine = carrierStatusLine(run.foundThisRun, ctx.stopMhzText, rec.FreqKhz, ctx.paintPol, c.symbolRateKs,
-                                     rec.Fec, rec.Modulation, c.mode, c.snr, c.required);
-
+    NewCarrier c = recordNewCarrier(rec, ctx, tuner, run, table);
     result.outcome = SearchOutcome::NewCarrier;
     result.nextPos = positionPastCarrier(ctx.boxes.stepBoxMhz, ctx.boxes.scanFactor, rec.FreqKhz, c.occupiedKhz);
     result.carrier = std::move(c);

@@ -90,6 +90,12 @@ struct PositionResult {
 PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDevice& tuner, Clock& clock,
                                 SignalInfoRec& record, ScanRunState& run, FoundCarrierTable& table);
 
+// A locked record that is no repeat becomes a row of the table (the caller has checked that there is
+// room): required Es/N0 and margin, mode, rounded symbol rate and occupied band, label, status line.
+// The blind scan and the HR spectrum record their carriers through this one path.
+NewCarrier recordNewCarrier(SignalInfoRec& record, const PositionContext& ctx, TunerDevice& tuner, ScanRunState& run,
+                            FoundCarrierTable& table);
+
 // The status-line text when the table has no room for another carrier.
 QString tableFullStatusText();
 

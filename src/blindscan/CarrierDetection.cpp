@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 
 namespace {
 // Rounding of the original arithmetic: to nearest, halves to even.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 
 namespace {
 int roundEven(double x) { return int(std::clamp(std::nearbyint(x), -1e8, 1e8)); }

@@ -56,10 +56,14 @@ FoundCarrierTable& FoundCarrierTable::operator=(const FoundCarrierTable& other) 
     TransponderCount = other.TransponderCount;
     FoundCountV = other.FoundCountV;
     FoundCountH = other.FoundCountH;
+    ListCount = other.ListCount;
+    SnrChange = other.SnrChange;
+    listLines = other.listLines;
+    listMatches = other.listMatches;
     return *this;
 }
 
-void FoundCarrierTable::clear() { *this = FoundCarrierTable{}; }
+void FoundCarrierTable::reset() { *this = FoundCarrierTable{}; }
 
 void FoundCarrierTable::countOff(int row) {
     if (row < 1 || row > kRows) return;

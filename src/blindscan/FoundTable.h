@@ -1,12 +1,14 @@
 // The found-carrier table of the blind scan: one row per carrier found, rows numbered 1 .. kRows
 // (entry 0 is never a carrier), parallel arrays under their given names, and the counters.
-// Rows are only appended by the scan; the list writer marks them and may drop near-duplicates.
+// Rows are only appended by the scan; the list writer marks them and may drop near-duplicates. The
+// table also keeps the list built from it by the last save (for the list picture).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "StreamReaderApi.h"
 
@@ -39,6 +41,12 @@ public:
     int32_t& FoundCountV;       // rows found with vertical polarization
     int32_t& FoundCountH;       // rows found with horizontal polarization
 
+    // The list of the last save
+    int32_t ListCount = 0;          // its rows
+    std::vector<int32_t> SnrChange; // per row: 987 new, else SNR change in 0.1 dB
+    QStringList listLines;          // the list file's lines
+    int32_t listMatches = 1;        // rows with a counterpart in the previous list
+
     bool isFull() const { return TransponderCount >= kRows; }
 
     // Appends a row and counts it on `paintPol` (1 V, otherwise H). Returns the new row number, or 0
@@ -51,10 +59,9 @@ public:
     // appended. Returns the row number, 0 when the table is full.
     int record(int paintPol, int32_t freq100Khz, float margin, const QString& mode, const SignalInfoRec& info);
 
-    // Empties the table: counters to 0 and every row back to its initial value.
-    void clear();
-    // Only the counters to 0 (the "Clean" box at scan start): old rows stay in memory, unused.
-    void resetCounts() { TransponderCount = FoundCountV = FoundCountH = 0; }
+    // Empties the table and forgets its list: counters to 0, every row and the list of the last save
+    // back to their initial values. Every command that starts the table anew calls it.
+    void reset();
     // Lowers the count of the row's own polarization (its record's PolCode, non-zero = V).
     void countOff(int row);
 

@@ -12,6 +12,19 @@
 #include "tables/ReceiverExports.h"
 #include "tables/TransponderList.h"
 
+struct TransponderList {
+    QStringList lines;         // the whole file: N + 10 lines
+    int32_t ListCount = 0;     // N
+    int32_t lockedCount = 0;
+    QStringList rows() const { return lines.mid(6, ListCount); }
+};
+
+// Builds the list from the table (Button3Click's list steps): rows below quality 10 and
+// near-duplicates (same polarization, closer than half the carrier width, at least 100 kHz) are
+// left out and counted off their polarization, a near-duplicate's label is emptied. The rows are
+// marked done while the list is built and unmarked again at the end.
+TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext& ctx);
+
 struct ListSaveInputs {
     QString programDir;
     QString satCode;

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumPainter.h"
 #include "tables/ListPicture.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -181,11 +182,6 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
     SharedState& state = f0.state();
     BlindScanState& scan = f0.BlindScan;
     if (!sp.ScanTermsText) sp.ScanTermsText = [&scan] { return scan.TermsText; };
-    if (!sp.ClearFoundCarriers)
-        sp.ClearFoundCarriers = [&state, &scan] {
-            state.Found.clear();
-            scan.ListCount = 0;
-        };
     if (!sp.CarrierMarks)
         sp.CarrierMarks = [&state, &sp](int32_t pol) {
             std::vector<CarrierMark> marks;
@@ -193,7 +189,7 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
             for (int n = 1; n <= std::min(t.TransponderCount, FoundCarrierTable::kRows); ++n) {
                 if ((t.FoundInfo[n].PolCode != 0) != (pol == 1) || sp.plot.MhzPerPixel <= 0) continue;
                 CarrierMark m;
-                m.PixelX = float((t.FoundFreq[n] - sp.arrays.PaintStartMhz * 10) / double(sp.plot.MhzPerPixel) / 10);
+                m.PixelX = frequencyToX(sp.plot, sp.arrays.PaintStartMhz, float(t.FoundFreq[n]) / 10) - float(sp.plot.PlotLeft);
                 m.Label = t.FoundLabel[n];
                 m.SnrDb = float(t.FoundInfo[n].Snr);
                 marks.push_back(m);
@@ -318,10 +314,10 @@ bool TForm0::saveTransponderListSteps() {
     }
     if (!out.note.isEmpty()) f1->setStatus(out.note);
     if (s.Found.TransponderCount > 0) {
-        BlindScan.ListCount = out.list.ListCount;
-        BlindScan.SnrChange = out.snrChange;
-        BlindScan.listLines = out.list.lines;
-        BlindScan.listMatches = out.matches;
+        s.Found.ListCount = out.list.ListCount;
+        s.Found.SnrChange = out.snrChange;
+        s.Found.listLines = out.list.lines;
+        s.Found.listMatches = out.matches;
     }
     if (s.Found.TransponderCount != 0 && in.transp) {
         const QString folder = s.ProgramDir + QStringLiteral("/Positions/Transponders/");
@@ -364,9 +360,9 @@ bool TForm0::saveTransponderListPicture() {
     TForm1* f1 = mainWindow(this);
     if (!f1) return false;
     SharedState& s = state();
-    if (CheckBox13->isChecked() && BlindScan.ListCount > 0) {
+    if (CheckBox13->isChecked() && s.Found.ListCount > 0) {
         const ListPictureInputs in = listPictureInputs(*f1);
-        const QImage picture = paintListPicture(BlindScan.listLines, BlindScan.SnrChange, BlindScan.listMatches, in);
+        const QImage picture = paintListPicture(s.Found.listLines, s.Found.SnrChange, s.Found.listMatches, in);
         QString error;
         if (!saveJpeg(picture, listPicturePath(s.ProgramDir, s.SatFolder, BlindScan.saveBaseName), &error)) {
             appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
@@ -374,8 +370,7 @@ bool TForm0::saveTransponderListPicture() {
         }
     }
     if (CheckBox12->isChecked() && CheckBox11->isChecked()) {  // "Clean" with "Transp. "
-        s.Found.resetCounts();
-        BlindScan.ListCount = 0;
+        s.Found.reset();
         Label2->setText(QStringLiteral(" K=0"));
     }
     return true;

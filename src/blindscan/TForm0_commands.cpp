@@ -148,10 +148,9 @@ void TForm0::DynamicSpectrum1Click() {
     Image1Click();
     TForm1* f1 = Form1;
     if (!f1) return;
-    announce(*f1,
-             " Dinamical Spectrum at the center Frequency  " + QString::number(state().TransponderFreqKhz) +
-                 " kHz " + " (the dynamic spectrum is not built yet)",
+    announce(*f1, " Dinamical Spectrum at the center Frequency  " + QString::number(state().TransponderFreqKhz) + " kHz ",
              false);
+    f1->Button34Click();
 }
 
 void TForm0::TunetoFrequency1Click() {

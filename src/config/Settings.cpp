@@ -1,5 +1,7 @@
 #include "config/Settings.h"
 
+#include <QFileInfo>
+
 #include "config/NumberText.h"
 
 namespace {
@@ -36,11 +38,11 @@ QString defaultParserToolPath(ParserTool tool) {
     static const std::array<const char*, kParserToolCount> paths = {
         "/usr/bin/java",
         "C:/TSReaderLite/TSReaderLite.exe",
-        "C:/Cool.stf/TSReader/TSReader.exe",
+        "tsreport",  // our PSI/SI analyser, in the program directory
         "C:/TransEdit/TransEdit.exe",
         "C:\\Abc\\4T2 Content Analyser\\ABC4T2ContentAnalyser.exe",
         "/usr/bin/vlc",
-        "C:/MPC-BE x64/mpc-be64.exe",
+        "/usr/bin/mpv",
     };
     return QString::fromLatin1(paths[size_t(tool)]);
 }
@@ -73,6 +75,11 @@ float referenceRowValue(const QString& row, int j) {
     // Values are 7 characters apart; one wider than its 6-character field shifts the rest of the row.
     const std::optional<double> v = parseDecimal(row.mid(1 + qsizetype(j - 1) * 7, 6));
     return v ? float(*v) : 0.0f;
+}
+
+QString settingsFileFor(const QString& exePath) {
+    const QFileInfo exe(exePath);
+    return exe.absolutePath() + "/" + exe.completeBaseName() + ".INI";
 }
 
 Settings readSettings(const IniFile& ini, const SettingsDefaults& d) {

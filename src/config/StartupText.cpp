@@ -74,5 +74,8 @@ QStringList capabilityTableLines(int32_t caps, int32_t headerCaps) {
         const bool wide = name == u"MISSEL" || name == u"PLSSEL" || name == u"MODSEL" || name == u"MODINV";
         lines.append(QString(wide ? 8 : 3, QChar(' ')) + name);
     }
+    // Searches a real card's back-end can only approximate (bits above the 24 listed).
+    if (caps & kCapRfScanApprox) lines.append(QStringLiteral("RFSCAN  (approximation)"));
+    if (caps & kCapBlScanApprox) lines.append(QStringLiteral("BLSCAN  (approximation)"));
     return lines;
 }

@@ -6,6 +6,7 @@
 #include "config/CodeTables.h"
 #include "config/FrequencyPlan.h"
 #include "config/StartupText.h"
+#include "dish/Diseqc.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -93,7 +94,7 @@ void TForm1::ComboBox7Click() {
     CheckBox2->setChecked(false);
     const int row = ComboBox7->currentIndex();
     if (row == 3) Button34->show();
-    state_.FoundCountV = state_.FoundCountH = state_.TransponderCount = 0;
+    state_.Found.reset();
     if (Form0) Form0->Label2->setText(" K=0");
     if (const auto texts = bandPresetTexts(row, storedPlan)) {
         Edit25->setText(texts->Edit25);
@@ -113,17 +114,14 @@ void TForm1::ComboBox1Change() {
     const bool vertical = ComboBox1->currentIndex() == 1;
     syncPolarizationBoxes(vertical);
     ComboBox8->setCurrentIndex(vertical ? 1 : 0);
-    const QString pol = ComboBox1->currentText();
-    if (RadioButton1->isChecked()) {
-        ComboBox2Change();
-        ComboBox3Change();
-        setStatus("Switch on " + pol + "    DiSEqC 1.0 " + ComboBox2->currentText() + "    DiSEqC 1.1 - " +
-                  ComboBox3->currentText());
-    } else if (RadioButton2->isChecked()) {
-        ComboBox3Change();
-        ComboBox2Change();
-        setStatus("Switch on " + pol + "    DiSEqC 1.1 - " + ComboBox3->currentText() + "    DiSEqC 1.0 " +
-                  ComboBox2->currentText());
+    // The DiSEqC switches in the order of the cascade (RadioButton1: 1.0 first, RadioButton2: 1.1
+    // first), each through "Send"; the status line then names both switches.
+    if (RadioButton1->isChecked() || RadioButton2->isChecked()) {
+        const SwitchCascade cascade =
+            switchCascade(RadioButton1->isChecked(), ComboBox1->currentText(), ComboBox2->currentIndex(),
+                          ComboBox2->currentText(), ComboBox3->currentIndex(), ComboBox3->currentText());
+        for (const DiseqcMessage& message : cascade.messages) sendDiseqc(message);
+        setStatus(cascade.statusLine);
     }
     rebuildFreqTag();
 }

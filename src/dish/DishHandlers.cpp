@@ -26,8 +26,7 @@ void TForm1::connectDishHandlers() {
     connect(Button48, &QPushButton::clicked, this, [this] { Button48Click(); });
     connect(Button49, &QPushButton::clicked, this, [this] { Button49Click(); });
     if (Form6) Form6->connectBeamHandlers(Spectrum->plot, [this](const QString& text) { setStatus(text); });
-    // ComboBox2, ComboBox3 and the cascade order run ComboBox1Change, which calls ComboBox2Change and
-    // ComboBox3Change in order.
+    // ComboBox2, ComboBox3 and the cascade order run ComboBox1Change, which sends both switches.
 }
 
 void TForm1::Button16Click() {
@@ -76,18 +75,9 @@ void TForm1::Button10Click() { positionerCommand(int(PositionerButton::West25));
 void TForm1::Button9Click() { positionerCommand(int(PositionerButton::West5)); }
 void TForm1::Button40Click() { positionerCommand(int(PositionerButton::West1)); }
 
-void TForm1::ComboBox2Change() {
-    if (const std::optional<DiseqcMessage> m = committedSwitchMessage(ComboBox2->currentIndex())) {
-        prepareDiseqc(*m);
-        Button16Click();
-    }
-}
-
-void TForm1::ComboBox3Change() {
-    if (const std::optional<DiseqcMessage> m = uncommittedSwitchMessage(ComboBox3->currentIndex())) {
-        prepareDiseqc(*m);
-        Button16Click();
-    }
+void TForm1::sendDiseqc(const DiseqcMessage& message) {
+    prepareDiseqc(message);
+    Button16Click();
 }
 
 void TForm1::Button3Click() {

@@ -13,7 +13,7 @@
 
 #include "app/SharedState.h"
 #include "blindscan/CandidateScan.h"
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 #include "config/CodeTables.h"
 #include "feedreport/FeedPainter.h"
 #include "feedreport/FeedReportData.h"

@@ -215,17 +215,15 @@ void Registration::updateProgress(int32_t L) {
     else
         progress_.ShapeWidth = std::min(421, progress_.ShapeWidth + 25260 / span);
     const int64_t t = clock_.nowMs() - startMs_;
-    if (t < 2001) {
-        progress_.TimeLabel = QStringLiteral(" ");
-    } else if (L <= first_) {
-        // Nothing done yet: no rate to extrapolate from, only the elapsed part.
-        progress_.TimeLabel = QStringLiteral("   ") + QString::number(t / 1000) + QStringLiteral("  seconds have passed ");
-    } else {
-        const int32_t leftS = roundHalfEven(double(t) / (L - first_) * (last_ - L) / 1000.0);
-        progress_.TimeLabel = QStringLiteral("   ") + QString::number(t / 1000) +
-                              QStringLiteral("  seconds have passed,  ") + QString::number(leftS) +
-                              QStringLiteral("  left ");
-    }
+    progress_.TimeLabel = t < 2001 ? QStringLiteral(" ") : progressTimeText(t, L - first_, last_ - L);
+}
+
+QString progressTimeText(int64_t elapsedMs, int32_t done, int32_t left) {
+    // Nothing done yet: no rate to extrapolate from, only the elapsed part.
+    if (done <= 0) return QStringLiteral("   ") + QString::number(elapsedMs / 1000) + QStringLiteral("  seconds have passed ");
+    const int32_t leftS = roundHalfEven(double(elapsedMs) / done * left / 1000.0);
+    return QStringLiteral("   ") + QString::number(elapsedMs / 1000) + QStringLiteral("  seconds have passed,  ") +
+           QString::number(leftS) + QStringLiteral("  left ");
 }
 
 void Registration::finishItem(const PlanItem& item, bool lastOk, double lastLevel) {

@@ -152,5 +152,8 @@ RegistrationResult runRegistration(Registration& reg, const RfScanFn& rfScan, co
 // Orbital position text (tenths of a degree, above 1800 west): whole degrees, "°", tenths, then "W" +
 // westTail or "E" + eastTail.
 QString orbitalPositionText(int32_t satPosition, const QString& westTail, const QString& eastTail);
+// Time text of a long measurement: elapsed seconds and, once `done` steps are behind, the seconds
+// left for `left` more at the same rate.
+QString progressTimeText(int64_t elapsedMs, int32_t done, int32_t left);
 // "mm:ss" of a duration (the minutes and seconds of the time of day text "h:mm:ss").
 QString minutesSecondsText(int64_t ms);

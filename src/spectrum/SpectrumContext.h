@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "spectrum/DynamicSpectrum.h"
+#include "spectrum/HrSpectrum.h"
 #include "spectrum/SpectrumArrays.h"
 #include "spectrum/SpectrumPainter.h"
 
@@ -18,14 +20,23 @@ struct SpectrumContext {
     Dither dither{20261212};
 
     int32_t HrPresent = 0, HrRunning = 0;  // dF mode chosen (-1) / HR stage running (the HR mode reads them)
+    // HR spectrum: the trace of the last HR registration, valid until "Clean HR", another
+    // registration or a spectrum load; what its walk found.
+    HrTrace Hr;
+    bool HrTraceValid = false;
+    int32_t HrPolarization = 0;
+    HrGeometry HrPlot;
+    HrWalkResult HrLast;
+    std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk
+    int64_t HrElapsedMs = 0;
+    // Dynamic spectrum of the transponders window.
+    DynamicSpectrum Dyn;
     float MouseFreqMhz = 0;                // cursor readout, for the spectrum window's popup commands
     int32_t MouseFreqWholeMhz = 0;
     float MouseLevelDbm = 0;
 
     // Marks of the found carriers of a polarization (0 = H/L, 1 = V/R), in pixel columns of the plot.
     std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
-    // Empties the found-carrier table ("CleanTransp"); the table belongs to the blind scan.
-    std::function<void()> ClearFoundCarriers;
     // Plays a sound file by name, asynchronously (the platform's sound); unset: silent.
     std::function<void(const QString& file)> PlaySound;
     // Terms text of the last blind scan (the picture's info strip).

@@ -415,7 +415,9 @@ PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays
     plot.TopLevelDbm = -float(frame.SpinEdit1);
 
     const bool h = arrays.PaintPol == 0;
-    const QRgb curveColor = h ? plot.ColorRfH : plot.ColorRfV;
+    // The guide curve of the HR stage is pale: a third of the colour over white.
+    const QRgb curveColor = in.HrStage ? blendColor(h ? plot.ColorRfH : plot.ColorRfV, qRgb(255, 255, 255), 0.33)
+                                       : (h ? plot.ColorRfH : plot.ColorRfV);
     const int curveWidth = h ? plot.WidthRfH : plot.WidthRfV;
     const QRgb markColor = h ? plot.ColorSnrH : plot.ColorSnrV;
     if (in.ShowMarks && !in.Marks.empty()) drawCarrierMarks(image, plot, arrays, in, markColor);

@@ -118,7 +118,11 @@ void TForm0::Button1Click() {
     Image1->update();
 }
 
+// An HR spectrum on show is repainted from its per-pixel levels, never as a per-MHz curve.
+static bool paintsHr(const SpectrumContext& sp) { return sp.HrPresent != 0 && sp.HrRunning == 0 && sp.HrTraceValid; }
+
 void TForm0::Button4Click() {
+    if (paintsHr(*Spectrum)) return Form1->Button67Click();
     Spectrum->plot.WidthRfV = Form1->SpinEdit4->value();
     Spectrum->plot.WidthRfH = Form1->SpinEdit5->value();
     applyPaintResult(paintSpectrum(Image1->canvas(), Spectrum->plot, Spectrum->arrays,
@@ -126,6 +130,7 @@ void TForm0::Button4Click() {
 }
 
 void TForm0::Paint0Click() {
+    if (paintsHr(*Spectrum)) return Form1->Button67Click();
     Spectrum->plot.WidthRfV = Form1->SpinEdit4->value();
     Spectrum->plot.WidthRfH = Form1->SpinEdit5->value();
     applyPaintResult(paintShownPolarizations(Image1->canvas(), Spectrum->plot, Spectrum->arrays,
@@ -280,10 +285,7 @@ void TForm0::Button3Click() {
 void TForm0::Button2Click() {
     Memo2->clear();
     SharedState& s = Form1->state();
-    if (Spectrum->ClearFoundCarriers) Spectrum->ClearFoundCarriers();
-    s.TransponderCount = 0;
-    s.FoundCountV = 0;
-    s.FoundCountH = 0;
+    s.Found.reset();
     Label2->setText(QStringLiteral(" K=0"));
 }
 

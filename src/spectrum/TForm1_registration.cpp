@@ -27,6 +27,7 @@ void TForm1::connectSpectrumHandlers() {
         Form0->Spectrum = Spectrum;
         Form0->connectSpectrumHandlers();
     }
+    connectHrHandlers();
     connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     ui::onOwnClick(GroupBox9, [this] { GroupBox9Click(); });
     ui::onOwnClick(GroupBox13, [this] { GroupBox13Click(); });
@@ -103,6 +104,8 @@ void TForm1::Button38Click() {
     p.SiteLatitude = Edit3->text();
     p.SiteLongitude = Edit7->text();
     const QColor curveColor(p.Polarization == 1 ? sp.plot.ColorRfV : sp.plot.ColorRfH);
+    const bool hr = p.Mode == kModeDf;
+    if (hr) hrFirstStage(p);  // "dF": a pale 6 MHz guide first
 
     Registration reg(sp.arrays, appClock());
     const QString status = reg.start(p);
@@ -150,8 +153,11 @@ void TForm1::Button38Click() {
     Form0->Label2->setText(r.FinalStatus);
     Edit17->setText(r.FinalStatus);
     Shape9->hide();
-    // The HR stage of the dF mode takes over here once it exists; until then dF ends like 6 MHz.
-    CheckBox19Click();
+    if (hr && !r.Stopped)
+        hrSecondStage();  // the column walk over the guide
+    else
+        CheckBox19Click();
+    Spectrum->HrRunning = 0;
     QApplication::restoreOverrideCursor();
     if (sp.PlaySound) sp.PlaySound(QStringLiteral("Eng/camera-click-1.ogg"));  // relative to the working folder
     Button66->hide();
@@ -210,6 +216,7 @@ void TForm1::Button14Click() {
         }
     }
     applyLoadedSpectrum(sp.arrays);
+    sp.HrTraceValid = false;  // SpecPol holds per-MHz levels again
     RadioGroup1->setItemIndex(0);
     RadioGroup1Click();
     if (!CheckBox2->isChecked()) Button45->click();  // "Apply" the band of the file

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 #include "tables/TransponderList.h"
 
 namespace {

@@ -35,13 +35,6 @@ QString positionFilePath(const QString& programDir, const QString& code) {
     return !QFileInfo::exists(upper) && QFileInfo::exists(lower) ? lower : upper;
 }
 
-// A new satellite starts with an empty found-carrier table.
-void resetFoundCarriers(SharedState& s) {
-    s.FoundCountV = 0;
-    s.FoundCountH = 0;
-    s.TransponderCount = 0;
-}
-
 }  // namespace
 
 void TForm1::connectTableHandlers() {
@@ -83,7 +76,7 @@ void TForm1::Edit1Change() {
     s.SatTag = s.SatFolder;
     s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
     ComboBox4->setCurrentIndex(1);
-    resetFoundCarriers(s);
+    s.Found.reset();  // a new satellite starts with an empty found-carrier table
 }
 
 void TForm1::Button5Click() {
@@ -94,7 +87,7 @@ void TForm1::Button5Click() {
         appDialogs().openFile(this, QStringLiteral("    OPEN    SAT   TRANSPONDERS   TABLE"),
                               s.ProgramDir + QStringLiteral("/Positions/") + Edit1->text() + QStringLiteral(".ini"), filter);
     if (!file) return;
-    resetFoundCarriers(s);
+    s.Found.reset();  // a new satellite starts with an empty found-carrier table
     s.TransponderListPath = *file;
     setStatus(QStringLiteral("  Transponders  table  -  ") + *file);
     ReadIniFile(*file);

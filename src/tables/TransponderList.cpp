@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <cmath>
 
-#include "blindscan/DecimalText.h"
+#include "config/DecimalText.h"
 #include "config/Cp1251.h"
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
@@ -25,8 +25,9 @@ void placeAt(QString& line, int column, const QString& text) {
 
 double roundTo(double value, double scale) { return std::nearbyint(value * scale) / scale; }
 
-QString rule() { return QString(kListWidth, QLatin1Char('_')); }
 }  // namespace
+
+QString listRuleLine() { return QString(kListWidth, QLatin1Char('_')); }
 
 QString listHeaderLine() {
     return QStringLiteral("  Freq  Pol  SR  FEC  Modul  SNR   LM Pilot Inv   CW     BR   Rof   SSTD  Coding  Frame ISSYI NPD  Type of Stream ");
@@ -108,62 +109,6 @@ QString listHLine(int32_t foundCountH, const ListContext& ctx) {
            ctx.deviceName + QStringLiteral("   Skalvion") + ctx.versionText;
 }
 
-TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext& ctx) {
-    TransponderList list;
-    list.lines << QStringLiteral(" ") << listPositionLine(ctx) << rule() << QStringLiteral("  ") << listHeaderLine() << rule();
-    const int count = std::clamp(table.TransponderCount, 0, FoundCarrierTable::kRows);
-
-    float snrSum = 0, marginSum = 0;  // 32-bit sums as the table holds them
-    int averaged = 0;
-    for (int n = 1; n <= count; ++n) {
-        table.FoundMark[n] = 0;
-        if (table.FoundInfo[n].LevelDbm < kMinListedQuality) {
-            table.FoundMark[n] = 1;
-            table.countOff(n);
-        } else if (table.FoundMargin[n] >= 0) {
-            snrSum += float(table.FoundInfo[n].Snr);
-            marginSum += table.FoundMargin[n];
-            ++averaged;
-        }
-    }
-
-    bool anyListed = false;
-    int32_t lastFreq = 0, lastPol = 0;
-    for (;;) {
-        int32_t best = 999999;  // above any frequency
-        int candidate = 0;
-        bool duplicate = false;
-        for (int s = 1; s <= count && !duplicate; ++s) {
-            if (table.FoundMark[s] != 0 || table.FoundFreq[s] >= best) continue;
-            best = table.FoundFreq[s];
-            candidate = s;
-            const int32_t pol = table.FoundInfo[s].PolCode;
-            if (!anyListed) continue;
-            if (pol == lastPol && isSameCarrier(best, lastFreq, table.FoundInfo[s].CarrierWidthKhz)) {
-                table.FoundMark[s] = 1;
-                table.countOff(s);
-                table.FoundLabel[s].clear();
-                duplicate = true;
-            }
-        }
-        if (duplicate) continue;
-        if (candidate == 0) break;  // every row done
-        const SignalInfoRec& rec = table.FoundInfo[candidate];
-        ++list.ListCount;
-        anyListed = true;
-        lastFreq = best;
-        lastPol = rec.PolCode;
-        list.lines << transponderListRow(best, rec, table.FoundMargin[candidate], table.FoundMode[candidate]);
-        if (table.FoundMargin[candidate] >= 0 && rec.Fec != 0) ++list.lockedCount;
-        table.FoundMark[candidate] = 1;
-    }
-    for (int n = 0; n <= FoundCarrierTable::kRows; ++n) table.FoundMark[n] = 0;
-
-    const int divisor = std::max(1, averaged);
-    list.lines << rule() << listTotalsLine(list.lockedCount, list.ListCount, double(snrSum) / divisor, double(marginSum) / divisor)
-               << listVLine(table.FoundCountV, ctx) << listHLine(table.FoundCountH, ctx);
-    return list;
-}
 
 namespace {
 // A list cell as a number; a cell that is no number, or none a list can hold (|value| above 10^6,

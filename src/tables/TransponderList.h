@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "StreamReaderApi.h"
-#include "blindscan/FoundTable.h"
 
 // Width of the list's rule and header lines; rows are 153 characters (quality field in 151-153).
 constexpr int kListWidth = 114;
@@ -21,6 +20,7 @@ constexpr int32_t kNewTransponder = 987;
 constexpr int32_t kMinListedQuality = 10;
 
 QString listHeaderLine();  // line 5 of the file (114 characters)
+QString listRuleLine();    // the rule above and below the header and the rows (114 "_")
 
 // Column `first`..`last` (1-based, inclusive) of a list line; shorter lines give what they hold.
 QString listColumns(const QString& line, int first, int last);
@@ -45,18 +45,6 @@ QString listTotalsLine(int32_t locked, int32_t listCount, double snrAverage, dou
 QString listVLine(int32_t foundCountV, const ListContext& ctx);
 QString listHLine(int32_t foundCountH, const ListContext& ctx);
 
-struct TransponderList {
-    QStringList lines;         // the whole file: N + 10 lines
-    int32_t ListCount = 0;     // N
-    int32_t lockedCount = 0;
-    QStringList rows() const { return lines.mid(6, ListCount); }
-};
-
-// Builds the list from the table (Button3Click's list steps): rows below quality 10 and
-// near-duplicates (same polarization, closer than half the carrier width, at least 100 kHz) are
-// left out and counted off their polarization, a near-duplicate's label is emptied. The rows are
-// marked done while the list is built and unmarked again at the end.
-TransponderList buildTransponderList(FoundCarrierTable& table, const ListContext& ctx);
 
 // SnrChange per new row against the previous list's lines (the new list itself when there is none):
 // 987 when no old row on the same polarization lies closer than 0.5 MHz, else the SNR change in

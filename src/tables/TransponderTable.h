@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/SharedState.h"
-
 class IniFile;
+
+// One transponder of a satellite's table: six text fields as cut from the table line.
+struct TransponderRow {
+    QString Frik, Pol, SR, FES, Modul, SNR;
+};
 
 constexpr int kTransponderListRows = 201;  // ComboBox4: header row 0 + rows 1..200
 constexpr int kTransponderTableMaxRead = 199;  // a table with more than 200 lines lists 199 of them

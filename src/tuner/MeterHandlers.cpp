@@ -9,6 +9,7 @@
 #include "tuner/Meters.h"
 #include "tuner/ShortestText.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/TuningCore.h"
 #include "tuner/TuningRuns.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/FormBase.h"
@@ -154,7 +155,7 @@ void TForm1::Timer2Timer() {
     s.RfScale = float(decimalOrDefault(Edit19->text(), s.RfScale));
     double a = takeBoardReadings(Tuner, boardWindow_, s.TuneFreqKhz, s.Polarization,
                                  s.tuneLofs());
-    a = double(s.NoiseLevelDbm) + (a - double(s.NoiseLevelDbm)) * double(s.RfScale);
+    a = scaledRfLevel(a, s.NoiseLevelDbm, s.RfScale);
     s.SignalSnr = float(a - double(s.NoiseLevelDbm));
     const float snr = s.SignalSnr;
     s.LevelPercent = boardLevelPercent(snr);

@@ -42,12 +42,14 @@ void TForm1::Button37Click() {
         for (QWidget* w : std::initializer_list<QWidget*>{ComboBox9, Label42, SpinEdit23, CheckBox42})
             w->setEnabled(pls);
         ComboBox12->setEnabled(false);   // MODSEL and MODINV both leave the MODCOD list disabled
+    } else if (state_.TunerIsHardware && state_.DeviceCount == 0) {
+        setStatus(noDeviceText());  // nothing to start: say why rather than "Not start"
     } else {
         setStatus(state_.VersionText + "  Not start " + state_.DeviceName);
     }
     state_.RfScale = float(decimalOrDefault(Edit19->text(), state_.RfScale));
     state_.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), state_.NoiseLevelDbm));
-    state_.FoundCountV = state_.FoundCountH = state_.TransponderCount = 0;
+    state_.Found.reset();
 }
 
 void TForm1::connectDeviceHandlers() {

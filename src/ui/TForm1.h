@@ -23,7 +23,9 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
+#include "platform/WindowSteering.h"
 #include "spectrum/SpectrumContext.h"
+#include "stream/StreamRelay.h"
 #include "tuner/Meters.h"
 #include "ui/FormBase.h"
 
@@ -35,9 +37,11 @@ class TForm3;
 class TForm4;
 class TForm6;
 class QLineEdit;
+class QComboBox;
 class VoicePlayer;
 struct DiseqcMessage;
 class QTextStream;
+struct RegistrationParams;
 struct FeedReportData;
 class TunerDevice;
 
@@ -166,6 +170,7 @@ public:
     void connectStartupHandlers();
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
     QString settingsPath() const;                   // the executable's name with ".INI"
+    QString noDeviceText() const;                   // status text when the library lists no device
     QString programFile(const QString& name) const; // a file in the program directory
 
     // Device (tuner/TForm1_device.cpp)
@@ -193,8 +198,6 @@ public:
 
     // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
     void Edit1Change();
-    void ComboBox2Change();
-    void ComboBox3Change();
     void RadioGroup1Click();
     void minLevelRfChanged();
     void Edit20Change();
@@ -291,6 +294,7 @@ private:
     TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);
     void prepareDiseqc(const DiseqcMessage& message);
+    void sendDiseqc(const DiseqcMessage& message);  // prepare, then "Send"
     void positionerCommand(int button);
     void connectBoardWindow();
     void speakBoardValue(float snrDb);
@@ -322,6 +326,67 @@ public:
     // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
+
+    // --- transport stream: capture, recording and relay, PSI/SI report, players, outside tools and
+    // screenshots (defined in src/stream/)
+    StreamRelay Relay;                        // recording file and UDP relay, shared with the stream thread
+    int32_t RecordingLimitKib = 500;
+    int32_t FilterHandle = 0;
+    bool FilterSet = false;
+    WindowId PlayerWindow = 0, MpcWindow = 0, TsrWindow = 0, InspectorWindow = 0, AnalyserWindow = 0,
+             TransEditWindow = 0;
+    int64_t PlayerPid = 0, MpcPid = 0, TsrPid = 0, InspectorPid = 0, AnalyserPid = 0, TransEditPid = 0;
+    QString ProgrammeTitle = QStringLiteral(" ");
+    QString ReportPath;                       // the current PSI/SI report
+    int ProgrammeCount = 0;
+    int IndicatorStep = 1;
+    void connectStreamHandlers();
+    void Button55Click();                     // "Set Filters"
+    void IdUDPClient1Connected();
+    void Timer5Timer();
+    void Label36Click() {}
+    void Button56Click();                     // "Get  PSI"
+    void Button59Click();                     // "Get  SID"
+    void Button51Click();                     // "TSReader Lite"
+    void ComboBox6Click();
+    void Button57Click();                     // "Show Program №"
+    void Button53Click();                     // "View Content"
+    void Button54Click();                     // "Close View"
+    void Button43Click();                     // "Stop  VLC"
+    void Timer6Timer();
+    void Button52Click();                     // DVB Inspector
+    void Button58Click();                     // TSReader
+    void Button64Click();                     // TransEdit
+    void Button46Click();                     // ABC 4T2
+    void Button41Click();                     // "Start  VLC"
+    void Button44Click();                     // "Start  MPC-BE"
+    void Button47Click();                     // close TSReader
+    void Button39Click();                     // close ABC 4T2
+    void Button65Click();                     // close TransEdit
+    void Button50Click();                     // close DVB Inspector
+    void Button7Click();                      // screenshot of an outside tool
+    void Button61Click();                     // screenshot of the spectrum window
+    void Button42Click();                     // screenshot of the player
+    QString currentFreqTag(const QLineEdit* frequencyEdit, const QComboBox* polarizationBox) const;
+    QString buildReportPath();                // builds the report path afresh, creating its folder
+    // A tool's configured path; a relative one lies in the program directory (the report tool's).
+    QString toolPath(ParserTool tool) const;
+    // `dump programmes` and `dump stream` of the automation.
+    QString dumpProgrammes(const QStringList& args, QTextStream& out);
+    QString dumpStream(const QStringList& args, QTextStream& out);
+    // --- end transport stream
+    // --- HR spectrum and dynamic spectrum (src/spectrum/TForm1_hr.cpp, src/spectrum/TForm4_dynamic.cpp)
+    void connectHrHandlers();                 // also the transponders window's handlers (Form4)
+    void CheckBox52Click();                   // symbol-rate limits of the HR column searches
+    void Button67Click();                     // "Paint HR"
+    void Button68Click();                     // "Clean HR"
+    void Button34Click();                     // "Dynamical": reference reading and the refresh loop
+    void hrFirstStage(RegistrationParams& p);        // before the guide registration of "dF"
+    void hrSecondStage();                     // after it: the column walk
+    // `dump hr`: levels of the columns under the carriers, then the found carriers; `dump dynamic`.
+    QString dumpHr(const QStringList& args, QTextStream& out);
+    QString dumpDynamic(const QStringList& args, QTextStream& out);
+    // --- end HR and dynamic spectrum
 
     // --- feed report: IQ capture, statistics, forecast and the report pictures
     // (defined in src/feedreport/TForm1_feedreport.cpp)

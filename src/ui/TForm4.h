@@ -3,7 +3,11 @@
 // right: "Start", "Start 100", "Stop", "Save", "V+H  ", "Centre", scale top / bottom and pen width.
 #pragma once
 
+#include "spectrum/DynamicPainter.h"
 #include "ui/FormBase.h"
+
+struct SpectrumContext;
+class TForm1;
 
 class TForm4 : public ui::AuxForm {
     Q_OBJECT
@@ -16,7 +20,30 @@ public:
     ui::CheckBox *CheckBox1, *CheckBox2;
     ui::SpinEdit *SpinEdit1, *SpinEdit3, *SpinEdit2;
 
+    // --- dynamic spectrum (defined in src/spectrum/TForm4_dynamic.cpp)
+    TForm1* Form1 = nullptr;            // the main window; set before connectDynamicHandlers()
+    SpectrumContext* Spectrum = nullptr;
+    void connectDynamicHandlers();
+    void Button3Click();                // "Start": 6 probes, at most 330 cycles
+    void Button5Click();                // "Start 100": 5 probes, at most 1000 cycles
+    void Button6Click();                // "Stop"
+    void Button2Click();                // "Save"
+    void Button1Click();                // axes (hidden button; the others call it)
+    void FormResize();
+    void FormClose();
+    void SpinEdit1Change();             // also SpinEdit3 and "Centre"
+    bool loopRunning() const { return loopRunning_; }
+    DynPlot dynPlot;                    // plot area and scale of the picture
+    // --- end dynamic spectrum
+
 protected:
     void storePlace() override;
     void fitToClient() override;
+
+private:
+    void runLoop(bool start100);
+    void drawFrame(bool intermediate);  // axes copy, traces and figures
+    DynAxesInput axesInput() const;
+    bool loopRunning_ = false;
+    bool resizing_ = false;
 };

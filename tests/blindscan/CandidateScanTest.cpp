@@ -5,6 +5,7 @@
 #include "FakeTunerDevice.h"
 #include "app/SharedState.h"
 #include "blindscan/CandidateScan.h"
+#include "tables/TransponderList.h"
 #include "platform/Clock.h"
 
 TEST(SymbolRateRounding, SnapsNearWholeValues) {
@@ -206,9 +207,19 @@ TEST(FoundTableCounters, SharedStateCountersAreTheTableCounters) {
     state.Found = scratch;  // values copied, counters stay the shared ones
     EXPECT_EQ(state.TransponderCount, 2);
     EXPECT_EQ(state.FoundCountH, 2);
-    scratch.clear();
+    scratch.reset();
     EXPECT_EQ(state.TransponderCount, 2);
-    state.Found.clear();
+    // Reset forgets everything the table owns, the list of its last save included.
+    state.Found.ListCount = 2;
+    state.Found.SnrChange = {0, kNewTransponder};
+    state.Found.listLines = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    state.Found.listMatches = 2;
+    state.Found.reset();
     EXPECT_EQ(state.TransponderCount, 0);
+    EXPECT_EQ(state.FoundCountH, 0);
     EXPECT_EQ(state.Found.FoundFreq[1], 0);
+    EXPECT_EQ(state.Found.ListCount, 0);
+    EXPECT_TRUE(state.Found.SnrChange.empty());
+    EXPECT_TRUE(state.Found.listLines.isEmpty());
+    EXPECT_EQ(state.Found.listMatches, 1);
 }

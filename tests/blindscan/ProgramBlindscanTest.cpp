@@ -20,6 +20,7 @@
 #include "blindscan/FoundTable.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/Registration.h"
 
 namespace {
 struct RealProgram : FastProgram {
@@ -97,6 +98,10 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     f0.connectBlindscanHandlers();
     f0.connectBlindscanHandlers();  // a second call connects nothing twice
     int polarizationsSwept = 0;
+    // Start-up chooses the HR mode ("dF"), whose registration enters carriers itself: a 6 MHz
+    // registration leaves the table to the blind scan.
+    f1.RadioGroup1->setItemIndex(kMode6Mhz);
+    f1.RadioGroup1Click();
     for (int pol : {0, 1}) {
         // The polarization list decides what is registered; the H and V boxes follow it.
         f1.ComboBox1->setCurrentIndex(pol);
@@ -145,7 +150,7 @@ TEST(ProgramBlindscan, ExtraFindsEveryCarrierTheDefaultScanFinds) {
     // A carrier found again updates its row: the Extra scan starts from an empty table.
     std::vector<std::pair<int32_t, int32_t>> standard;  // frequency (100 kHz), polarization code
     for (int i = 1; i <= standardRows; ++i) standard.emplace_back(t.FoundFreq[i], t.FoundInfo[i].PolCode);
-    p.program->state.Found.clear();
+    p.program->state.Found.reset();
     f1.CheckBox33->setChecked(true);
     const int64_t extraMs = scanBoth();
     for (const auto& [freq, pol] : standard) {

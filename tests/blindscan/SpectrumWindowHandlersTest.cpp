@@ -113,7 +113,7 @@ TEST(SpectrumWindowBlindscan, SaveWritesThePreviousListAndMarksAnAddedCarrierAsN
     ASSERT_EQ(w.state.Found.TransponderCount, 2);
     ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
     ASSERT_TRUE(w.spectrum.saveTransponderListPicture());
-    EXPECT_EQ(w.spectrum.BlindScan.SnrChange, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(w.state.Found.SnrChange, (std::vector<int32_t>{0, 0}));
     QStringList previous;
     ASSERT_TRUE(readCp1251TextFile(previousListPath(dir.path(), QStringLiteral("0048")), previous));
     EXPECT_EQ(previous.size(), 12);
@@ -126,7 +126,30 @@ TEST(SpectrumWindowBlindscan, SaveWritesThePreviousListAndMarksAnAddedCarrierAsN
     w.spectrum.Button5->click();
     ASSERT_EQ(w.state.Found.TransponderCount, 3);
     ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
-    EXPECT_EQ(w.spectrum.BlindScan.SnrChange, (std::vector<int32_t>{0, kNewTransponder, 0}));
+    EXPECT_EQ(w.state.Found.SnrChange, (std::vector<int32_t>{0, kNewTransponder, 0}));
+}
+
+TEST(SpectrumWindowBlindscan, ANewSatelliteForgetsTheListOfThePreviousSave) {
+    Windows w;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    w.state.ProgramDir = dir.path();
+    w.state.SatFolder = QStringLiteral("4°8E");
+    w.main.Edit1->setText(QStringLiteral("0048"));
+    w.spectrum.Button5->click();
+    ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
+    ASSERT_GT(w.state.Found.ListCount, 0);
+    w.main.Edit1->setText(QStringLiteral("0130"));
+    w.main.Edit1Change();
+    EXPECT_EQ(w.state.Found.TransponderCount, 0);
+    EXPECT_EQ(w.state.Found.ListCount, 0);
+    EXPECT_TRUE(w.state.Found.listLines.isEmpty());
+    EXPECT_TRUE(w.state.Found.SnrChange.empty());
+    // "JPG" then has no list to draw: no picture of the old satellite's list in the new folder.
+    w.state.SatFolder = QStringLiteral("13°0E");
+    w.spectrum.CheckBox13->setChecked(true);
+    ASSERT_TRUE(w.spectrum.saveTransponderListPicture());
+    EXPECT_FALSE(QFileInfo::exists(listPicturePath(dir.path(), w.state.SatFolder, w.spectrum.BlindScan.saveBaseName)));
 }
 
 TEST(SpectrumWindowBlindscan, TenthBoxSetsTheFactorAndTheBandMarker) {
@@ -158,7 +181,7 @@ TEST(SpectrumWindowBlindscan, ASecondScanOfThePolarizationUpdatesItsCarriersInst
     EXPECT_EQ(w.state.Found.FoundCountV, v);
     EXPECT_EQ(w.state.Found.FoundCountH, h);
     ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
-    EXPECT_EQ(w.spectrum.BlindScan.ListCount, rows);
+    EXPECT_EQ(w.state.Found.ListCount, rows);
 }
 
 TEST(SpectrumWindowBlindscan, ScanStartPaintsTheBandMarkerInTheLighterGridShadeAndAppliesTheTenthBox) {

@@ -4,6 +4,7 @@
 
 #include "QtPrinters.h"
 #include "FakeTunerDevice.h"
+#include "blindscan/ListSaveSteps.h"
 #include "tables/ReceiverExports.h"
 #include "tables/TransponderList.h"
 

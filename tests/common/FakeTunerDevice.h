@@ -29,6 +29,7 @@ struct SkyCarrier {
     int32_t symbolRateSps;
     int32_t modulation = 2, fec = 3, standard = 2, rollOff = 1;
     double snr = 10.0;
+    int32_t widthKhz = 0;  // the carrier width the search reports (0: none)
 };
 
 // A locked search record as a library writes it.
@@ -90,6 +91,7 @@ struct FakeTunerDevice : TunerDevice {
     uint8_t plsMode = 0;
     int32_t plsCode = 1;
     std::vector<int32_t> searchedKhz, bandArgs;  // every BLScanEx: frequency and band arguments
+    std::vector<int32_t> blScanKhz, blScanBandArgs, blScanRateArgs;  // every BLScan: frequency, band, rate
     bool presetOk = true;  // every BLScanEx got the record preset (unlocked, SNR -10, its polarization, SR 0)
     std::vector<std::vector<uint8_t>> diseqcSent;
     std::vector<int32_t> filterPids, deletedFilters;
@@ -131,6 +133,7 @@ struct FakeTunerDevice : TunerDevice {
             rec->Fec = best->fec;
             rec->Standard = best->standard;
             rec->RollOff = best->rollOff;
+            rec->CarrierWidthKhz = best->widthKhz;
         } else {
             rec->Locked = 0;
         }
@@ -193,9 +196,12 @@ struct FakeTunerDevice : TunerDevice {
         *level = rfLevels[size_t(i) % rfLevels.size()];
         return 1;
     }
-    int32_t BLScan(int32_t f, int32_t band, int32_t pol, int32_t l1, int32_t, int32_t, int32_t,
+    int32_t BLScan(int32_t f, int32_t band, int32_t pol, int32_t l1, int32_t, int32_t, int32_t rate,
                    SignalInfoRec* rec) override {
         ++searches;
+        blScanKhz.push_back(f);
+        blScanBandArgs.push_back(band);
+        blScanRateArgs.push_back(rate);
         if (skyModel == Sky::CarrierList) return listSearch(f, band, pol, rec);
         find(f, band, l1, rec);
         return 1;

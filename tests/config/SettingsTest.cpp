@@ -118,7 +118,8 @@ TEST(Settings, MissingFileGivesEveryDefault) {
     EXPECT_EQ((std::array{s.Band, s.Step}), (std::array{10, 10}));
     EXPECT_EQ(s.ToolPaths[size_t(ParserTool::VLC)], "/usr/bin/vlc");
     EXPECT_EQ(s.ToolPaths[size_t(ParserTool::Java)], "/usr/bin/java");
-    EXPECT_EQ(s.ToolPaths[size_t(ParserTool::TSR)], "C:/Cool.stf/TSReader/TSReader.exe");
+    EXPECT_EQ(s.ToolPaths[size_t(ParserTool::TSR)], "tsreport");
+    EXPECT_EQ(s.ToolPaths[size_t(ParserTool::MPCBE)], "/usr/bin/mpv");
     EXPECT_FLOAT_EQ(s.LNB_NF, 0.35f);
     EXPECT_EQ(s.Noise, " -55.0");
     EXPECT_EQ(s.Scale, " 1.10");

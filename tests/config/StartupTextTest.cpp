@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/StartupText.h"
+#include "StreamReaderCaps.h"
 
 TEST(StartupText, TextBetween) {
     struct Case {
@@ -101,4 +102,15 @@ TEST(StartupText, CapabilityBitStringAndTableFor2057) {
     EXPECT_EQ(all[12], "MISSEL");
     EXPECT_EQ(all[18], "PLSSEL");
     EXPECT_EQ(all[23], "AIRSCAN");
+    EXPECT_EQ(all.size(), 24);
+}
+
+TEST(StartupText, ApproximatedSearchesAreListedBelowTheTable) {
+    const QStringList lines = capabilityTableLines(kCapRfScan | kCapBlScan | kCapRfScanApprox | kCapBlScanApprox, 0);
+    ASSERT_EQ(lines.size(), 26);
+    EXPECT_EQ(lines[9], "RFSCAN");
+    EXPECT_EQ(lines[24], "RFSCAN  (approximation)");
+    EXPECT_EQ(lines[25], "BLSCAN  (approximation)");
+    EXPECT_EQ(capabilityTableLines(kCapBlScanApprox, 0).back(), "BLSCAN  (approximation)");
+    EXPECT_EQ(capabilityBitString(kCapRfScanApprox | kCapBlScanApprox), QString(24, '0'));
 }

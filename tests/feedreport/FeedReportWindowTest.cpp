@@ -20,6 +20,7 @@
 #include "blindscan/BlindscanDumps.h"
 #include "feedreport/FeedReportData.h"
 #include "platform/Dialogs.h"
+#include "spectrum/Registration.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -212,6 +213,9 @@ TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
     SharedState& s = p.program->state;
     f1.CheckBox5->setChecked(true);
     f1.CheckBox4->setChecked(false);
+    // A 6 MHz registration (start-up chooses "dF", whose walk enters the carriers itself).
+    f1.RadioGroup1->setItemIndex(kMode6Mhz);
+    f1.RadioGroup1Click();
     f1.Button38->click();  // registers the horizontal band
     f1.Edit14->setText("12750");
     // The first message pump of the scan runs "Go to Finish".

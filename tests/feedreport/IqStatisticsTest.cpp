@@ -40,7 +40,7 @@ TEST(IqGeometryTable, WordsAreSignedIAndQWithRoundedRadiusAndAngleFromZeroTo360)
         {0x00, 0x80, 128, 270.0},      // Q = -128
         {0xFF, 0xFF, 1, 225.0},        // (-1, -1): sqrt 2 rounds to 1
         {0x01, 0xFF, 1, 315.0},        // (1, -1)
-        {0x7F, 0x7F, 180, 45.0},       // 179.6
+        {0x7F, 0x7F, 180, 45.0},       // (127, 127): radius 179.6 rounds up
         {0x26, 0xDA, 54, 315.0},       // (38, -38): 53.74
     };
     for (const Case& c : cases) {

@@ -40,8 +40,8 @@ inline std::string readFile(const std::string& path) {
 
 // One frontend (adapter 0, frontend 0) on the fake, and the back-end started on it.
 struct Bench {
-    explicit Bench(const Scenario& sc, FakeDvbCore::FrontendSpec spec = {}) : core(sc), tuner(core.seam()) {
-        core.addFrontend(0, 0, spec);
+    explicit Bench(const Scenario& sc, FakeDvbCore::FrontendTraits traits = {}) : core(sc), tuner(core.seam()) {
+        core.addFrontend(0, 0, traits);
     }
     bool start() { return tuner.checkForDvb(logPath().c_str()) == 1 && tuner.startDevice(0) != 0; }
     bool diseqc(std::initializer_list<uint8_t> bytes) {

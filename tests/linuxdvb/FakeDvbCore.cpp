@@ -67,7 +67,7 @@ int failWith(int error) {
 
 struct FakeDvbCore::Frontend {
     int adapter = 0, index = 0;
-    FrontendSpec spec;
+    FrontendTraits traits;
     bool hasWriter = false;
     // Property cache: what the next DTV_TUNE uses.
     uint32_t delsys = SYS_DVBS2, freqKhz = 0, rate = 0, fec = FEC_AUTO, inversion = INVERSION_AUTO,
@@ -103,13 +103,13 @@ FakeDvbCore::~FakeDvbCore() {
     if (current_ == this) current_ = nullptr;
 }
 
-void FakeDvbCore::addFrontend(int adapter, int frontend, FrontendSpec spec) {
+void FakeDvbCore::addFrontend(int adapter, int frontend, FrontendTraits traits) {
     std::lock_guard lock(mutex_);
     auto fe = std::make_unique<Frontend>();
     fe->adapter = adapter;
     fe->index = frontend;
-    fe->spec = spec;
-    fe->delsys = spec.dvbs2 ? SYS_DVBS2 : SYS_DVBS;
+    fe->traits = traits;
+    fe->delsys = traits.dvbs2 ? SYS_DVBS2 : SYS_DVBS;
     frontends_[{adapter, frontend}] = std::move(fe);
 }
 
@@ -153,7 +153,7 @@ int FakeDvbCore::open(const char* path, int flags) {
     h.fe = &fe;
     h.demux = k == "demux";
     if (!h.demux && (flags & O_ACCMODE) != O_RDONLY) {
-        if (fe.hasWriter || fe.spec.heldByOtherProgram) return failWith(EBUSY);
+        if (fe.hasWriter || fe.traits.heldByOtherProgram) return failWith(EBUSY);
         fe.hasWriter = true;
         h.writer = true;
     }
@@ -274,7 +274,7 @@ int FakeDvbCore::setProperty(Frontend& fe, dtv_property& p) {
         fe.gold = 0;
         return 0;
     case DTV_TUNE: {
-        const bool delsysOk = fe.delsys == SYS_DVBS || (fe.delsys == SYS_DVBS2 && fe.spec.dvbs2);
+        const bool delsysOk = fe.delsys == SYS_DVBS || (fe.delsys == SYS_DVBS2 && fe.traits.dvbs2);
         if (!delsysOk || fe.freqKhz < SkyModel::kIfMinKhz || fe.freqKhz > SkyModel::kIfMaxKhz ||
             fe.rate < kRateMinSps || fe.rate > kRateMaxSps)
             return failWith(EINVAL);
@@ -289,12 +289,12 @@ int FakeDvbCore::setProperty(Frontend& fe, dtv_property& p) {
     case DTV_PILOT: fe.pilot = v; return 0;
     case DTV_MODULATION: fe.modulation = v; return 0;
     case DTV_DELIVERY_SYSTEM:
-        if (v != SYS_DVBS && !(v == SYS_DVBS2 && fe.spec.dvbs2)) return failWith(EINVAL);
+        if (v != SYS_DVBS && !(v == SYS_DVBS2 && fe.traits.dvbs2)) return failWith(EINVAL);
         fe.delsys = v;
         return 0;
     case DTV_STREAM_ID: fe.streamId = v; return 0;
     case DTV_SCRAMBLING_SEQUENCE_INDEX:
-        if (!fe.spec.scrambling) return failWith(EINVAL);  // a kernel from before this property
+        if (!fe.traits.scrambling) return failWith(EINVAL);  // a kernel from before this property
         fe.gold = v;
         return 0;
     case DTV_VOLTAGE: return setVoltage(fe, v);
@@ -305,7 +305,7 @@ int FakeDvbCore::setProperty(Frontend& fe, dtv_property& p) {
 
 void FakeDvbCore::fillStats(Frontend& fe, dtv_property& p) {
     std::memset(&p.u.st, 0, sizeof p.u.st);
-    if (!fe.spec.statistics) return;  // len 0: the driver has no statistics
+    if (!fe.traits.statistics) return;  // len 0: the driver has no statistics
     p.u.st.len = 1;
     dtv_stats& s = p.u.st.stat[0];
     s.scale = FE_SCALE_NOT_AVAILABLE;
@@ -316,7 +316,7 @@ void FakeDvbCore::fillStats(Frontend& fe, dtv_property& p) {
         const double atKhz = c ? c->ifKhz : double(fe.ifKhz);
         const double level = sky_.levelDbm(fe.lnb, fe.highBand, fe.polarization, atKhz, motorDeg) +
                              levelRng_.gaussian() * sky_.scenario().levelJitterDb;
-        if (fe.spec.decibelStrength) {
+        if (fe.traits.decibelStrength) {
             s.scale = FE_SCALE_DECIBEL;
             s.svalue = int64_t(std::llround(level * 1000.0));
         } else {
@@ -362,7 +362,7 @@ int FakeDvbCore::getProperty(Frontend& fe, dtv_property& p) {
         std::memset(&p.u.buffer, 0, sizeof p.u.buffer);
         p.u.buffer.data[0] = SYS_DVBS;
         p.u.buffer.len = 1;
-        if (fe.spec.dvbs2) p.u.buffer.data[p.u.buffer.len++] = SYS_DVBS2;
+        if (fe.traits.dvbs2) p.u.buffer.data[p.u.buffer.len++] = SYS_DVBS2;
         return 0;
     case DTV_API_VERSION: p.u.data = 0x050B; return 0;
     // What the demodulator found, once locked; the cache before.
@@ -384,7 +384,7 @@ int FakeDvbCore::getProperty(Frontend& fe, dtv_property& p) {
     case DTV_PILOT: p.u.data = t ? uint32_t(t->pilots ? PILOT_ON : PILOT_OFF) : fe.pilot; return 0;
     case DTV_STREAM_ID: p.u.data = fe.streamId; return 0;
     case DTV_SCRAMBLING_SEQUENCE_INDEX:
-        if (!fe.spec.scrambling) return failWith(EINVAL);
+        if (!fe.traits.scrambling) return failWith(EINVAL);
         p.u.data = fe.gold;
         return 0;
     case DTV_VOLTAGE: p.u.data = uint32_t(fe.voltage); return 0;
@@ -430,15 +430,15 @@ int FakeDvbCore::frontendIoctl(Handle& h, unsigned long request, void* arg) {
     case FE_GET_INFO: {
         auto* info = static_cast<dvb_frontend_info*>(arg);
         std::memset(info, 0, sizeof *info);
-        std::snprintf(info->name, sizeof info->name, "%s", fe.spec.name.c_str());
+        std::snprintf(info->name, sizeof info->name, "%s", fe.traits.name.c_str());
         info->type = FE_QPSK;
         info->frequency_min = uint32_t(SkyModel::kIfMinKhz);
         info->frequency_max = uint32_t(SkyModel::kIfMaxKhz);
         info->symbol_rate_min = kRateMinSps;
         info->symbol_rate_max = kRateMaxSps;
         uint32_t caps = FE_CAN_INVERSION_AUTO | FE_CAN_FEC_AUTO | FE_CAN_QPSK | FE_CAN_RECOVER;
-        if (fe.spec.dvbs2) caps |= FE_CAN_2G_MODULATION;
-        if (fe.spec.multistream) caps |= FE_CAN_MULTISTREAM;
+        if (fe.traits.dvbs2) caps |= FE_CAN_2G_MODULATION;
+        if (fe.traits.multistream) caps |= FE_CAN_MULTISTREAM;
         info->caps = fe_caps(caps);
         return 0;
     }

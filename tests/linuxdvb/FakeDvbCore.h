@@ -30,7 +30,7 @@ class TsGenerator;
 
 class FakeDvbCore {
 public:
-    struct FrontendSpec {
+    struct FrontendTraits {
         std::string name = "Fake DVB-S/S2 demodulator";
         bool dvbs2 = true;            // DVB-S2 in the delivery-system list (else DVB-S only)
         bool multistream = true;      // FE_CAN_MULTISTREAM
@@ -50,8 +50,8 @@ public:
     FakeDvbCore(const FakeDvbCore&) = delete;
     FakeDvbCore& operator=(const FakeDvbCore&) = delete;
 
-    void addFrontend(int adapter, int frontend, FrontendSpec spec);
-    void addFrontend(int adapter, int frontend) { addFrontend(adapter, frontend, FrontendSpec()); }
+    void addFrontend(int adapter, int frontend, FrontendTraits traits);
+    void addFrontend(int adapter, int frontend) { addFrontend(adapter, frontend, FrontendTraits()); }
     // The seam bound to this fake: one fake at a time (the last one made).
     const DvbSeam& seam() const { return seam_; }
 

@@ -9,7 +9,7 @@ using namespace dvbtest;
 
 namespace {
 
-using Spec = FakeDvbCore::FrontendSpec;
+using Spec = FakeDvbCore::FrontendTraits;
 
 Spec with(void (*change)(Spec&)) {
     Spec s;
@@ -19,7 +19,7 @@ Spec with(void (*change)(Spec&)) {
 
 struct Fault {
     const char* name;
-    Spec spec;
+    Spec traits;
     int32_t freqKhz;  // tuned with 27.5 MS/s, horizontal, low band
     bool starts, plsCap, misCap, signal, locked, level, plsAccepted;
 };
@@ -42,12 +42,16 @@ const Fault kFaults[] = {
 TEST(LinuxDvbFaults, EachFaultFailsOnlyTheCallsThatNeedWhatIsMissing) {
     for (const Fault& f : kFaults) {
         SCOPED_TRACE(f.name);
-        Bench b(scenario(), f.spec);
+        Bench b(scenario(), f.traits);
         ASSERT_EQ(b.tuner.checkForDvb(logPath().c_str()), 1);  // listed either way
         ASSERT_EQ(b.tuner.startDevice(0) != 0, f.starts);
         const int32_t caps = b.tuner.caps();
-        EXPECT_EQ((caps & LinuxDvbTuner::kCapPlsSel) != 0, f.plsCap);
-        EXPECT_EQ((caps & LinuxDvbTuner::kCapMisSel) != 0, f.misCap);
+        EXPECT_EQ((caps & kCapPlsSel) != 0, f.plsCap);
+        EXPECT_EQ((caps & kCapMisSel) != 0, f.misCap);
+        // Searches by approximation, and no IQ samples whatever the driver.
+        const int32_t approximated = kCapRfScan | kCapRfScanApprox | kCapBlScan | kCapBlScanApprox;
+        EXPECT_EQ(caps & approximated, f.starts ? approximated : 0);
+        EXPECT_EQ(caps & (kCapIqScan | kCapIqScan2), 0);
         EXPECT_EQ(b.tuner.setChannel(f.freqKhz, 27500000, 0, kLo1, kLo2, kSwitch) != 0, f.starts);
         float snr = -99, ber = -1;
         EXPECT_EQ(b.tuner.getSignal(&snr, &ber) != 0, f.signal);
@@ -106,8 +110,8 @@ TEST(LinuxDvbFaults, WithoutSatelliteFrontendsNothingIsListedAndNothingStarts) {
 
 TEST(LinuxDvbFaults, ARelativeSignalStrengthIsSpreadOverTheTunersInputRange) {
     // One fake at a time: the levels in decibels first, then the relative readings.
-    auto levels = [](const Spec& spec) {
-        Bench b(scenario(), spec);
+    auto levels = [](const Spec& traits) {
+        Bench b(scenario(), traits);
         EXPECT_TRUE(b.start());
         std::vector<double> out;
         for (int32_t f : {11034000, 11600000}) {

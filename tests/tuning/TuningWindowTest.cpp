@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tuner/VoicePlayer.h"
+#include "ui/Controls.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 
@@ -216,15 +217,34 @@ TEST_F(TuningWindow, DiseqcSendPositionerAndRefusedFields) {
     EXPECT_EQ(tuner.diseqcSent.size(), 4u);  // nothing sent
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.back().contains(QStringLiteral("\"6Z\"")));
+}
 
+TEST_F(TuningWindow, PolarizationPickSendsBothSwitchesInCascadeOrderAndNamesThem) {
+    const std::vector<uint8_t> committedAB{0xE0, 0x10, 0x38, 0xF4};    // 1.0 port 2 (ComboBox2 "2 - A/B")
+    const std::vector<uint8_t> uncommitted5{0xE0, 0x10, 0x39, 0xF4};   // 1.1 port 5
+    struct Case {
+        ui::RadioButton* order;
+        int polarization;
+        std::vector<std::vector<uint8_t>> sent;
+        QString status;
+    };
+    const Case cases[] = {
+        {form->RadioButton1, 1, {committedAB, uncommitted5},
+         QStringLiteral("Switch on V/R  13V    DiSEqC 1.0 2 - A/B    DiSEqC 1.1 - 5   port")},
+        {form->RadioButton2, 0, {uncommitted5, committedAB},
+         QStringLiteral("Switch on H/L  18V    DiSEqC 1.1 - 5   port    DiSEqC 1.0 2 - A/B")},
+    };
     form->ComboBox2->setCurrentIndex(2);
     form->ComboBox3->setCurrentIndex(5);
-    form->RadioButton2->setChecked(true);
-    form->ComboBox1Change();  // the polarization handler sends the switches in cascade order
-    ASSERT_GE(tuner.diseqcSent.size(), 6u);
-    EXPECT_EQ(tuner.diseqcSent[4], (std::vector<uint8_t>{0xE0, 0x10, 0x39, 0xF4}));
-    EXPECT_EQ(tuner.diseqcSent[5], (std::vector<uint8_t>{0xE0, 0x10, 0x38, 0xF4}));
-    EXPECT_TRUE(status().startsWith(QStringLiteral("Switch on ")));
+    for (const Case& c : cases) {
+        for (ui::RadioButton* r : {form->RadioButton1, form->RadioButton2}) r->setChecked(r == c.order);
+        tuner.diseqcSent.clear();
+        form->ComboBox1->setCurrentIndex(c.polarization);
+        Q_EMIT form->ComboBox1->activated(c.polarization);  // the user's pick
+        EXPECT_EQ(tuner.diseqcSent, c.sent) << c.status.toStdString();
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(form->ComboBox8->currentIndex(), c.polarization);
+    }
 }
 
 TEST_F(TuningWindow, UsalsSendsTheAngleOrRefusesBelowTheHorizon) {

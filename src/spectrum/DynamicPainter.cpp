@@ -1,0 +1,184 @@
+#include "spectrum/DynamicPainter.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "spectrum/TextDrawing.h"
+
+namespace {
+constexpr QRgb kBlack = qRgb(0, 0, 0), kWhite = qRgb(255, 255, 255), kGray = qRgb(128, 128, 128);
+constexpr int kPixelsPerMhz = 8;
+
+QRgb inverse(QRgb c) { return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c)); }
+}  // namespace
+
+int32_t DynPlot::rowOf(float levelDbm) const {
+    return int32_t(std::lround((double(TopDbm) - double(levelDbm)) / double(std::max(DbPerPixel, 1e-4f))));
+}
+
+DynPlot dynamicPlot(int32_t imageHeight, int32_t spinEdit1, int32_t spinEdit3) {
+    DynPlot p;
+    p.Bottom = std::max(p.Top + 1, imageHeight - 34);
+    p.TopDbm = -float(spinEdit1);
+    const float span = float(spinEdit3 - spinEdit1);
+    p.DbPerPixel = std::max(1e-4f, span / float(p.Bottom - p.Top));
+    return p;
+}
+
+int32_t dynamicIfLabelMhz(int32_t f, const DynAxesInput& in) {
+    const bool upper = in.TunedKhz > in.LofSwitchKhz;
+    const int32_t lo = (upper ? in.Lof2Khz : in.Lof1Khz) / 1000;
+    return f >= lo ? f - lo : lo - f;
+}
+
+void drawDynamicAxes(QImage& image, const DynPlot& plot, const DynAxesInput& in) {
+    image.fill(kWhite);
+    QPainter p(&image);
+    p.setPen(QColor(in.ColorNet));
+    p.setBrush(QColor(in.ColorBack));
+    p.drawRect(plot.Left, plot.Top, plot.Right + 1 - plot.Left, plot.Bottom + 2 - plot.Top);
+    p.setBrush(Qt::NoBrush);
+    p.setFont(tahomaFont(7));
+    const int32_t bottom = plot.Bottom;
+    // Vertical lines: every MHz, labelled every 10 MHz with the RF and the IF frequency.
+    for (int i = 0; i < kDynWindowMhz; ++i) {
+        const int x = plot.Left + kPixelsPerMhz * i;
+        const int32_t f = in.WindowStartMhz + i;
+        const bool major = f % 10 == 0;
+        p.setPen(QColor(major ? in.ColorGridMajor : in.ColorGridMinor));
+        p.drawLine(x, plot.Top + 1, x, bottom + 1);
+        p.setPen(QColor(kBlack));
+        p.drawLine(x, bottom + 1, x, bottom + (major ? 7 : 3));
+        if (major) {
+            p.setPen(QColor(in.ColorText));
+            drawTextAt(p, x - 15, bottom + 7, QString::number(f));
+            p.setPen(QColor(kGray));
+            drawTextAt(p, x - 12, bottom + 20, QString::number(dynamicIfLabelMhz(f, in)));
+        }
+    }
+    // Horizontal lines: a minor line every g tenths of a dB, a labelled one every g dB.
+    const int32_t g = dynamicGridUnit(plot.DbPerPixel);
+    const double half = double(plot.DbPerPixel) / 2;
+    for (int32_t r = 1; r < plot.height(); ++r) {
+        const double below = double(r) * double(plot.DbPerPixel);  // dB below the top
+        const double level = double(plot.TopDbm) - below;
+        const double majorStep = g, minorStep = g / 10.0;
+        const double toMajor = std::fabs(level - std::round(level / majorStep) * majorStep);
+        const double toMinor = std::fabs(level - std::round(level / minorStep) * minorStep);
+        const int y = plot.Top + r;
+        if (toMajor <= half) {
+            p.setPen(QColor(in.ColorGridMajor));
+            p.drawLine(plot.Left + 1, y, plot.Right, y);
+            p.setPen(QColor(kBlack));
+            p.drawLine(plot.Left - 4, y, plot.Left, y);
+            p.drawLine(plot.Right + 1, y, plot.Right + 5, y);
+            p.setPen(QColor(in.ColorText));
+            const QString text = QString::number(std::lround(level));
+            const int w = p.fontMetrics().horizontalAdvance(text);
+            drawTextAt(p, 33 - w, y - 6, text);
+            drawTextAt(p, 447, y - 6, text);
+        } else if (toMinor <= half) {
+            p.setPen(QColor(in.ColorGridMinor));
+            p.drawLine(plot.Left + 1, y, plot.Left + 6, y);
+            p.drawLine(plot.Right - 6, y, plot.Right, y);
+        }
+    }
+    p.setPen(QColor(kGray));
+    drawTextAt(p, 220, plot.Top + 40, QStringLiteral("C/No,dB"));
+    p.setPen(QColor(in.ColorText));
+    drawTextAt(p, 2, plot.Top - 14, QStringLiteral("RF,dBm"));
+    drawTextAt(p, 443, plot.Top - 14, QStringLiteral("RF,dBm"));
+    drawTextAt(p, 447, bottom + 7, QStringLiteral("F,MHz"));
+    if (in.Centre) {
+        p.setPen(QColor(kGray));
+        p.drawLine(240, plot.Top + 55, 240, bottom);
+    }
+}
+
+void drawDynamicTrace(QImage& image, const DynPlot& plot, const DynFineTrace& f, QRgb color, int width) {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(color), std::max(1, width), Qt::SolidLine, Qt::RoundCap));
+    const int32_t h = plot.height();
+    for (int k = 1; k < kDynFinePoints - 1; ++k) {
+        int32_t y1 = plot.rowOf(f[size_t(k)]), y2 = plot.rowOf(f[size_t(k + 1)]);
+        if ((y1 < 0 && y2 < 0) || (y1 > h && y2 > h)) continue;
+        y1 = std::clamp(y1, 0, h);
+        y2 = std::clamp(y2, 0, h);
+        p.drawLine(plot.Left + k, plot.Top + y1, plot.Left + k + 1, plot.Top + y2);
+    }
+}
+
+QString dynamicCnText(float cn) { return QStringLiteral(" ") + QString::number(std::round(double(cn) * 10) / 10.0); }
+
+void drawDynamicFigures(QImage& image, const DynPlot& plot, const DynFigures& f) {
+    QPainter p(&image);
+    p.setBackgroundMode(Qt::TransparentMode);
+    QFont big = tahomaFont(25);
+    p.setFont(big);
+    const QString cn = dynamicCnText(f.Cn);
+    if (!f.OtherPolarization) {
+        p.setPen(QColor(inverse(f.ColorBack)));
+        drawTextAt(p, 205, 32, cn);
+        p.setPen(QColor(f.TraceColor));
+        drawTextAt(p, 40, 32, cn);
+        p.setFont(tahomaFont(8));
+        p.setPen(QColor(kGray));
+        drawTextAt(p, 40, 67, QString::number(std::round(double(f.CnMean) * 100) / 100.0));
+    } else {
+        p.setPen(QColor(f.TraceColor));
+        drawTextAt(p, 365, 32, cn);
+    }
+    // Markers of the extremes beside the plot with their levels.
+    const int x0 = f.OtherPolarization ? 435 : 5, x1 = f.OtherPolarization ? 475 : 45;
+    const int tx = f.OtherPolarization ? 443 : 4;
+    const int yMax = plot.Top + std::clamp(plot.rowOf(f.MaxDbm), 0, plot.height());
+    const int yMin = plot.Top + std::clamp(plot.rowOf(f.MinDbm), 0, plot.height());
+    p.setPen(QPen(QColor(f.TraceColor), 3));
+    p.drawLine(x0, yMax, x1, yMax);
+    p.drawLine(x0, yMin, x1, yMin);
+    p.setFont(tahomaFont(11));
+    drawTextAt(p, tx, yMax - 20, QString::number(double(f.MaxDbm), 'f', 1));
+    drawTextAt(p, tx, yMin + 2, QString::number(double(f.MinDbm), 'f', 1));
+}
+
+QString elapsedClockText(int64_t ms) {
+    const int64_t s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QImage dynamicSavePicture(const QImage& image, int32_t clientWidth, int32_t clientHeight, const DynSaveTexts& t) {
+    const int w = clientWidth + 4, h = clientHeight + 3;
+    QImage out(w, h, QImage::Format_RGB32);
+    out.fill(kWhite);
+    QPainter p(&out);
+    p.drawImage(2, 2, image, 0, 0, std::min(clientWidth, image.width()), std::min(clientHeight, image.height()));
+    p.fillRect(0, 0, w, 27, QColor(kWhite));
+    p.setPen(QColor(kGray));
+    p.setFont(tahomaFont(6));
+    drawTextAt(p, w - 40, 2, t.Date);
+    drawTextAt(p, 3, 2, t.Time);
+    p.setFont(tahomaFont(11, true));
+    const int len = int(t.Title.size());
+    const int x = 9 * len <= w - 20 ? (w - 8 * len) / 2 - 5 : 10;
+    p.setPen(QColor(192, 192, 192));
+    drawTextAt(p, x, 6, t.Title);
+    p.setPen(QColor(kBlack));
+    drawTextAt(p, x + 1, 7, t.Title);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QColor(kBlack));
+    p.drawRoundedRect(0, 0, w - 1, h - 1, 5, 5);
+    p.setPen(QColor(192, 192, 192));
+    p.drawRoundedRect(2, 2, w - 5, h - 5, 5, 5);
+    return out;
+}
+
+QString dynamicPictureName(const QString& satDateTag, const QString& timeText, int32_t transponderFreqKhz,
+                           const QString& polarizationText) {
+    return satDateTag + timeText + QStringLiteral("   ") + QString::number((transponderFreqKhz + 500) / 1000) +
+           QStringLiteral(" ") + polarizationText + QStringLiteral(".jpg");
+}

@@ -1,0 +1,276 @@
+#include "spectrum/HrSpectrum.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "blindscan/CandidateScan.h"
+#include "blindscan/CarrierDetection.h"
+#include "blindscan/FoundTable.h"
+#include "config/NumberText.h"
+#include "tuner/TunerDevice.h"
+
+namespace {
+constexpr int32_t kMaxSymbolRateKs = 60000;
+constexpr int32_t kTbsMinKs = 100, kTbsMaxFloorKs = 1000, kTbsMinBandKhz = 500;
+// No SNR reported: the record still holds the preset -10 dB.
+constexpr double kSnrMissingBelow = -9.5;
+// Depth of the knee below the top: 1 - 1/sqrt(2) of the SNR, the half-power point.
+constexpr double kKneeFraction = 0.293;
+}  // namespace
+
+SymbolRateLimits symbolRateLimits(bool autoByDf, bool tbs6983, int32_t dfKhz, const QString& edit28,
+                                  const QString& edit29) {
+    SymbolRateLimits l;
+    l.EditsEnabled = !autoByDf;
+    if (autoByDf) {
+        l.MinKs = dfKhz;
+        l.MaxKs = 10 * dfKhz;
+    } else {
+        l.MinKs = strToIntDef(edit28.trimmed(), 100);
+        l.MaxKs = strToIntDef(edit29.trimmed(), 10000);
+    }
+    if (tbs6983) {
+        l.MinKs = std::max(l.MinKs, kTbsMinKs);
+        l.MaxKs = std::max(l.MaxKs, kTbsMaxFloorKs);
+    }
+    l.MaxKs = std::min(l.MaxKs, kMaxSymbolRateKs);
+    l.Edit28Text = QString::number(l.MinKs);
+    l.Edit29Text = QString::number(l.MaxKs);
+    return l;
+}
+
+int32_t hrSearchBandKhz(const SymbolRateLimits& limits, bool tbs6983) {
+    const int32_t band = limits.MaxKs / 2;
+    return tbs6983 ? std::max(band, kTbsMinBandKhz) : band;
+}
+
+int32_t hrColumn(int64_t freqKhz, int32_t regStartMhz, int32_t dfKhz, int32_t plotLeft) {
+    return int32_t((freqKhz - int64_t(regStartMhz) * 1000) / std::max(1, dfKhz)) + plotLeft;
+}
+
+bool hrSameCarrier(int64_t lockedKhz, int64_t foundKhz, float mhzPerPixel, int32_t foundHalfBandKhz) {
+    const int64_t d = std::llabs(lockedKhz - foundKhz);
+    if (foundHalfBandKhz > 0 && d > foundHalfBandKhz) return false;
+    return d <= std::llround(3.0 * double(mhzPerPixel) * 1000.0);
+}
+
+double hrColumnSnr(double recordSnr, const std::function<std::optional<float>()>& signalSnr, double fallback) {
+    if (recordSnr == 0.0) return -1.0;
+    if (recordSnr < kSnrMissingBelow) {
+        const std::optional<float> snr = signalSnr ? signalSnr() : std::nullopt;
+        return snr ? double(*snr) : fallback;
+    }
+    return recordSnr;
+}
+
+HrCarrierShape hrCarrierShape(int32_t centreColumn, int32_t symbolRateSps, int32_t widthKhz, double snrDb,
+                              float noiseLevelDbm, int32_t dfKhz) {
+    const double df = std::max(1, dfKhz);
+    HrCarrierShape s;
+    s.Centre = centreColumn;
+    s.HalfTop = int32_t(double(symbolRateSps) / 2000.0 / df);
+    s.HalfFloor = std::max(1, int32_t(double(widthKhz) * 0.5 / df));
+    if (s.HalfFloor <= s.HalfTop) s.HalfFloor = s.HalfTop + 1;
+    s.TopDbm = float(double(noiseLevelDbm) + snrDb);
+    s.KneeDbm = float(double(s.TopDbm) - kKneeFraction * snrDb);
+    s.FloorDbm = noiseLevelDbm;
+    return s;
+}
+
+float hrShapeLevel(const HrCarrierShape& s, int32_t column) {
+    const int32_t d = std::abs(column - s.Centre);
+    if (d >= s.HalfFloor) return s.FloorDbm;
+    if (d > s.HalfTop) {
+        // Straight skirt from the knee to the floor.
+        const double t = double(d - s.HalfTop) / double(s.HalfFloor - s.HalfTop);
+        return float(double(s.KneeDbm) + (double(s.FloorDbm) - double(s.KneeDbm)) * t);
+    }
+    if (s.HalfTop == 0) return s.TopDbm;
+    // Rounded top: level falls with the square of the distance to the knee at the top's edge.
+    const double t = double(d) / double(s.HalfTop);
+    return float(double(s.TopDbm) - (double(s.TopDbm) - double(s.KneeDbm)) * t * t);
+}
+
+int32_t HrGeometry::rowOf(float levelDbm) const {
+    return PlotTop + int32_t(std::lround((double(TopLevelDbm) - double(levelDbm)) / double(std::max(DbPerPixel, 1e-4f))));
+}
+
+float HrGeometry::levelOf(int32_t row) const { return TopLevelDbm - float(row - PlotTop) * DbPerPixel; }
+
+int32_t hrJitterRows(float lnbNoiseFigure, float dbPerPixel) {
+    return std::max(1, int32_t(std::lround(double(lnbNoiseFigure) / double(std::max(dbPerPixel, 1e-4f)))));
+}
+
+int32_t HrTrace::floorRow(const HrGeometry& g) {
+    const int32_t j = std::max(1, g.JitterRows);
+    return g.rowOf(g.NoiseLevelDbm) - j / 2 + int32_t(rng() % uint32_t(j));
+}
+
+void HrTrace::fillFloor(const HrGeometry& g, int32_t from, int32_t to) {
+    for (int32_t x = std::max(0, from); x <= std::min(to, kHrTraceSize - 1); ++x) Y[size_t(x)] = floorRow(g);
+}
+
+void HrTrace::drawShape(const HrGeometry& g, const HrCarrierShape& s) {
+    const int32_t noiseRow = g.rowOf(g.NoiseLevelDbm);
+    for (int32_t x = std::max(0, s.Centre - s.HalfFloor); x <= std::min(s.Centre + s.HalfFloor, kHrTraceSize - 1); ++x) {
+        // Every value carries the floor's jitter: the row offset of a floor pixel.
+        const int32_t jitter = floorRow(g) - noiseRow;
+        Y[size_t(x)] = g.rowOf(hrShapeLevel(s, x)) + jitter;
+    }
+}
+
+void hrTraceToLevels(HrTrace& trace, const HrGeometry& g, bool minLevelRf, SpectrumArrays& arrays, int32_t polOffset) {
+    const float floorDbm = g.NoiseLevelDbm - 1.0f;
+    for (int32_t k = 0; k <= g.Columns + 1; ++k) {
+        const int32_t x = g.PlotLeft + k;
+        if (x >= kHrTraceSize) break;
+        float level = g.levelOf(trace.Y[size_t(x)]);
+        if (minLevelRf && level < floorDbm) level = floorDbm;
+        if (size_t(k) < arrays.SpecLast.size()) arrays.SpecLast[size_t(k)] = level;
+        if (k >= 1) trace.Level[size_t(k - 1)] = level;
+        // "Paint HR" reads column k from SpecPol[PolOffset + k], k = 1 .. W + 1.
+        if (k >= 1 && k <= kPolHalfPoints) arrays.SpecPol[size_t(polOffset + k)] = level;
+    }
+}
+
+HrPixels hrPixelsFromSpecPol(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns) {
+    HrPixels px;
+    const int32_t w = std::clamp(columns, 1, kPolHalfPoints - 1);
+    px.P.assign(size_t(w) + 2, 0.0f);
+    for (int32_t k = 1; k <= w + 1; ++k) px.P[size_t(k)] = arrays.SpecPol[size_t(polOffset + k)];
+    px.P[0] = px.P[1];
+    const auto [mn, mx] = std::minmax_element(px.P.begin() + 1, px.P.end());
+    px.MinDbm = *mn;
+    px.MaxDbm = *mx;
+    return px;
+}
+
+void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, SpecArray& out) {
+    const int32_t w = std::min<int32_t>(columns, int32_t(P.size()) - 2);
+    for (int32_t x = 0; x <= w + 1 && size_t(x) < out.size(); ++x) out[size_t(x)] = P[size_t(x)];
+    auto at = [&](int32_t i) { return P[size_t(i)]; };
+    switch (item) {
+    case 1:
+        for (int32_t x = 1; x <= w - 1; ++x) out[size_t(x)] = (at(x - 1) + 2 * at(x) + at(x + 1)) / 4;
+        break;
+    case 2:
+        for (int32_t x = 2; x <= w - 3; ++x)
+            out[size_t(x)] = (at(x - 2) + 2 * at(x - 1) + 3 * at(x) + 2 * at(x + 1) + at(x + 2)) / 9;
+        break;
+    case 3:
+        for (int32_t x = 4; x <= w - 3; ++x)
+            out[size_t(x)] = (at(x - 4) + 2 * at(x - 3) + 3 * at(x - 2) + 4 * at(x - 1) + 5 * at(x) + 4 * at(x + 1) +
+                              3 * at(x + 2) + 2 * at(x + 3) + at(x + 4)) /
+                             25;
+        break;
+    default: break;
+    }
+}
+
+HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, SignalInfoRec& rec,
+                       FoundCarrierTable& table, HrTrace& trace) {
+    HrWalkResult r;
+    const HrGeometry& g = p.Geometry;
+    const int32_t df = std::max(1, p.DfKhz);
+    const int64_t stopKhz = int64_t(p.RegStopMhz) * 1000;
+    auto column = [&](int64_t f) { return hrColumn(f, p.RegStartMhz, df, g.PlotLeft); };
+    trace.fillFloor(g, 0, kHrTraceSize - 1);
+    host.traceChanged(g.PlotLeft, g.PlotLeft + g.Columns + 1);
+
+    PositionContext ctx;
+    ctx.paintPol = p.Polarization;
+    ctx.lofs = p.Lofs;
+    ctx.boxes.tbs6983 = p.Tbs6983;
+    ScanRunState run;
+    struct Found {
+        int64_t khz;
+        int32_t halfBandKhz;
+    };
+    std::vector<Found> found;   // carriers of this walk
+    int32_t lastShapeEnd = g.PlotLeft - 1;
+    int32_t kj = 0;
+    int64_t f = int64_t(p.RegStartMhz) * 1000 - df;
+
+    while (true) {
+        host.pumpMessages();
+        if (host.stopRequested()) {
+            r.End = HrWalkEnd::Stopped;
+            break;
+        }
+        if (const std::optional<int32_t> jump = takeJumpRequest(host.jumpRequestKhz())) f = int64_t(*jump) * 100 - df;
+        f += df;
+        if (f > stopKhz) break;
+        ++r.Columns;
+        const int32_t x = column(f);
+        const std::span<const float> guide = host.guideLevels();
+        const int32_t k = x - g.PlotLeft;
+        if (k < 0 || size_t(k) >= guide.size() || x >= kHrTraceSize) continue;
+        if (double(guide[size_t(k)]) < host.thresholdDbm()) continue;
+        if (x % 10 == 0) host.progress(k);
+
+        const SymbolRateLimits limits = host.readLimits();
+        rec.Locked = 0;
+        rec.Snr = -10.0;
+        rec.PolCode = p.Polarization;
+        rec.SymbolRate = 0;
+        ++r.Searched;
+        const int32_t ok = tuner.BLScan(int32_t(f), hrSearchBandKhz(limits, p.Tbs6983), p.Polarization, p.Lofs.lof1Khz,
+                                        p.Lofs.lof2Khz, p.Lofs.lofSwKhz, limits.MinKs * 1000, &rec);
+        if (ok == 0 || rec.Locked == 0) continue;
+        rec.Snr = hrColumnSnr(rec.Snr, [&] { return tuner.signalSnr(); }, p.SnrFallbackDb);
+
+        const int64_t locked = rec.FreqKhz;
+        const bool repeat = std::any_of(found.begin(), found.end(), [&](const Found& c) {
+            return hrSameCarrier(locked, c.khz, p.MhzPerPixel, c.halfBandKhz);
+        });
+        if (repeat) {
+            ++kj;
+            host.repeated(kj);
+            if (kj > p.MaxRepeats) {
+                r.End = HrWalkEnd::Repeats;
+                break;
+            }
+            host.sleepMs(50);
+            // Past the carrier: never backwards, so a lock on an earlier carrier cannot loop the walk.
+            const int64_t target = std::max(f, locked + rec.CarrierWidthKhz / 2 + int64_t(kj) * df);
+            const int32_t from = x + 1, to = std::min(column(target), g.PlotLeft + g.Columns + 1);
+            if (to >= from && from > lastShapeEnd) {
+                trace.fillFloor(g, from, to);
+                host.traceChanged(from, to);
+            }
+            f = target;
+            continue;
+        }
+        if (table.isFull()) {
+            r.End = HrWalkEnd::TableFull;
+            break;
+        }
+        kj = 0;
+        const int32_t libraryWidthKhz = rec.CarrierWidthKhz, librarySps = rec.SymbolRate;
+        const NewCarrier carrier = recordNewCarrier(rec, ctx, tuner, run, table);
+        found.push_back({locked, carrier.occupiedKhz / 2});
+        ++r.Found;
+        const HrCarrierShape shape = hrCarrierShape(column(locked), librarySps, libraryWidthKhz, carrier.snr,
+                                                    g.NoiseLevelDbm, df);
+        // The floor between the last carrier and this one is laid again before the shape is drawn:
+        // from the top's edge less half the widest symbol rate ("Clear the loop"), else one column.
+        const int32_t clear = p.ClearLoop ? int32_t(limits.MaxKs / 2 / df) : 1;
+        const int32_t clearFrom = std::max(lastShapeEnd + 1, shape.Centre - shape.HalfTop - clear);
+        if (clearFrom < shape.Centre - shape.HalfFloor) trace.fillFloor(g, clearFrom, shape.Centre - shape.HalfFloor - 1);
+        trace.drawShape(g, shape);
+        lastShapeEnd = shape.Centre + shape.HalfFloor;
+        host.traceChanged(std::min(clearFrom, shape.Centre - shape.HalfFloor), lastShapeEnd);
+        host.newCarrier(carrier, shape);
+    }
+    return r;
+}
+
+void drawHrTrace(QImage& image, const HrTrace& trace, int32_t from, int32_t to, QRgb color) {
+    QPainter painter(&image);
+    painter.setPen(QColor(color));
+    from = std::max(from, 1);
+    to = std::min(to, kHrTraceSize - 1);
+    for (int32_t x = from; x <= to; ++x) painter.drawLine(x - 1, trace.Y[size_t(x - 1)], x, trace.Y[size_t(x)]);
+}

@@ -1,0 +1,286 @@
+// PSI/SI report of TS.ts: "Get  PSI" runs the analyser, "Get  SID" rewrites its report into our page
+// and fills the programme lists; the page is shown in the spectrum window's browser panel, and a
+// programme can be previewed in VLC.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QThread>
+
+#include "app/SharedState.h"
+#include "platform/Clock.h"
+#include "platform/Processes.h"
+#include "platform/WindowSteering.h"
+#include "stream/PlayerLaunch.h"
+#include "stream/PlayerWindows.h"
+#include "stream/ProgrammeList.h"
+#include "ui/FormBuild.h"
+#include "ui/TForm0.h"
+#include "ui/TForm1.h"
+
+namespace {
+QString fileUrl(const QString& path) { return QStringLiteral("file:///") + path; }
+
+// Shows a page in the spectrum window's browser: hidden, navigated twice 100 ms apart, shown.
+void showInBrowser(TForm0* f0, const QString& path) {
+    if (!f0) return;
+    f0->Edit22->setText(fileUrl(path));
+    f0->WebBrowser1->hide();
+    f0->Button47Click();
+    f0->WebBrowser1->show();
+    f0->Panel1->show();
+    f0->Panel1->raise();
+}
+}  // namespace
+
+QString TForm1::buildReportPath() {
+    const SharedState& s = state_;
+    ReportPath = reportPath(s.ProgramDir, s.SatFolder, s.SatTag, s.FreqTag);
+    QDir().mkpath(QFileInfo(ReportPath).absolutePath());
+    return ReportPath;
+}
+
+void TForm1::Button56Click() {
+    SharedState& s = state_;
+    Clock& clock = appClock();
+    if (!QFile::exists(s.TsFileName)) return;
+    Button59->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    s.StopFlag = 0;
+    ProgrammeTitle = QStringLiteral(" ");
+    buildReportPath();
+    // The analyser writes the report of the recorded file.
+    QString tool = toolPath(ParserTool::TSR);
+    if (QFileInfo(tool).isRelative()) tool = s.ProgramDir + QLatin1Char('/') + tool;
+    const int64_t pid = launchProgram(tool,
+                                      splitParameters(QStringLiteral(" -s TSReader_File -H ")) << ReportPath
+                                                                                                 << s.TsFileName,
+                                      s.ProgramDir);
+    if (pid) {
+        pumpMessages();
+        setStatus(QStringLiteral(" Creating table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
+                  s.FreqTag);
+        Shape9->setBrushColor(ui::kSkyBlue);
+        Shape9->setGeometry(7, Shape9->y(), 30, Shape9->height());
+        Shape9->show();
+        // The analyser works through the file at its own pace; the bar moves until it has ended.
+        // A real wait (the analyser is a real process even when the program's clock is virtual).
+        while (processRunning(pid) && !QCoreApplication::closingDown()) {
+            pumpMessages();
+            clock.sleep(500);
+            if (clock.isVirtual()) QThread::msleep(20);
+            int w = Shape9->width() + 15;
+            if (w > 423) w = 10;
+            Shape9->resize(w, Shape9->height());
+        }
+        Shape9->hide();
+        setStatus(QStringLiteral(" Created table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
+                  s.FreqTag);
+        if (Form0) Form0->Edit22->setText(fileUrl(ReportPath));
+        clock.sleep(250);
+        Button59->show();
+    } else {
+        setStatus(QStringLiteral(" Error  parser ") + tool);
+    }
+    if (QFile::exists(ReportPath)) {
+        pumpMessages();
+        showInBrowser(Form0, ReportPath);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::Button59Click() {
+    SharedState& s = state_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    s.StopFlag = 0;
+    ProgrammeTitle = QStringLiteral(" ");
+    setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    buildReportPath();
+    QFile in(ReportPath);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        setStatus(QStringLiteral(" Error  parser "));
+        Shape18->setBrushColor(Qt::red);
+        Shape18->show();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    ComboBox6->clear();
+    ComboBox6->setEnabled(true);
+    ComboBox6->setEditText(QStringLiteral("  -  "));
+    if (Form0) {
+        Form0->Memo1->hide();
+        Form0->Memo2->hide();
+    }
+    setStatus(QStringLiteral(" Show stream  ") + s.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+    Memo1->clear();
+    if (Form0) Form0->Memo2->clear();
+    TreeView1->clear();
+
+    QStringList lines;
+    QTextStream text(&in);
+    text.setEncoding(QStringConverter::Utf8);
+    while (!text.atEnd()) lines << text.readLine();
+    const bool readError = in.error() != QFileDevice::NoError;
+    in.close();
+
+    const ReportPage page = rewriteReport(lines);
+    ProgrammeCount = 0;
+    if (Form0) Form0->Memo1->clear();
+    for (const ProgrammeEntry& e : page.programmes) {
+        ++ProgrammeCount;
+        const QString line = programmeMemoLine(ProgrammeCount, e);
+        Memo1->appendPlainText(line);
+        if (Form0) Form0->Memo1->appendPlainText(line);
+        ComboBox6->insertItem(ProgrammeCount - 1, programmeBoxItem(e));
+        auto* item = new QTreeWidgetItem(TreeView1, QStringList{e.number + QStringLiteral("   ") + e.name});
+        Q_UNUSED(item);
+    }
+    if (Form0) Form0->Memo2->setPlainText(page.lines.join(QLatin1Char('\n')));
+
+    if (!readError) {
+        ComboBox6->setEnabled(true);
+        if (ComboBox6->count() > 0) {
+            ComboBox6->setCurrentIndex(0);
+            ComboBox6->setEditText(ComboBox6->itemText(0));
+            SpinEdit2->setValue(programmeNumberOfItem(ComboBox6->itemText(0)));
+        }
+        setStatus(QStringLiteral("  Prepering table of the programs and SID  "));
+        pumpMessages();
+        // Our page replaces the analyser's report, written whole or not at all.
+        QSaveFile out(ReportPath);
+        if (out.open(QIODevice::WriteOnly)) {
+            const QByteArray bytes = (page.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+            out.write(bytes);
+            out.commit();
+        }
+    }
+    if (ProgrammeCount > 0 && Form0)
+        Form0->setWindowTitle(QStringLiteral("     Content  of  Stream  from ") + s.SatFolder +
+                              QStringLiteral("  Transponder ") + s.FreqTag);
+    Shape18->setBrushColor(QColor(0, 255, 0));
+    Shape18->show();
+    setStatus(QStringLiteral("  Table of the programs and SID ready to use  "));
+    showInBrowser(Form0, ReportPath);
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::Button51Click() {
+    // The interactive analyser's export dialog exists only where that analyser is installed.
+    const SharedState& s = state_;
+    setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    if (!QFileInfo(toolPath(ParserTool::TSRLite)).isFile()) {
+        setStatus(QStringLiteral(" TSReader Lite not found: ") + toolPath(ParserTool::TSRLite));
+        return;
+    }
+    if (!WindowSteering::instance().available()) {
+        setStatus(WindowSteering::instance().unavailableText());
+        return;
+    }
+    buildReportPath();
+    QFile::remove(ReportPath);
+    TsrPid = launchProgram(toolPath(ParserTool::TSRLite), {}, s.ProgramDir);
+}
+
+void TForm1::ComboBox6Click() {
+    const QString item = ComboBox6->currentText();
+    ComboBox6->setEditText(item);
+    ProgrammeTitle = programmeTitleOfItem(item);
+    SpinEdit2->setValue(programmeNumberOfItem(item));
+    Button57Click();
+    Button42->show();
+}
+
+void TForm1::Button57Click() {
+    SharedState& s = state_;
+    Clock& clock = appClock();
+    const WindowSteering& x11 = WindowSteering::instance();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    s.StopFlag = 0;
+    Button43Click();
+    setStatus(QStringLiteral(" Viewing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    if (!x11.available()) {
+        setStatus(x11.unavailableText());
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const bool relay = Timer5->isActive();
+    const QStringList programme{QStringLiteral("--program"), QString::number(SpinEdit2->value())};
+    const QStringList look{QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"),
+                           QStringLiteral("--no-video-deco")};
+    const QStringList args =
+        relay ? vlcRelayArguments(look, programme)
+              : vlcQuietOptions() + QStringList{QStringLiteral("--language=en"), QStringLiteral("--input-repeat=4")} + look +
+                    QStringList{s.TsFileName} + programme;
+    const int64_t pid = launchProgram(toolPath(ParserTool::VLC), args, s.ProgramDir, true);
+    if (!pid) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    PlayerPid = pid;
+    const WindowId w = waitForWindow(relay ? kVlcRelayTitle : kVlcFileTitle, 200);
+    if (!w) {
+        Button43Click();
+        setStatus(QStringLiteral(" The launch of the VLС failed. Try again  "));
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    if (QFile::exists(ReportPath) && Form0) {
+        Form0->Edit22->setText(fileUrl(ReportPath) + QStringLiteral("#pmt_") + QString::number(SpinEdit2->value()));
+        Form0->Button47Click();
+    }
+    x11.activate(w);
+    x11.sendKeys(w, QStringLiteral("ctrl+h"));
+    clock.sleep(25);
+    ProgrammeTitle = (ComboBox6->currentText() + QString(20, QLatin1Char(' '))).left(15);
+    x11.setTitle(w, QStringLiteral("VLC  for  Skalvion      Program ") + QString::number(SpinEdit2->value()) +
+                        QStringLiteral("      ") + ProgrammeTitle + QStringLiteral("   "));
+    if (Form0) {
+        x11.move(w, Form0->x() + 400, Form0->y());
+        x11.resize(w, 965, Form0->height());
+    }
+    x11.show(w);
+    PlayerWindow = w;
+    QApplication::restoreOverrideCursor();
+
+    // The preview runs for the chosen time (half an hour on the relay) or until a stop.
+    Timer6->setInterval(relay ? 1800000 : SpinEdit21->value() * 1000);
+    Timer6->start();
+    while (Timer6->isActive() && s.StopFlag == 0) {
+        pumpMessages();
+        clock.sleep(200);
+    }
+    closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
+}
+
+void TForm1::Timer6Timer() { Timer6->stop(); }
+
+void TForm1::Button53Click() {
+    const SharedState& s = state_;
+    setStatus(QStringLiteral(" Show stream  ") + s.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+    if (!Form0) return;
+    Form0->Panel1->show();
+    Form0->Panel1->raise();
+    Form0->Edit22->setText(fileUrl(ReportPath));
+    Form0->Button47Click();
+    Form0->setWindowTitle(QStringLiteral(" Skalvion       Content  of  Stream  ") + s.SatFolder +
+                          QStringLiteral("  Transponder  ") + s.FreqTag);
+}
+
+void TForm1::Button54Click() {
+    if (!Form0) return;
+    Form0->setWindowTitle(QStringLiteral(" Skalvion       R F   S P E C T R U M    "));
+    Form0->Panel1->hide();
+    Form0->Memo1->hide();
+    Form0->Memo2->hide();
+}
+
+void TForm1::Button43Click() {
+    if (PlayerPid) terminateProcess(PlayerPid, 300);
+    endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
+    PlayerWindow = 0;
+    PlayerPid = 0;
+    Label38->setText(QStringLiteral(" "));
+    Label36->setText(QStringLiteral(" "));
+}

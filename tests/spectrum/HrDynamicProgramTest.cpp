@@ -1,0 +1,239 @@
+// The HR spectrum and the dynamic spectrum in the real program on 150 MHz of the default sky: the HR
+// walk finds exactly the scenario's carriers of its polarization, and the transponders window's C/N
+// matches the sky; its loop stops when the window closes or the scale changes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/Program.h"
+#include "blindscan/FoundTable.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "spectrum/Registration.h"
+#include "spectrum/SpectrumContext.h"
+
+namespace {
+// The first satellite of the default sky between 10700 and 10850 MHz: five carriers on H (3.3, 27.5,
+// 2.2, 2.2 and 29.9 MS/s, two of them 3 MHz apart) and three on V: a small scenario inside the big one.
+constexpr int32_t kStartMhz = 10700, kStopMhz = 10850;
+
+struct SkyCarrierTruth {
+    double mhz;
+    double esNo;
+};
+// The scenario's carriers of a polarization whose centre lies in the range, and the LNB's LO1 error.
+std::vector<SkyCarrierTruth> scenarioCarriers(char pol, double& lo1ErrorMhz, int32_t startMhz = kStartMhz,
+                                              int32_t stopMhz = kStopMhz, double* lo2ErrorMhz = nullptr) {
+    QFile file(QStringLiteral(SKALVION_PROGRAM_DIR "/Sky.ini"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<SkyCarrierTruth> found;
+    bool inSat = false, inLnb = false;
+    static const QRegularExpression row(QStringLiteral("^T\\d+=(\\d+),([HV]),(\\d+),.*CN=([0-9.]+)"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inSat = line.startsWith(QStringLiteral("[Sat0049]"));
+            inLnb = line.startsWith(QStringLiteral("[LNB1]"));
+        }
+        if (inLnb && line.startsWith(QStringLiteral("Lo1ErrorKhz=")))
+            lo1ErrorMhz = line.mid(12).section(QLatin1Char(' '), 0, 0).toDouble() / 1000.0;
+        if (inLnb && lo2ErrorMhz && line.startsWith(QStringLiteral("Lo2ErrorKhz=")))
+            *lo2ErrorMhz = line.mid(12).section(QLatin1Char(' '), 0, 0).toDouble() / 1000.0;
+        const QRegularExpressionMatch m = row.match(line);
+        const double mhz = m.captured(1).toDouble() / 1000.0;
+        if (inSat && m.hasMatch() && m.captured(2) == QString(QChar(pol)) && mhz > startMhz && mhz < stopMhz)
+            found.push_back({mhz, m.captured(4).toDouble()});
+    }
+    return found;
+}
+
+struct SmallSkyProgram {
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    VirtualClock clock;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Program> program;
+
+    SmallSkyProgram() {
+        const QString built = SKALVION_PROGRAM_DIR;
+        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions"})
+            QFile::link(built + "/" + name, dir.path() + "/" + name);
+        QDir::setCurrent(dir.path());
+        setAppClock(&clock);
+        setAppDialogs(&dialogs);
+        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
+        program->start();
+        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
+    }
+    ~SmallSkyProgram() {
+        if (program->form1.isVisible()) program->form1.close();
+        program.reset();
+        setAppClock(nullptr);
+        setAppDialogs(nullptr);
+        QDir::setCurrent(oldCwd);
+    }
+    // The Ku band, registration range 10700..10850, horizontal polarization.
+    void chooseRange() {
+        TForm1& f1 = program->form1;
+        f1.ComboBox7->setCurrentIndex(3);
+        f1.ComboBox7Click();
+        f1.Edit13->setText(QString::number(kStartMhz));
+        f1.Edit14->setText(QString::number(kStopMhz));
+        f1.Button45Click();
+        f1.ComboBox1->setCurrentIndex(0);
+        f1.ComboBox1Change();
+    }
+    double averagedReading(int32_t freqKhz, int pol) {
+        double sum = 0;
+        for (int i = 0; i < 16; ++i) {
+            double level = 0;
+            program->form1.Tuner.RFScan(freqKhz, pol, 9750000, 10600000, 11700000, &level);
+            sum += level;
+        }
+        return sum / 16;
+    }
+};
+}  // namespace
+
+TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
+    SmallSkyProgram p;
+    ASSERT_NE(p.program->state.DeviceStarted, 0);
+    p.chooseRange();
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    f1.RadioGroup1->setItemIndex(kModeDf);
+    f1.RadioGroup1Click();
+    EXPECT_EQ(f1.Label61->text(), QStringLiteral("HR spectrum Mode"));
+    f1.Button38->click();
+
+    double lo1ErrorMhz = 0;
+    const std::vector<SkyCarrierTruth> truth = scenarioCarriers('H', lo1ErrorMhz);
+    ASSERT_EQ(truth.size(), 5u);
+    const SharedState& s = p.program->state;
+    ASSERT_EQ(s.TransponderCount, int(truth.size())) << f1.Edit17->text().toStdString();
+    EXPECT_EQ(s.FoundCountH, int(truth.size()));
+    // Every carrier of the scenario once, at its frequency as the LNB's oscillator error moves it.
+    std::vector<bool> matched(truth.size(), false);
+    for (int row = 1; row <= s.TransponderCount; ++row) {
+        const double mhz = s.Found.FoundFreq[size_t(row)] / 10.0;
+        size_t best = 0;
+        for (size_t i = 1; i < truth.size(); ++i)
+            if (std::fabs(truth[i].mhz - lo1ErrorMhz - mhz) < std::fabs(truth[best].mhz - lo1ErrorMhz - mhz)) best = i;
+        EXPECT_LT(std::fabs(truth[best].mhz - lo1ErrorMhz - mhz), 0.5) << mhz;
+        EXPECT_FALSE(matched[best]) << "found twice: " << truth[best].mhz;
+        matched[best] = true;
+    }
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral("If you want, dublclick on top unlocked transponder and save spectrum"));
+    EXPECT_TRUE(f0.Label2->text().endsWith(QStringLiteral("s  K=5"))) << f0.Label2->text().toStdString();
+
+    // Each modelled shape: its top at noise + SNR, its floor width the occupied band.
+    const SpectrumContext& sp = *f1.Spectrum;
+    ASSERT_TRUE(sp.HrTraceValid);
+    ASSERT_EQ(sp.HrShapes.size(), truth.size());
+    const float df = float(f0.SpinEdit6->value());
+    for (int row = 1; row <= int(truth.size()); ++row) {
+        const HrCarrierShape& shape = sp.HrShapes[size_t(row - 1)];
+        const SignalInfoRec& info = s.Found.FoundInfo[size_t(row)];
+        const float top = sp.Hr.Level[size_t(shape.Centre - sp.HrPlot.PlotLeft - 1)];
+        EXPECT_NEAR(top, s.NoiseLevelDbm + info.Snr, 1.0) << row;
+        EXPECT_NEAR(2 * shape.HalfFloor, info.CarrierWidthKhz / df, 2.0) << row;
+    }
+    // The trace survives a repaint: the window shows it from its per-pixel levels.
+    f0.Paint0Click();
+    const HrCarrierShape& wide = sp.HrShapes[1];
+    EXPECT_NEAR(sp.arrays.SpecLast[size_t(wide.Centre - sp.HrPlot.PlotLeft)], sp.Hr.Level[size_t(wide.Centre - sp.HrPlot.PlotLeft - 1)], 0.01);
+}
+
+TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
+    SmallSkyProgram p;
+    p.chooseRange();
+    TForm1& f1 = p.program->form1;
+    TForm4& f4 = p.program->form4;
+    f1.Edit23->setText(QStringLiteral("10757000"));
+    p.program->state.TransponderFreqKhz = 10757000;
+    f1.Button34Click();
+    const DynamicSpectrum& dyn = f1.Spectrum->Dyn;
+    EXPECT_EQ(dyn.place.StartMhz, 10732);
+    EXPECT_EQ(dyn.cycles, 330);
+    EXPECT_FALSE(f4.loopRunning());
+    EXPECT_TRUE(f4.isVisible());
+    // Truth: the carrier's level at its centre over the lowest level of the window, read many times.
+    double floor = 1e9;
+    for (int mhz = 10732; mhz <= 10782; mhz += 2) floor = std::min(floor, p.averagedReading(mhz * 1000, 0));
+    const double truth = p.averagedReading(10757000, 0) - floor;
+    EXPECT_NEAR(dyn.DynCn, truth, 1.5);
+    EXPECT_GT(dyn.DynCn, 5.0);
+}
+
+TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
+    SmallSkyProgram p;
+    p.chooseRange();
+    TForm1& f1 = p.program->form1;
+    TForm4& f4 = p.program->form4;
+    p.program->state.TransponderFreqKhz = 10757000;
+    QTimer::singleShot(0, &f4, [&f4] { f4.close(); });
+    f1.Button34Click();
+    EXPECT_LT(f1.Spectrum->Dyn.cycles, 330);
+    EXPECT_FALSE(f4.loopRunning());
+    EXPECT_FALSE(f4.isVisible());
+
+    f4.show();
+    QTimer::singleShot(0, &f4, [&f4] { f4.SpinEdit1->setValue(f4.SpinEdit1->value() + 1); });
+    f4.Button5Click();
+    EXPECT_LT(f1.Spectrum->Dyn.cycles, 1000);
+    EXPECT_FALSE(f4.loopRunning());
+}
+
+TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) {
+    SmallSkyProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    const SharedState& s = p.program->state;
+    f1.ComboBox7->setCurrentIndex(3);
+    f1.ComboBox7Click();
+    f1.ComboBox1->setCurrentIndex(0);
+    f1.ComboBox1Change();
+    auto foundMhz = [&s] {
+        std::vector<double> mhz;
+        for (int row = 1; row <= s.TransponderCount; ++row)
+            if (s.Found.FoundInfo[size_t(row)].SymbolRate >= 1000000) mhz.push_back(s.Found.FoundFreq[size_t(row)] / 10.0);
+        return mhz;
+    };
+    // A blind scan of the 6 MHz spectrum with "  MHz x0.1".
+    f1.RadioGroup1->setItemIndex(kMode6Mhz);
+    f1.RadioGroup1Click();
+    f1.Button38->click();
+    f1.CheckBox31->setChecked(true);
+    f0.Button5->click();
+    const std::vector<double> fine = foundMhz();
+    ASSERT_GE(fine.size(), 15u);
+    f0.Button2Click();  // "CleanTransp"
+
+    f1.RadioGroup1->setItemIndex(kModeDf);
+    f1.RadioGroup1Click();
+    f1.Button38->click();
+    const std::vector<double> hr = foundMhz();
+    double lo1ErrorMhz = 0;
+    // The scenario's H carriers of the whole band; above the switch frequency LO2's error moves them.
+    double lo2ErrorMhz = 0;
+    const std::vector<SkyCarrierTruth> all = scenarioCarriers('H', lo1ErrorMhz, 10700, 12750, &lo2ErrorMhz);
+    auto near = [](const std::vector<double>& list, double mhz) {
+        return std::count_if(list.begin(), list.end(), [mhz](double f) { return std::fabs(f - mhz) < 0.5; });
+    };
+    for (double f : fine) EXPECT_EQ(near(hr, f), 1) << "fine blind scan found " << f << " MHz, HR did not (or twice)";
+    for (double f : hr) {
+        const bool inScenario = std::any_of(all.begin(), all.end(), [&](const SkyCarrierTruth& t) {
+            return std::fabs(t.mhz - lo1ErrorMhz - f) < 0.5 || std::fabs(t.mhz - lo2ErrorMhz - f) < 0.5;
+        });
+        EXPECT_TRUE(inScenario) << f;
+    }
+    std::printf("Ku H: fine blind scan %zu carriers of 1 MS/s and more, HR %zu\n", fine.size(), hr.size());
+}

@@ -1,0 +1,238 @@
+// Capture, recording, relay and PSI/SI report in the real program: windows, device and the simulated
+// sky of the program directory, in virtual time. Real clients check what the program produces:
+// ffprobe reads TS.ts and the UDP relay, our analyser writes the report that "Get  SID" reads.
+#include <gtest/gtest.h>
+
+#include "QStringPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "app/Program.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "stream/ProgrammeList.h"
+
+namespace {
+
+// The services of 10971 H on 4.9° E in the default sky (data/Sky.ini).
+const std::set<QString> kScenarioServices = {"News 24", "Sport 1", "Music"};
+
+struct StreamProgram {
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    VirtualClock clock;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Program> program;
+
+    StreamProgram() {
+        const QString built = SKALVION_PROGRAM_DIR;
+        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions", "tsreport"})
+            QFile::link(built + "/" + name, dir.path() + "/" + name);
+        QDir::setCurrent(dir.path());
+        setAppClock(&clock);
+        setAppDialogs(&dialogs);
+        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
+        program->start();
+        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
+    }
+    ~StreamProgram() {
+        TForm1& f = program->form1;
+        f.Button12Click();
+        f.Timer5Timer();
+        if (f.isVisible()) f.close();
+        program.reset();
+        setAppClock(nullptr);
+        setAppDialogs(nullptr);
+        QDir::setCurrent(oldCwd);
+    }
+    TForm1& form() { return program->form1; }
+    SharedState& state() { return program->state; }
+
+    // Get Lock on 10971 H (DVB-S QPSK 5/6, 29.7 MS/s) on the dish's start position 4.9° E.
+    void lock() {
+        TForm1& f = form();
+        f.ComboBox9->setCurrentIndex(3);
+        f.Edit24->setText("10971000");
+        f.ComboBox8->setCurrentIndex(0);
+        f.Button62->click();
+        f.Edit23->setText("10971000");
+        f.ComboBox1->setCurrentIndex(0);
+    }
+};
+
+// ffprobe's programmes of an input: service name by programme number.
+std::map<int, QString> probeProgrammes(const QStringList& input) {
+    QProcess p;
+    p.start("ffprobe", QStringList{"-v", "error", "-show_entries", "program=program_id:program_tags=service_name",
+                                   "-of", "compact=p=0:nk=0"} +
+                           input);
+    EXPECT_TRUE(p.waitForFinished(60000)) << "ffprobe did not end";
+    std::map<int, QString> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        // program_id=1|tag:service_name=News 24
+        const QString id = line.section("program_id=", 1).section('|', 0, 0);
+        const QString name = line.section("tag:service_name=", 1).section('|', 0, 0);
+        if (!id.isEmpty()) out[id.toInt()] = name;
+    }
+    return out;
+}
+
+std::set<QString> namesOf(const std::map<int, QString>& programmes) {
+    std::set<QString> names;
+    for (const auto& [id, name] : programmes) names.insert(name);
+    return names;
+}
+
+}  // namespace
+
+TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
+    StreamProgram p;
+    TForm1& f = p.form();
+    p.lock();
+    ASSERT_TRUE(p.state().LockText.endsWith("  H  29700  5/6  QPSK")) << p.state().LockText.toStdString();
+    f.Button55->click();
+
+    EXPECT_EQ(f.RecordingLimitKib, recordingLimitKib(p.state().SignalInfo.BitRate));
+    EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
+    EXPECT_FALSE(f.Relay.recording());
+    const qint64 size = QFileInfo(p.state().TsFileName).size();
+    EXPECT_GT(size, qint64(f.RecordingLimitKib) * 1024);
+    EXPECT_LE(size, qint64(f.RecordingLimitKib + 1) * 1024 + kRelayDatagramBytes);
+    EXPECT_EQ(size % 188, 0);
+    EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
+    // The relay runs on after the file is closed.
+    EXPECT_TRUE(f.Timer5->isActive());
+    EXPECT_TRUE(f.Relay.socketOpen());
+    const uint64_t before = f.Relay.byteTotal();
+    for (int i = 0; i < 200 && f.Relay.byteTotal() < before + 100000; ++i) QTest::qWait(10);
+    EXPECT_GT(f.Relay.byteTotal(), before + 100000);
+    EXPECT_EQ(QFileInfo(p.state().TsFileName).size(), size);
+
+    // The recorded file is a stream a player reads: ffprobe finds the scenario's services.
+    EXPECT_EQ(namesOf(probeProgrammes({p.state().TsFileName})), kScenarioServices);
+
+    // Stop: the next tick of Timer5 removes the filter and closes the relay.
+    f.Button12->click();
+    f.Timer5Timer();
+    EXPECT_FALSE(f.Timer5->isActive());
+    EXPECT_FALSE(f.Relay.socketOpen());
+    EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
+    const uint64_t stopped = f.Relay.byteTotal();
+    QTest::qWait(100);
+    EXPECT_EQ(f.Relay.byteTotal(), stopped);
+}
+
+TEST(ProgramStream, StopWhileRecordingClosesTheFileEarly) {
+    StreamProgram p;
+    TForm1& f = p.form();
+    p.lock();
+    // "Stop Stream" is clicked during the recording wait (it processes messages), once 1 MB is in.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, &f, [&] {
+        if (f.Relay.recording() && f.Relay.recordedBytes() > 1000000) {
+            stopper.stop();
+            f.Button12->click();
+        }
+    });
+    stopper.start(0);
+    f.Button55->click();
+    EXPECT_FALSE(f.Relay.recording());
+    const qint64 size = QFileInfo(p.state().TsFileName).size();
+    EXPECT_LT(size, qint64(f.RecordingLimitKib) * 1024);
+    EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
+    EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
+    f.Timer5Timer();
+    EXPECT_FALSE(f.Relay.socketOpen());
+    EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
+}
+
+TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
+    StreamProgram p;
+    TForm1& f = p.form();
+    p.lock();
+    f.Button55->click();
+    f.Button12->click();
+    f.Timer5Timer();
+
+    f.Button56->click();  // Get PSI
+    const QString report = f.ReportPath;
+    ASSERT_TRUE(QFile::exists(report)) << f.Edit17->text().toStdString();
+    EXPECT_TRUE(report.endsWith("/Transponders/10971_H/" + p.state().SatTag + "_10971_H.htm")) << report.toStdString();
+    EXPECT_TRUE(f.Button59->isVisibleTo(&f));
+    EXPECT_TRUE(f.Edit17->text().startsWith(" Created table PSI of stream from  "));
+
+    f.Button59->click();  // Get SID
+    EXPECT_EQ(f.Edit17->text(), "  Table of the programs and SID ready to use  ");
+    ASSERT_EQ(f.ComboBox6->count(), 3);
+    EXPECT_EQ(f.ProgrammeCount, 3);
+    std::set<QString> names;
+    std::map<int, QString> byNumber;
+    for (int i = 0; i < 3; ++i) {
+        const QString item = f.ComboBox6->itemText(i);
+        names.insert(programmeTitleOfItem(item).trimmed());
+        byNumber[programmeNumberOfItem(item)] = programmeTitleOfItem(item).trimmed();
+    }
+    EXPECT_EQ(names, kScenarioServices);
+    // Numbers and names agree with what ffprobe reads from the same file.
+    EXPECT_EQ(byNumber, probeProgrammes({p.state().TsFileName}));
+    EXPECT_EQ(f.SpinEdit2->value(), programmeNumberOfItem(f.ComboBox6->itemText(0)));
+    EXPECT_EQ(f.Memo1->toPlainText().split('\n').size(), 3);
+
+    // The page on disk: our head, then the report up to its network part.
+    QFile page(report);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(page.readAll()).split('\n');
+    EXPECT_EQ(lines.mid(0, 7), reportPageHead());
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("<H3>Net"); }));
+    // The browser panel shows it.
+    EXPECT_TRUE(p.program->form0.Panel1->isVisibleTo(&p.program->form0));
+    EXPECT_TRUE(p.program->form0.Edit22->text().startsWith("file:///"));
+
+    QString dump;
+    QTextStream out(&dump);
+    f.dumpProgrammes({}, out);
+    out.flush();
+    const QStringList dumped = dump.trimmed().split('\n');
+    ASSERT_EQ(dumped.size(), 3);
+    for (const QString& line : dumped) {
+        const QStringList w = line.split(' ');
+        ASSERT_GE(w.size(), 4);
+        EXPECT_EQ(w[0], "PROGRAMME");
+        EXPECT_EQ(byNumber[w[2].toInt()], w.mid(3).join(' '));
+    }
+}
+
+TEST(ProgramStream, GetSidWithoutAReportTurnsTheLampRed) {
+    StreamProgram p;
+    TForm1& f = p.form();
+    p.state().FreqTag = "12345_V";
+    f.Button59Click();
+    EXPECT_EQ(f.Edit17->text(), " Error  parser ");
+    EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));
+}
+
+// The relay read by a real client on the relay's port while the program relays the carrier.
+TEST(ProgramStreamRelay, FfprobeOnTheUdpRelayFindsTheScenarioProgrammes) {
+    StreamProgram p;
+    TForm1& f = p.form();
+    p.lock();
+    f.Button55->click();
+    ASSERT_TRUE(f.Relay.socketOpen());
+    // In virtual time the stream comes as fast as the relay sends it: a large socket buffer, and
+    // enough of the stream read to meet the service table (once a second of stream time).
+    const auto programmes = probeProgrammes(
+        {"-probesize", "60000000", "-analyzeduration", "20000000", "-i",
+         "udp://127.0.0.1:2103?timeout=20000000&buffer_size=67108864&fifo_size=1000000&overrun_nonfatal=1"});
+    EXPECT_EQ(namesOf(programmes), kScenarioServices);
+    EXPECT_GT(f.Relay.datagramsSent(), 0u);
+}

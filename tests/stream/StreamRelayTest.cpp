@@ -1,0 +1,225 @@
+// Recording limit, datagram cutting and the recorder/relay shared with the stream thread.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "stream/StreamRelay.h"
+
+namespace {
+
+// A UDP receiver on a free loopback port.
+struct Receiver {
+    int fd = -1;
+    uint16_t port = 0;
+    Receiver() {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int big = 8 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        timeval tv{0, 200000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~Receiver() { ::close(fd); }
+    // Every datagram until none arrives for 200 ms.
+    std::vector<std::vector<uint8_t>> drain() {
+        std::vector<std::vector<uint8_t>> out;
+        uint8_t buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n < 0) break;
+            out.emplace_back(buf, buf + n);
+        }
+        return out;
+    }
+};
+
+// Packets whose bytes tell their position: packet k is 0x47 followed by k's bytes, repeated.
+std::vector<uint8_t> numberedPackets(int count) {
+    std::vector<uint8_t> data(size_t(count) * kTsPacketBytes);
+    for (int k = 0; k < count; ++k) {
+        uint8_t* p = data.data() + size_t(k) * kTsPacketBytes;
+        p[0] = 0x47;
+        for (int i = 1; i < kTsPacketBytes; ++i) p[i] = uint8_t((k * 7 + i) & 0xFF);
+    }
+    return data;
+}
+
+}  // namespace
+
+TEST(RecordingLimit, AboutSixteenSecondsOfTheBitRateWithinItsClamps) {
+    struct Case {
+        int32_t bitRate;
+        int32_t kib;
+    };
+    const Case cases[] = {
+        {0, 500},                 // no bit rate known: the lower clamp
+        {-1000, 500},             // a nonsense negative field as well
+        {200000, 500},            // 389 KiB computed, below the clamp
+        {5000000, 9769},          // round(488281 / 100 * 0.2) * 10 - 1
+        {38014000, 74249},        // a 27.5 MS/s QPSK 3/4 carrier
+        {51200000, 99999},        // just inside the upper clamp
+        {52000000, 100000},       // above it
+        {2000000000, 100000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recordingLimitKib(c.bitRate), c.kib) << c.bitRate;
+}
+
+TEST(DatagramSplitter, WholePacketsInOrderAtMostSevenADatagram) {
+    struct Case {
+        std::vector<int> chunks;
+        std::vector<size_t> datagrams;  // sizes in the order sent
+        size_t pending;                 // bytes of a cut packet left for the next chunk
+    };
+    const Case cases[] = {
+        {{1316}, {1316}, 0},
+        {{188 * 10}, {1316, 564}, 0},
+        {{188 * 14}, {1316, 1316}, 0},
+        {{1000, 316}, {940, 376}, 0},
+        {{187, 1, 188}, {188, 188}, 0},
+        {{100}, {}, 100},
+        {{5000, 3}, {1316, 1316, 1316, 940}, 115},
+        {{0, 188}, {188}, 0},
+        {{20000}, {1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 1316, 188}, 72},
+    };
+    for (const Case& c : cases) {
+        const int total = std::accumulate(c.chunks.begin(), c.chunks.end(), 0);
+        const std::vector<uint8_t> data = numberedPackets(total / kTsPacketBytes + 1);
+        DatagramSplitter splitter;
+        std::vector<size_t> sizes;
+        std::vector<uint8_t> sent;
+        size_t offset = 0;
+        for (int n : c.chunks) {
+            splitter.feed(data.data() + offset, size_t(n), [&](const uint8_t* d, size_t len) {
+                sizes.push_back(len);
+                sent.insert(sent.end(), d, d + len);
+            });
+            offset += size_t(n);
+        }
+        EXPECT_EQ(sizes, c.datagrams) << "chunks " << c.chunks.size() << " first " << c.chunks[0];
+        EXPECT_EQ(splitter.pendingBytes(), c.pending);
+        ASSERT_LE(sent.size(), data.size());
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), data.begin())) << "bytes out of order";
+    }
+}
+
+TEST(StreamRelay, RelaysEveryChunkAsDatagramsAndRecordsTheFile) {
+    QTemporaryDir dir;
+    Receiver rx;
+    StreamRelay relay;
+    ASSERT_TRUE(relay.openSocket(rx.port));
+    const QString path = dir.filePath("TS.ts");
+    ASSERT_TRUE(relay.startRecording(path));
+    const std::vector<uint8_t> data = numberedPackets(70);
+    // The library's chunks need not be datagram sized: 10 packets, then 3, then the rest.
+    relay.deliver(data.data(), 1880);
+    relay.deliver(data.data() + 1880, 564);
+    relay.deliver(data.data() + 2444, int32_t(data.size() - 2444));
+    relay.stopRecording();
+    EXPECT_FALSE(relay.recording());
+    EXPECT_EQ(relay.byteTotal(), data.size());
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray recorded = f.readAll();
+    EXPECT_EQ(size_t(recorded.size()), data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(recorded.constData())));
+
+    const auto datagrams = rx.drain();
+    std::vector<uint8_t> joined;
+    for (const auto& d : datagrams) {
+        EXPECT_EQ(d.size() % kTsPacketBytes, 0u);
+        EXPECT_LE(d.size(), size_t(kRelayDatagramBytes));
+        joined.insert(joined.end(), d.begin(), d.end());
+    }
+    EXPECT_EQ(joined, data);
+    EXPECT_EQ(relay.datagramsSent(), datagrams.size());
+    EXPECT_EQ(relay.sendErrors(), 0u);
+}
+
+TEST(StreamRelay, TheFileStopsGrowingAtItsLimitWhileTheRelayGoesOn) {
+    QTemporaryDir dir;
+    Receiver rx;
+    StreamRelay relay;
+    ASSERT_TRUE(relay.openSocket(rx.port));
+    const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
+    ASSERT_TRUE(relay.startRecording(dir.filePath("TS.ts"), 3 * chunk.size() + 1));
+    for (int i = 0; i < 10; ++i) relay.deliver(chunk.data(), int32_t(chunk.size()));
+    EXPECT_EQ(relay.recordedBytes(), 4 * chunk.size());  // whole chunks until the limit is passed
+    EXPECT_EQ(relay.byteTotal(), 10 * chunk.size());
+    EXPECT_EQ(rx.drain().size(), 10u);
+    relay.stopRecording();
+    EXPECT_EQ(QFile(dir.filePath("TS.ts")).size(), qint64(4 * chunk.size()));
+}
+
+TEST(StreamRelay, FileThatCannotBeCreatedLeavesTheRelayRunning) {
+    Receiver rx;
+    StreamRelay relay;
+    ASSERT_TRUE(relay.openSocket(rx.port));
+    EXPECT_FALSE(relay.startRecording("/nonexistent-folder/TS.ts"));
+    EXPECT_FALSE(relay.errorText().isEmpty());
+    EXPECT_FALSE(relay.recording());
+    const std::vector<uint8_t> data = numberedPackets(7);
+    relay.deliver(data.data(), int32_t(data.size()));
+    EXPECT_EQ(relay.byteTotal(), data.size());
+    EXPECT_EQ(rx.drain().size(), 1u);
+}
+
+// Stop while recording: the stream thread keeps delivering while the user-interface thread closes
+// the file and later the socket. The file then holds exactly the chunks written before the stop,
+// whole, and the byte total goes on counting.
+TEST(StreamRelay, StopWhileTheStreamThreadDeliversKeepsWholeChunks) {
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        Receiver rx;
+        StreamRelay relay;
+        ASSERT_TRUE(relay.openSocket(rx.port));
+        ASSERT_TRUE(relay.startRecording(dir.filePath("TS.ts")));
+        StreamRelay::setActive(&relay);
+        const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
+        std::atomic<bool> run{true};
+        std::atomic<uint64_t> delivered{0};
+        std::thread stream([&] {
+            while (run.load()) {
+                StreamRelay::streamCallback(chunk.data(), int32_t(chunk.size()));
+                delivered.fetch_add(chunk.size());
+            }
+        });
+        while (relay.byteTotal() < 50 * chunk.size()) std::this_thread::yield();
+        relay.stopRecording();
+        const uint64_t recorded = relay.recordedBytes();
+        const uint64_t totalAtStop = relay.byteTotal();
+        while (relay.byteTotal() < totalAtStop + 20 * chunk.size()) std::this_thread::yield();
+        relay.closeSocket();
+        while (relay.byteTotal() < totalAtStop + 40 * chunk.size()) std::this_thread::yield();
+        StreamRelay::setActive(nullptr);
+        const uint64_t totalAfter = relay.byteTotal();
+        run = false;
+        stream.join();
+        // No delivery reaches the relay once it is no longer active.
+        EXPECT_EQ(relay.byteTotal(), totalAfter);
+
+        QFile f(dir.filePath("TS.ts"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(uint64_t(f.size()), recorded);
+        EXPECT_EQ(recorded % chunk.size(), 0u);
+        EXPECT_GE(recorded, 50 * chunk.size());
+        EXPECT_GT(totalAfter, recorded);
+        EXPECT_EQ(relay.writeErrors(), 0u);
+    }
+}

@@ -1,0 +1,87 @@
+// VLC for real on an X11 display (Xvfb with openbox, started by CTest through xvfb-run): "Start  VLC"
+// finds the player's window on the relay, the relay's supervision titles it, "Stop Stream" ends it.
+#include <gtest/gtest.h>
+
+#include "QStringPrint.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/Program.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Processes.h"
+#include "platform/WindowSteering.h"
+#include "stream/PlayerLaunch.h"
+
+TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_TRUE(WindowSteering::instance().available());
+    QProcess windowManager;
+    windowManager.start("openbox", {});
+    ASSERT_TRUE(windowManager.waitForStarted());
+
+    QTemporaryDir dir;
+    const QString oldCwd = QDir::currentPath();
+    for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions", "tsreport"})
+        QFile::link(QString(SKALVION_PROGRAM_DIR) + "/" + name, dir.path() + "/" + name);
+    QDir::setCurrent(dir.path());
+    VirtualClock clock;
+    ScriptedDialogs dialogs;
+    setAppClock(&clock);
+    setAppDialogs(&dialogs);
+    {
+        Program program(dir.path(), dir.path() + "/Skalvion_2", true);
+        program.start();
+        for (int i = 0; i < 100 && program.form1.Timer4->isActive(); ++i) QTest::qWait(20);
+        TForm1& f = program.form1;
+        f.ComboBox9->setCurrentIndex(3);
+        f.Edit24->setText("10971000");
+        f.ComboBox8->setCurrentIndex(0);
+        f.Button62->click();
+        f.Edit23->setText("10971000");
+        f.ComboBox1->setCurrentIndex(0);
+        f.Button55->click();
+        ASSERT_TRUE(f.Relay.socketOpen());
+        ASSERT_TRUE(f.Button41->isVisibleTo(&f));
+
+        // While "Start  VLC" waits for a stop: look at the player, then press "Stop Stream".
+        int64_t vlcPid = 0;
+        QString title;
+        QElapsedTimer running;
+        running.start();
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, &f, [&] {
+            if (f.PlayerWindow && f.PlayerPid) {
+                vlcPid = f.PlayerPid;
+                title = WindowSteering::instance().title(f.PlayerWindow);
+            }
+            if ((title.endsWith("   from  Skalvion") && running.elapsed() > 3000) || running.elapsed() > 60000) {
+                watcher.stop();
+                f.Button12->click();
+            }
+        });
+        watcher.start(100);
+        f.Button41->click();
+
+        EXPECT_GT(vlcPid, 0) << f.Edit17->text().toStdString();
+        EXPECT_TRUE(title.endsWith("   from  Skalvion")) << title.toStdString();
+        EXPECT_EQ(f.PlayerWindow, 0u);
+        for (int i = 0; i < 100 && processRunning(vlcPid); ++i) QTest::qWait(50);
+        EXPECT_FALSE(processRunning(vlcPid));
+        EXPECT_EQ(WindowSteering::instance().findWindow(kVlcRelayTitle), 0u);
+        f.Timer5Timer();
+        f.close();
+    }
+    setAppClock(nullptr);
+    setAppDialogs(nullptr);
+    QDir::setCurrent(oldCwd);
+    windowManager.terminate();
+    windowManager.waitForFinished(3000);
+}
