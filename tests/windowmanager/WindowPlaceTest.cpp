@@ -104,7 +104,9 @@ TEST(WindowPlaceUnderAWindowManager, EveryTitleBarStaysOnTheScreenWhateverTheSet
         EXPECT_TRUE(area.contains(titleBar.topLeft())) << where;
         // The whole bar where the window fits the screen (the main window has a fixed size of 1420
         // pixels and is wider than a 1366-pixel screen).
-        if (frame.width() <= area.width()) EXPECT_TRUE(area.contains(titleBar.topRight())) << where;
+        if (frame.width() <= area.width()) {
+            EXPECT_TRUE(area.contains(titleBar.topRight())) << where;
+        }
     }
 }
 
