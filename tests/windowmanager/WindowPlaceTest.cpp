@@ -26,7 +26,7 @@ void settle() { QTest::qWait(300); }
 // On a loaded machine the window manager may still be framing or moving a window after settle():
 // waits up to 5 s for the frame's top left to become `want` (the caller's check then reports what it is).
 void waitForFrameAt(QWidget& w, const QPoint& want) {
-    QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == want; }, 5000);
+    (void)QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == want; }, 5000);
 }
 
 QString place(const QRect& r) {
@@ -65,7 +65,7 @@ TEST(WindowPlaceUnderAWindowManager, FramesGoWhereStoredAndStayOverCloseAndReope
             firstSpectrum = spectrum.geometry();
             firstMain = program.f().geometry();
         } else {
-            QTest::qWaitFor([&] { return spectrum.geometry() == firstSpectrum && program.f().geometry() == firstMain; }, 5000);
+            (void)QTest::qWaitFor([&] { return spectrum.geometry() == firstSpectrum && program.f().geometry() == firstMain; }, 5000);
             EXPECT_EQ(spectrum.geometry(), firstSpectrum) << place(spectrum.geometry()).toStdString();
             EXPECT_EQ(program.f().geometry(), firstMain) << place(program.f().geometry()).toStdString();
         }
