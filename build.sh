@@ -12,5 +12,7 @@ if command -v ccache >/dev/null; then
 fi
 # EXTRA_CMAKE_ARGS: further configuration (sanitize.sh builds the sanitizer variant through it).
 read -r -a EXTRA <<< "${EXTRA_CMAKE_ARGS:-}"
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
+# Warnings are errors in every build (SKALVION_WERROR=OFF ./build.sh to look past one while working),
+# so a warning never reaches main to fail CI.
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DSKALVION_WERROR="${SKALVION_WERROR:-ON}" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         Program program(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(), fast,
                         nullptr, tunerName);
         program.start();
-        closeOnTerminationSignals([&program] { program.form1.close(); });
+        closeOnTerminationSignals(&program.form1, [&program] { program.form1.close(); });
 
         if (!scriptPath.isEmpty()) {
             // The script runs once the deferred start-up is over, inside the event loop.

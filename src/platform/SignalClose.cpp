@@ -15,9 +15,9 @@ void onTerminationSignal(int signalNumber) {
 }
 }  // namespace
 
-void closeOnTerminationSignals(std::function<void()> onSignal) {
+void closeOnTerminationSignals(QObject* owner, std::function<void()> onSignal) {
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read);
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, [onSignal = std::move(onSignal)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);

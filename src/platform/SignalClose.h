@@ -3,5 +3,8 @@
 
 #include <functional>
 
-// Installs the handlers; `onSignal` then runs on the GUI thread from the event loop.
-void closeOnTerminationSignals(std::function<void()> onSignal);
+class QObject;
+
+// Installs the handlers; `onSignal` then runs on the GUI thread from the event loop while `owner`
+// lives (the watch on the signals belongs to it and ends with it).
+void closeOnTerminationSignals(QObject* owner, std::function<void()> onSignal);
