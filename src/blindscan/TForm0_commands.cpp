@@ -5,9 +5,11 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
+#include <memory>
 
 #include "app/SharedState.h"
 #include "feedreport/FeedReportData.h"
+#include "blindscan/CandidateScan.h"
 #include "blindscan/SpectrumCommands.h"
 #include "config/NumberText.h"
 #include "feedreport/FeedPainter.h"
@@ -15,11 +17,15 @@
 #include "platform/Dialogs.h"
 #include "spectrum/SpectrumArrays.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumPainter.h"
 #include "spectrum/TextDrawing.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 namespace {
+
+// A level far below any plot: columns outside the spectrum arrays draw nothing.
+constexpr float s_noLevel = -1.0e6f;
 
 void announce(TForm1& f1, const QString& text, bool wait) {
     f1.setStatus(text);
@@ -126,19 +132,43 @@ void TForm0::Image1DblClick() {
         c.snr = rec.Snr;
         c.required = s.RequiredEsNo;
         c.margin = s.Found.FoundMargin[size_t(row)];
-        c.rollOff = 0.35;
+        c.rollOff = rollOffFactor(rec.RollOff);
         c.symbolRateSps = rec.SymbolRate;
         c.carrierWidthKhz = rec.CarrierWidthKhz;
         c.topLevelDbm = sp.HrPresent != 0 ? rec.Snr + s.NoiseLevelDbm : double(sp.MouseLevelDbm);
-        c.label = text;
+        // The symbol rate as measured (not rounded to the scan's steps), no blank after a non-CCM mode.
+        c.label = carrierLabel(rec.FreqKhz, paintPol, rec.SymbolRate / 1000, rec.Fec, rec.Modulation,
+                               s.Found.FoundMode[size_t(row)], false);
         MarkColors colors;
         colors.rf = (paintPol == 1 ? f1->Shape1 : f1->Shape2)->brushColor();
         colors.snr = (paintPol == 1 ? f1->Shape6 : f1->Shape7)->brushColor();
         colors.ellipse = colors.snr;
+        colors.sidebarPenWidth = (paintPol == 1 ? f1->SpinEdit6 : f1->SpinEdit7)->value();
+        colors.ellipsePenWidth = f1->SpinEdit7->value();
         colors.potting = f1->CheckBox6->isChecked();
         colors.sidebar = f1->CheckBox8->isChecked();
-        paintCarrierMark(Image1->canvas(), plot, c, colors);
-        s.Found.FoundLabel[size_t(row)] = text;
+        FeedMarkStyle style;
+        style.locked = rec.Locked != 0;
+        style.text = QColor::fromRgb(sp.plot.ColorText);
+        const QRgb lineColor = paintPol == 1 ? sp.plot.ColorRfV : sp.plot.ColorRfH;
+        const int lineWidth = paintPol == 1 ? sp.plot.WidthRfV : sp.plot.WidthRfH;
+        const int32_t topDbm = plot.moveMaximum;
+        style.redrawSpectrumLine = [&sp, lineColor, lineWidth, topDbm](QImage& image, int xo, int xe) {
+            // The painted curve of the columns xo .. xe (SpecLast holds one level per plot column).
+            PlotState window = sp.plot;
+            window.TopLevelDbm = -float(topDbm);
+            window.PlotLeft = xo - 1;
+            window.PlotRight = xe + 1;
+            auto line = std::make_unique<SpecArray>();
+            line->fill(s_noLevel);
+            for (int i = 0; i <= window.plotWidth() && i < kSpecSize; ++i) {
+                const int k = window.PlotLeft + i - sp.plot.PlotLeft;
+                if (k >= 0 && k < kSpecSize) (*line)[size_t(i)] = sp.arrays.SpecLast[size_t(k)];
+            }
+            LinFromTo2(image, window, *line, lineColor, lineWidth);
+        };
+        paintFeedCarrierMark(Image1->canvas(), plot, c, colors, style);
+        if (c.snr > -3) s.Found.FoundLabel[size_t(row)] = c.label;
     }
     Image1->update();
     s.FeedFromSpectrum = 0;
