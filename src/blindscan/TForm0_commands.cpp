@@ -3,6 +3,7 @@
 // result on the spectrum; "Dynamic Spectrum", "Tune to Frequency", "Set Options" and "Go to Finish".
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <memory>
@@ -191,22 +192,30 @@ void TForm0::TunetoFrequency1Click() {
     const QString khz = QString::number(s.TransponderFreqKhz);
     f1->Edit23->setText(khz);
     f1->Edit24->setText(khz);
+    // Whatever was streamed stops before the tuner moves.
     f1->Panel2->hide();
-    announce(*f1, " Broadcast  was  stoped  ", false);
-    f1->Shape10->hide();
-    f1->Timer5->stop();
-    for (ui::Label* l : {f1->Label36, f1->Label38, f1->Label39}) l->setText(" ");
+    f1->stopBroadcast();
     f1->Button12Click();
     f1->Button63Click();
     announce(*f1, " Trying to tune to the frequency  " + khz + " kHz     Please wait ", true);
     f1->Button62Click();
     appClock().sleepWithMessages(500);
     if (f1->Shape16->brushColor() == QColor(0, 255, 0)) {
-        // Filtering and the PSI/SI tables come with the transport-stream commands.
-        announce(*f1, " Locked at " + khz + " kHz: Set Filters, Get  PSI, Get  SID and View Content are not built yet ",
-                 false);
+        // Locked: record the stream, read its tables and offer its programmes.
+        announce(*f1, " Trying to set filter.    Please wait  ", true);
+        f1->Button55Click();
+        appClock().sleepWithMessages(500);
+        if (!f1->Relay.recording() && QFile::exists(s.TsFileName)) {
+            announce(*f1, " Trying to get PSI Table.    Please wait  ", true);
+            f1->Button56Click();
+            announce(*f1, " Trying to get SID Table.    Please wait  ", true);
+            f1->Button59Click();
+            appClock().sleepWithMessages(500);
+            f1->Button53Click();
+            f1->setStatus(" Select a program from the list to view  ");
+        }
     } else {
-        announce(*f1, " Set Options for tuning to the frequency  " + khz + " kHz ", false);
+        f1->setStatus(" Set Options for tuning to the frequency  " + khz + " kHz ");
     }
     f1->repaint();
 }
