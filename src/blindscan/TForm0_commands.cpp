@@ -89,6 +89,7 @@ void TForm0::Image1DblClick() {
     if (!f1) return;
     SpectrumContext& sp = *f1->Spectrum;
     s.FeedFromSpectrum = 1;
+    sp.HrWalk.LastFoundKhz = 0;
     s.ScanJumpKhz = 0;
     s.TransponderFreqKhz = roundHalfEven(double(sp.MouseFreqMhz) * 1000.0);
     f1->Edit23->setText(QString::number(s.TransponderFreqKhz));
@@ -246,5 +247,6 @@ void TForm0::StopProces1Click() {
     SharedState& s = state();
     s.TransponderFreqKhz = *mhz * 1000;
     s.ScanJumpKhz = *mhz * 1000;
+    if (f1->Spectrum) f1->Spectrum->HrWalk.CurrentKhz = int64_t(*mhz) * 1000;
     announce(*f1, " Go to Frequency " + f1->Edit14->text() + " MHz ", false);
 }

@@ -119,9 +119,19 @@ struct HrWalkParams {
     int32_t MaxRepeats = 250;           // the walk ends when one carrier is met again more often
 };
 
+// Where the walk stands, kept where the spectrum window's commands reach it: "Go to Finish" moves
+// the current frequency to the stop frequency (the walk ends there); a feed report started from the
+// spectrum clears the frequency of the carrier found last (0), so that the walk's next lock is not
+// taken for that carrier again. kHz.
+struct HrWalkPosition {
+    int64_t CurrentKhz = 0;
+    int64_t LastFoundKhz = 0;
+};
+
 class HrWalkHost {
 public:
     virtual ~HrWalkHost() = default;
+    virtual HrWalkPosition& position() { return position_; }
     virtual void pumpMessages() = 0;
     virtual bool stopRequested() = 0;                  // StopFlag
     virtual double thresholdDbm() = 0;                 // Edit20, read at every column
@@ -134,6 +144,9 @@ public:
     virtual void traceChanged(int32_t fromColumn, int32_t toColumn) = 0;  // image columns to redraw
     // A new carrier is in the table: its analysis, label and count.
     virtual void newCarrier(const NewCarrier& carrier, const HrCarrierShape& shape) = 0;
+
+private:
+    HrWalkPosition position_;
 };
 
 enum class HrWalkEnd { Finished, Stopped, Repeats, TableFull };

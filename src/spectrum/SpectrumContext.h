@@ -27,6 +27,7 @@ struct SpectrumContext {
     int32_t HrPolarization = 0;
     HrGeometry HrPlot;
     HrWalkResult HrLast;
+    HrWalkPosition HrWalk;                 // the running walk's frequency, for the spectrum's commands
     std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk
     int64_t HrElapsedMs = 0;
     // Dynamic spectrum of the transponders window.
