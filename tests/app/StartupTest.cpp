@@ -337,7 +337,9 @@ TEST(StartupBadInput, WindowPlacesOutsideAnyScreenAreFittedToIt) {
                                   std::to_string(frame.y()) + " " + std::to_string(frame.width()) + "x" +
                                   std::to_string(frame.height());
         EXPECT_TRUE(area.contains(frame.topLeft())) << where;
-        if (w->minimumWidth() != w->maximumWidth()) EXPECT_LE(frame.width(), area.width()) << where;
+        if (w->minimumWidth() != w->maximumWidth()) {
+            EXPECT_LE(frame.width(), area.width()) << where;
+        }
     }
 }
 

@@ -54,9 +54,12 @@ TEST(MerAccuracy, MerrFollowsTheCarrierEsNoWithinOneDecibelOverTheWedgesRange) {
         std::printf("[ bias     ] %s Es/N0 %5.1f dB  MERr %6.2f dB  bias %+5.2f dB  N %llu\n", c.modulation, c.esNoDb,
                     m.figures.MERr, m.figures.MERr - c.esNoDb, static_cast<unsigned long long>(m.figures.N));
         const bool inRange = family == "QPSK" ? c.esNoDb >= 9 : c.esNoDb >= 11;
-        if (inRange) EXPECT_NEAR(m.figures.MERr, c.esNoDb, 1.0) << c.modulation << " " << c.esNoDb;
-        // Below the range the fold only reads high, never low.
-        if (!inRange) EXPECT_GT(m.figures.MERr, c.esNoDb - 1.0) << c.modulation << " " << c.esNoDb;
+        if (inRange) {
+            EXPECT_NEAR(m.figures.MERr, c.esNoDb, 1.0) << c.modulation << " " << c.esNoDb;
+        } else {
+            // Below the range the fold only reads high, never low.
+            EXPECT_GT(m.figures.MERr, c.esNoDb - 1.0) << c.modulation << " " << c.esNoDb;
+        }
     }
     for (const auto& [family, values] : merr) {
         double last = -100;

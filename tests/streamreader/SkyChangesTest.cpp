@@ -138,8 +138,11 @@ TEST(SkyEvents, LevelsChangeAtTheEventTimes) {
         const double t1 =
             10 * std::log10(std::max(carrierOverNoise(rfLevel(low(11300000), 0), floorAt(11300000)), 1e-9));
         const double t2 = 10 * std::log10(carrierOverNoise(rfLevel(low(11500000), 0), floorAt(11500000)));
-        if (row.t1Db < -90) EXPECT_LT(t1, -20.0);
-        else EXPECT_NEAR(t1, row.t1Db, 0.05);
+        if (row.t1Db < -90) {
+            EXPECT_LT(t1, -20.0);
+        } else {
+            EXPECT_NEAR(t1, row.t1Db, 0.05);
+        }
         EXPECT_NEAR(t2, row.t2Db, 0.05);
     }
 }
