@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 
+#include "FastProgram.h"
 #include "StreamProgram.h"
 #include "stream/ProgrammeList.h"
 
