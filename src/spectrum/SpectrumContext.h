@@ -29,6 +29,11 @@ struct SpectrumContext {
     HrWalkResult HrLast;
     HrWalkPosition HrWalk;                 // the running walk's frequency, for the spectrum's commands
     std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk
+    struct HrCarrierRow {
+        int32_t Row = 0;                   // row of the found-carrier table
+        HrCarrierAnalysis Analysis;        // its IQ capture, modulation estimate and signal figures
+    };
+    std::vector<HrCarrierRow> HrCarriers;  // one per entry of HrShapes
     int64_t HrElapsedMs = 0;
     // Dynamic spectrum of the transponders window.
     DynamicSpectrum Dyn;
