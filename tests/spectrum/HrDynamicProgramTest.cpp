@@ -63,6 +63,11 @@ struct SmallSkyProgram : FastProgram {
         f1.ComboBox1->setCurrentIndex(0);
         f1.ComboBox1Change();
     }
+    // The range above with the current transponder at `khz`, where "Dynamical" centres its window.
+    void atTransponder(int32_t khz) {
+        chooseRange();
+        program->state.TransponderFreqKhz = khz;
+    }
     double averagedReading(int32_t freqKhz, int pol) {
         double sum = 0;
         for (int i = 0; i < 16; ++i) {
@@ -166,10 +171,9 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
 
 TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReference) {
     SmallSkyProgram p;
-    p.chooseRange();
+    p.atTransponder(10757000);
     TForm1& f1 = p.program->form1;
     TForm4& f4 = p.program->form4;
-    p.program->state.TransponderFreqKhz = 10757000;
     f1.Button34Click();
     ASSERT_FALSE(f4.CheckBox1->isChecked());
     // "H+v" ticked now, then "Start 100": the V levels are read before the loop divides by them.
@@ -188,10 +192,9 @@ TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReferen
 
 TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
     SmallSkyProgram p;
-    p.chooseRange();
+    p.atTransponder(10757000);
     TForm1& f1 = p.program->form1;
     TForm4& f4 = p.program->form4;
-    p.program->state.TransponderFreqKhz = 10757000;
     QTimer::singleShot(0, &f4, [&f4] { f4.close(); });
     f1.Button34Click();
     EXPECT_LT(f1.Spectrum->Dyn.cycles, 330);
