@@ -190,6 +190,30 @@ TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReferen
     for (float v : dyn.other.Shown) ASSERT_TRUE(std::isfinite(v));
 }
 
+TEST(HrDynamicProgram, ScaleChangeRedrawsTheLastTraceAndAnIdleStopSaysSo) {
+    SmallSkyProgram p;
+    p.atTransponder(10757000);
+    TForm1& f1 = p.program->form1;
+    TForm4& f4 = p.program->form4;
+    f1.Button34Click();
+    const QRgb traceColor = f1.Spectrum->plot.ColorRfH & 0xFFFFFF;  // H is the main polarization
+    auto tracePixels = [&] {
+        const QImage& image = f4.Image1->canvas();
+        int n = 0;
+        for (int y = f4.dynPlot.Top; y <= f4.dynPlot.Bottom; ++y)
+            for (int x = f4.dynPlot.Left + 1; x < f4.dynPlot.Right; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == traceColor;
+        return n;
+    };
+    ASSERT_GT(tracePixels(), 400);
+    const float meanBefore = f1.Spectrum->Dyn.cnMean();
+    // 10 dB more range below: the same trace, flatter, at once; the C/N history is not a cycle longer.
+    f4.SpinEdit3->setValue(f4.SpinEdit3->value() + 10);
+    EXPECT_GT(tracePixels(), 400);
+    EXPECT_FLOAT_EQ(f1.Spectrum->Dyn.cnMean(), meanBefore);
+    f4.Button6Click();
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" The dynamic spectrum is not running"));
+}
+
 TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
     SmallSkyProgram p;
     p.atTransponder(10757000);
