@@ -68,6 +68,12 @@ struct SmallSkyProgram : FastProgram {
         chooseRange();
         program->state.TransponderFreqKhz = khz;
     }
+    // "Dynamical" at `khz`: the reference and the first "Start" loop; the transponders window.
+    TForm4& dynamicAt(int32_t khz) {
+        atTransponder(khz);
+        program->form1.Button34Click();
+        return program->form4;
+    }
     double averagedReading(int32_t freqKhz, int pol) {
         double sum = 0;
         for (int i = 0; i < 16; ++i) {
@@ -171,10 +177,8 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
 
 TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReference) {
     SmallSkyProgram p;
-    p.atTransponder(10757000);
+    TForm4& f4 = p.dynamicAt(10757000);
     TForm1& f1 = p.program->form1;
-    TForm4& f4 = p.program->form4;
-    f1.Button34Click();
     ASSERT_FALSE(f4.CheckBox1->isChecked());
     // "H+v" ticked now, then "Start 100": the V levels are read before the loop divides by them.
     f4.CheckBox1->setChecked(true);
@@ -192,10 +196,8 @@ TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReferen
 
 TEST(HrDynamicProgram, ScaleChangeRedrawsTheLastTraceAndAnIdleStopSaysSo) {
     SmallSkyProgram p;
-    p.atTransponder(10757000);
+    TForm4& f4 = p.dynamicAt(10757000);
     TForm1& f1 = p.program->form1;
-    TForm4& f4 = p.program->form4;
-    f1.Button34Click();
     const QRgb traceColor = f1.Spectrum->plot.ColorRfH & 0xFFFFFF;  // H is the main polarization
     auto tracePixels = [&] {
         const QImage& image = f4.Image1->canvas();
