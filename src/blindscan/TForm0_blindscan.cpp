@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
+#include "platform/JpegFile.h"
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumPainter.h"
 #include "tables/ListPicture.h"
