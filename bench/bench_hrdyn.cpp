@@ -122,23 +122,27 @@ void BM_DynamicCycleWork(benchmark::State& state) {
     const DynPlot plot = dynamicPlot(666, 35, 55);
     QImage axes(480, 700, QImage::Format_RGB32);
     drawDynamicAxes(axes, plot, DynAxesInput{});
+    // The window's frames: the axes under what the last frame drew, then the traces and figures.
+    DynFramePainter frames;
+    frames.setAxes(axes);
     QImage image = axes;
     int64_t cycles = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         dyn.refreshPolarization(dyn.main, false, read, opts, [&] {
-            image = axes;
-            drawDynamicTrace(image, plot, DynamicSpectrum::intermediateTrace(dyn.main), qRgb(0, 0, 255), 3);
+            frames.beginFrame(image);
+            frames.trace(image, plot, DynamicSpectrum::intermediateTrace(dyn.main), qRgb(0, 0, 255), 3);
         });
         dyn.shift();
-        image = axes;
-        drawDynamicTrace(image, plot, dyn.main.Shown, qRgb(0, 0, 255), 3);
+        frames.beginFrame(image);
+        frames.trace(image, plot, dyn.main.Shown, qRgb(0, 0, 255), 3);
         DynFigures f;
         f.Cn = dyn.DynCn;
         f.CnMean = dyn.pushCn();
         f.MaxDbm = dyn.main.MaxDbm;
         f.MinDbm = dyn.main.MinDbm;
-        drawDynamicFigures(image, plot, f);
+        frames.figures(image, plot, f);
+        benchmark::DoNotOptimize(image.constBits());
         ++cycles;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

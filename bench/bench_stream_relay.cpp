@@ -15,59 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackReceiver.h"
 #include "stream/StreamRelay.h"
 
 namespace {
 
 constexpr int kChunks = 2000;  // chunks of 7 packets per iteration: 2.6 MB
 
-struct LoopbackReceiver {
-    int fd = -1;
-    uint16_t port = 0;
-    std::atomic<uint64_t> received{0};
-    std::atomic<bool> run{true};
-    std::thread thread;
-    LoopbackReceiver() {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const int big = 64 << 20;
-        // As root the buffer may exceed rmem_max; otherwise the plain request is capped by it.
-        if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big) != 0)
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        timeval tv{0, 20000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        thread = std::thread([this] {
-            uint8_t buf[2048];
-            while (run.load(std::memory_order_relaxed))
-                if (::recv(fd, buf, sizeof buf, 0) > 0) received.fetch_add(1, std::memory_order_relaxed);
-        });
-    }
-    ~LoopbackReceiver() {
-        run = false;
-        thread.join();
-        ::close(fd);
-    }
-    // Waits until `count` datagrams have arrived or nothing more comes for 200 ms.
-    void waitFor(uint64_t count) {
-        uint64_t last = received.load();
-        auto since = std::chrono::steady_clock::now();
-        while (received.load() < count) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-            const uint64_t now = received.load();
-            if (now != last) {
-                last = now;
-                since = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(200)) {
-                break;
-            }
-        }
-    }
+// The receiver reads on a thread of its own with a deep buffer, so that a lost datagram is the
+// sender's and not the reader's.
+struct CountingReceiver : LoopbackReceiver {
+    CountingReceiver() : LoopbackReceiver(64 << 20, 20000) { startCounting(); }
 };
 
 std::vector<uint8_t> streamChunk() {
@@ -79,7 +37,7 @@ std::vector<uint8_t> streamChunk() {
 double bareRateMbit = 0;
 
 void BM_BareSendLoop(benchmark::State& state) {
-    LoopbackReceiver rx;
+    CountingReceiver rx;
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -99,12 +57,12 @@ void BM_BareSendLoop(benchmark::State& state) {
     const double bits = double(state.iterations()) * kChunks * kRelayDatagramBytes * 8;
     bareRateMbit = bits / seconds / 1e6;
     state.counters["Mbit"] = benchmark::Counter(bits / 1e6, benchmark::Counter::kIsRate);
-    state.counters["lost"] = double(sent - rx.received.load());
+    state.counters["lost"] = double(sent - rx.received());
 }
 BENCHMARK(BM_BareSendLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RelayCallbackPath(benchmark::State& state) {
-    LoopbackReceiver rx;
+    CountingReceiver rx;
     QTemporaryDir dir;
     StreamRelay relay;
     relay.openSocket(rx.port);
@@ -115,7 +73,7 @@ void BM_RelayCallbackPath(benchmark::State& state) {
         state.PauseTiming();
         relay.startRecording(dir.filePath("TS.ts"));  // anew: the file stays small
         const uint64_t before = relay.datagramsSent();
-        const uint64_t receivedBefore = rx.received.load();
+        const uint64_t receivedBefore = rx.received();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kChunks; ++i) StreamRelay::streamCallback(chunk.data(), int32_t(chunk.size()));
@@ -127,7 +85,7 @@ void BM_RelayCallbackPath(benchmark::State& state) {
     const double bits = double(state.iterations()) * kChunks * kRelayDatagramBytes * 8;
     const double rate = bits / seconds / 1e6;
     state.counters["Mbit"] = benchmark::Counter(bits / 1e6, benchmark::Counter::kIsRate);
-    state.counters["lost"] = double(relay.datagramsSent() + relay.sendErrors() - rx.received.load());
+    state.counters["lost"] = double(relay.datagramsSent() + relay.sendErrors() - rx.received());
     state.counters["ratio"] = bareRateMbit > 0 ? rate / bareRateMbit : 0;
 }
 BENCHMARK(BM_RelayCallbackPath)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -48,7 +48,7 @@ Simulator& Simulator::instance() {
     return simulator;
 }
 
-Simulator::Simulator() = default;
+Simulator::Simulator() : testCards_(libraryFolder() + "TestCard/") {}
 
 Simulator::~Simulator() {
     // Filters first: their threads call back into the receiver.

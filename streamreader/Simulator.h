@@ -17,6 +17,7 @@
 #include "Prng.h"
 #include "SkyModel.h"
 #include "StreamReaderApi.h"
+#include "TestCard.h"
 
 class TsFilter;
 struct TsCarrierInfo;
@@ -161,4 +162,6 @@ private:
 
     std::map<int32_t, std::unique_ptr<TsFilter>> filters_;
     int32_t nextFilterHandle_ = 1;
+    // The services' test card clips, TestCard/ beside the library (made at build time).
+    mutable TestCardLibrary testCards_;
 };

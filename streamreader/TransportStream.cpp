@@ -79,6 +79,7 @@ TsCarrierInfo Simulator::carrierInfo(const CarrierView& c, uint8_t streamId) con
     for (size_t k = 0; k < names.size(); ++k) {
         TsService s;
         s.name = names[k];
+        s.card = testCards_.find(s.name);
         if (!t.inputStreams.empty() && !grouped) s.name += " (" + std::to_string(streamId) + ")";
         s.serviceId = uint16_t(info.tsid % 600 * 100 + k + 1);
         s.pmtPid = uint16_t(0x100 + 0x10 * k);

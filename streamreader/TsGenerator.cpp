@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Crc32.h"
+#include "TestCard.h"
 
 namespace {
 
@@ -340,9 +341,23 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
     for (int i = 0; i < n; ++i) {
         const TsService& s = info_.services[i];
         Es video;
-        video.body = slices;
-        video.width = width;
-        video.height = height;
+        // A clip plays where its pictures fit the share on average and its largest picture
+        // enters the multiplex well within the decoder delay.
+        const TestCard* card = s.card.get();
+        const bool cardFits = card && room && !card->units.empty() && videoFrameBytes >= card->averageBytes() &&
+                              std::all_of(card->units.begin(), card->units.end(), [&](const TestCard::Unit& u) {
+                                  return u.size <= videoFrameBytes * kPtsDelayMs / (2 * 1000 / kVideoFps);
+                              });
+        if (cardFits) {
+            video.card = s.card;
+            video.cardPadding = int32_t(videoFrameBytes - card->averageBytes());
+            video.width = card->width;
+            video.height = card->height;
+        } else {
+            video.grey = slices;
+            video.width = width;
+            video.height = height;
+        }
         video.pid = s.videoPid & 0x1FFF;
         video.streamId = 0xE0;
         video.video = true;
@@ -361,6 +376,10 @@ TsGenerator::TsGenerator(TsCarrierInfo info, uint64_t seed)
         es_.push_back(audio);
         nextPcrTicks_.push_back(msToTicks(i));
     }
+}
+
+bool TsGenerator::playsCard(int service) const {
+    return service >= 0 && size_t(2 * service) < es_.size() && es_[size_t(2 * service)].card != nullptr;
 }
 
 uint64_t TsGenerator::nextRandom() {
@@ -414,12 +433,16 @@ void TsGenerator::queueFrames(Es& es, int64_t now) {
             f.enterTicks = es.nextFrameTicks;
             f.index = es.frameIndex;
             f.key = es.video && es.frameIndex % kGopLength == 0;
-            if (es.video) {
+            if (es.card) {
+                // The clip's own picture sizes, padded up to the share.
+                const TestCard::Unit& u = es.card->units[es.frameIndex % es.card->units.size()];
+                f.size = int32_t(u.size) + es.cardPadding;
+            } else if (es.video) {
                 // An I frame is three times the average; the others share the rest of the GOP.
                 const double gopShare = f.key ? 3.0 : (kGopLength - 3.0) / (kGopLength - 1);
                 const double jitter = 0.85 + 0.3 * double(nextRandom() >> 11) / double(1ull << 53);
                 // Never less than the coded picture: the rest is zero stuffing before the next start code.
-                f.size = std::max(int32_t(es.averageBytes * gopShare * jitter), int32_t(28 + es.body.size()));
+                f.size = std::max(int32_t(es.averageBytes * gopShare * jitter), int32_t(28 + es.grey.size()));
             } else {
                 f.size = es.averageBytes;
             }
@@ -452,7 +475,16 @@ void TsGenerator::startFrame(Es& es) {
                                              uint8_t((pts >> 14) | 1), uint8_t(pts >> 7), uint8_t((pts << 1) | 1)};
     std::memcpy(es.headers, header, sizeof header);
     es.headersLength = kPesHeaderBytes;
-    if (es.video) {
+    es.body = nullptr;
+    es.bodySize = 0;
+    if (es.card) {
+        // The clip's picture carries its own sequence, GOP and picture headers.
+        const TestCard::Unit& u = es.card->units[f.index % es.card->units.size()];
+        es.body = es.card->bytes.data() + u.offset;
+        es.bodySize = int(u.size);
+    } else if (es.video) {
+        es.body = es.grey.data();
+        es.bodySize = int(es.grey.size());
         es.headersLength += videoHeaders(es.headers + kPesHeaderBytes, scratch_, f.key, f.index, es.width, es.height, kGopLength,
                                       kVideoFps);
     } else {
@@ -505,7 +537,7 @@ void TsGenerator::writePesPacket(uint8_t* p, Es& es, bool withPcr, int64_t now) 
         offset -= size;
     };
     copy(es.headers, es.headersLength);
-    copy(es.body.data(), int(es.body.size()));
+    copy(es.body, es.bodySize);
     if (left > 0) std::memset(at, 0, size_t(left));
 
     es.sentOfHead += payload;

@@ -1,6 +1,7 @@
 // The live MPEG transport stream of a locked carrier: PSI/SI tables, PCR, PES on every service's
 // video and audio PIDs and null packets, packet by packet at the carrier's useful bit rate.
-// Video is MPEG-1 video of intra pictures of flat grey at 25 frames/s, audio MPEG-1 Layer II
+// Video is MPEG-1 video at 25 frames/s: a service's test card clip looped (when it has one that
+// fits its share of the carrier), else intra pictures of flat grey; audio MPEG-1 Layer II
 // silence at 48 kHz: decodable by any player, and padded with zero bytes up to the share of
 // the bit rate each stream gets.
 //
@@ -9,12 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct TestCard;
 
 struct TsService {
     std::string name;
     uint16_t serviceId = 0, pmtPid = 0, videoPid = 0, audioPid = 0;
+    // The clip looped as this service's video; null: flat grey pictures.
+    std::shared_ptr<const TestCard> card = nullptr;
 };
 
 struct TsCarrierInfo {
@@ -56,6 +62,10 @@ public:
 
     explicit TsGenerator(TsCarrierInfo info, uint64_t seed);
 
+    // Whether the service's video is its test card (false: flat grey, as when it has none or
+    // the clip needs more than the service's share of the carrier).
+    bool playsCard(int service) const;
+
     // Writes packetCount whole 188-byte packets to out.
     void generate(uint8_t* out, int packetCount, int64_t nowMs);
 
@@ -93,10 +103,15 @@ private:
         int head = 0, count = 0;
         int32_t sentOfHead = 0;  // bytes of the head frame's PES (header included) already sent
         // PES header and the frame's headers, built when the frame starts; then the coded body
-        // (video: the slices of a picture), then zero bytes up to the frame's size.
+        // (video: the slices of a grey picture, or a whole picture of the clip), then zero bytes
+        // up to the frame's size.
         uint8_t headers[64];
         int headersLength = 0;
-        std::vector<uint8_t> body;
+        const uint8_t* body = nullptr;
+        int bodySize = 0;
+        std::vector<uint8_t> grey;  // slices of the flat grey picture
+        std::shared_ptr<const TestCard> card;  // the looped clip, else grey pictures
+        int32_t cardPadding = 0;  // zero bytes after each clip picture, up to the share
         int width = 0, height = 0;  // video picture size
     };
 

@@ -259,6 +259,11 @@ void TForm1::Timer4Timer() {
     if (Form0) {
         Form0->show();
         Form0->Image1->show();
+        // At the default places the spectrum window (top 0, 450 high) reaches 50 pixels over the main
+        // window (top 400): the main window comes to the front, so its title bar stays in reach.
+        if (Form0->frameGeometry().intersects(frameGeometry())) {
+            raise();
+        }
     }
     if (Form6) Form6->move(970 + 480 > screenWidth() ? screenWidth() - 480 : 970, 0);
     // 7.

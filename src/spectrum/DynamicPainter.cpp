@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "spectrum/TextDrawing.h"
 
@@ -96,39 +99,107 @@ void drawDynamicAxes(QImage& image, const DynPlot& plot, const DynAxesInput& in)
     }
 }
 
-void drawDynamicTrace(QImage& image, const DynPlot& plot, const DynFineTrace& f, QRgb color, int width) {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(QColor(color), std::max(1, width), Qt::SolidLine, Qt::RoundCap));
+void drawDynamicTrace(QImage& image, const DynPlot& plot, const DynFineTrace& f, QRgb color, int width,
+                      std::vector<QRect>* drawn) {
+    if (image.depth() != 32) image = image.convertToFormat(QImage::Format_RGB32);
     const int32_t h = plot.height();
+    // The thin line first, as rows per picture column: a segment from (x, y1) to (x + 1, y2) gives
+    // the upper half of its rows to x and the lower half to x + 1, as a line-drawing routine does.
+    constexpr int kColumns = kDynFinePoints + 1;
+    std::array<int32_t, kColumns> top, bottom;
+    top.fill(INT32_MAX);
+    bottom.fill(INT32_MIN);
+    auto cover = [&](int column, int32_t a, int32_t b) {
+        top[size_t(column)] = std::min({top[size_t(column)], a, b});
+        bottom[size_t(column)] = std::max({bottom[size_t(column)], a, b});
+    };
     for (int k = 1; k < kDynFinePoints - 1; ++k) {
         int32_t y1 = plot.rowOf(f[size_t(k)]), y2 = plot.rowOf(f[size_t(k + 1)]);
         if ((y1 < 0 && y2 < 0) || (y1 > h && y2 > h)) continue;
         y1 = std::clamp(y1, 0, h);
         y2 = std::clamp(y2, 0, h);
-        p.drawLine(plot.Left + k, plot.Top + y1, plot.Left + k + 1, plot.Top + y2);
+        const int32_t n = y2 - y1, half = n / 2;
+        cover(k, y1, y1 + half);
+        cover(k + 1, n == 0 ? y2 : y1 + half + (n > 0 ? 1 : -1), y2);
     }
+    // The pen: `width` pixels across, centred on the thin line.
+    const int w = std::max(1, width), before = (w - 1) / 2, after = w / 2;
+    const QRgb pixel = 0xFF000000u | color;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int32_t imageW = image.width(), imageH = image.height();
+    // Neighbouring columns of similar rows make one rectangle of the drawn list, at most 8 rows higher
+    // than its first column, so that a steep skirt does not become one tall box.
+    int32_t runFrom = -1, runTop = 0, runBottom = 0, runFirstHeight = 0;
+    auto flush = [&](int32_t x) {
+        if (drawn && runFrom >= 0) drawn->push_back(QRect(runFrom, runTop, x - runFrom, runBottom - runTop + 1));
+        runFrom = -1;
+    };
+    for (int c = 0; c < kColumns; ++c) {
+        const int32_t x = plot.Left + c;
+        int32_t y0 = INT32_MAX, y1 = INT32_MIN;
+        for (int d = std::max(0, c - after); d <= std::min(kColumns - 1, c + before); ++d) {
+            if (top[size_t(d)] > bottom[size_t(d)]) continue;
+            y0 = std::min(y0, top[size_t(d)]);
+            y1 = std::max(y1, bottom[size_t(d)]);
+        }
+        if (y0 > y1 || x < 0 || x >= imageW) {
+            flush(x);
+            continue;
+        }
+        y0 = std::max(0, plot.Top + y0 - before);
+        y1 = std::min(imageH - 1, plot.Top + y1 + after);
+        for (int32_t y = y0; y <= y1; ++y) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pixel;
+        if (runFrom >= 0 && std::max(runBottom, y1) - std::min(runTop, y0) > runFirstHeight + 8) flush(x);
+        if (runFrom < 0) {
+            runFrom = x;
+            runTop = y0;
+            runBottom = y1;
+            runFirstHeight = y1 - y0;
+        } else {
+            runTop = std::min(runTop, y0);
+            runBottom = std::max(runBottom, y1);
+        }
+    }
+    flush(plot.Left + kColumns);
 }
 
 QString dynamicCnText(float cn) { return QStringLiteral(" ") + QString::number(std::round(double(cn) * 10) / 10.0); }
 
-void drawDynamicFigures(QImage& image, const DynPlot& plot, const DynFigures& f) {
+namespace {
+// The figures' fonts, made once: a font per frame costs as much as the trace.
+const QFont& figureFont(int pointSize) {
+    static const QFont* const big = new QFont(tahomaFont(25));
+    static const QFont* const mean = new QFont(tahomaFont(8));
+    static const QFont* const marker = new QFont(tahomaFont(11));
+    return pointSize == 25 ? *big : pointSize == 8 ? *mean : *marker;
+}
+
+// A text at (x, y) (its top) whose rectangle joins `drawn`.
+void figureText(QPainter& p, int x, int y, const QString& text, std::vector<QRect>* drawn) {
+    drawTextAt(p, x, y, text);
+    if (!drawn) return;
+    const QFontMetrics fm = p.fontMetrics();
+    drawn->push_back(QRect(x - 2, y - 2, fm.horizontalAdvance(text) + 6, fm.height() + 4));
+}
+}  // namespace
+
+void drawDynamicFigures(QImage& image, const DynPlot& plot, const DynFigures& f, std::vector<QRect>* drawn) {
     QPainter p(&image);
     p.setBackgroundMode(Qt::TransparentMode);
-    QFont big = tahomaFont(25);
-    p.setFont(big);
+    p.setFont(figureFont(25));
     const QString cn = dynamicCnText(f.Cn);
     if (!f.OtherPolarization) {
         p.setPen(QColor(inverse(f.ColorBack)));
-        drawTextAt(p, 205, 32, cn);
+        figureText(p, 205, 32, cn, drawn);
         p.setPen(QColor(f.TraceColor));
-        drawTextAt(p, 40, 32, cn);
-        p.setFont(tahomaFont(8));
+        figureText(p, 40, 32, cn, drawn);
+        p.setFont(figureFont(8));
         p.setPen(QColor(kGray));
-        drawTextAt(p, 40, 67, QString::number(std::round(double(f.CnMean) * 100) / 100.0));
+        figureText(p, 40, 67, QString::number(std::round(double(f.CnMean) * 100) / 100.0), drawn);
     } else {
         p.setPen(QColor(f.TraceColor));
-        drawTextAt(p, 365, 32, cn);
+        figureText(p, 365, 32, cn, drawn);
     }
     // Markers of the extremes beside the plot with their levels.
     const int x0 = f.OtherPolarization ? 435 : 5, x1 = f.OtherPolarization ? 475 : 45;
@@ -138,9 +209,39 @@ void drawDynamicFigures(QImage& image, const DynPlot& plot, const DynFigures& f)
     p.setPen(QPen(QColor(f.TraceColor), 3));
     p.drawLine(x0, yMax, x1, yMax);
     p.drawLine(x0, yMin, x1, yMin);
-    p.setFont(tahomaFont(11));
-    drawTextAt(p, tx, yMax - 20, QString::number(double(f.MaxDbm), 'f', 1));
-    drawTextAt(p, tx, yMin + 2, QString::number(double(f.MinDbm), 'f', 1));
+    if (drawn) {
+        drawn->push_back(QRect(x0 - 2, yMax - 2, x1 - x0 + 5, 5));
+        drawn->push_back(QRect(x0 - 2, yMin - 2, x1 - x0 + 5, 5));
+    }
+    p.setFont(figureFont(11));
+    figureText(p, tx, yMax - 20, QString::number(double(f.MaxDbm), 'f', 1), drawn);
+    figureText(p, tx, yMin + 2, QString::number(double(f.MinDbm), 'f', 1), drawn);
+}
+
+void DynFramePainter::setAxes(const QImage& axes) {
+    axes_ = axes.format() == QImage::Format_RGB32 ? axes : axes.convertToFormat(QImage::Format_RGB32);
+    whole_ = true;
+}
+
+void DynFramePainter::beginFrame(QImage& image) {
+    if (whole_ || image.size() != axes_.size() || image.format() != axes_.format()) {
+        // A deep copy now, so that the frames after it write into a picture of their own.
+        image = axes_.copy();
+        whole_ = false;
+        drawn_.clear();
+        return;
+    }
+    const QRect bounds = image.rect();
+    uchar* bits = image.bits();
+    const uchar* from = axes_.constBits();
+    const qsizetype stride = image.bytesPerLine(), axesStride = axes_.bytesPerLine();
+    for (const QRect& drawn : drawn_) {
+        const QRect r = drawn & bounds;
+        if (r.isEmpty()) continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(bits + y * stride + r.left() * 4, from + y * axesStride + r.left() * 4, size_t(r.width()) * 4);
+    }
+    drawn_.clear();
 }
 
 QString elapsedClockText(int64_t ms) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "spectrum/DynamicSpectrum.h"
 #include "spectrum/SpectrumArrays.h"
@@ -36,8 +38,11 @@ struct DynAxesInput {
 int32_t dynamicIfLabelMhz(int32_t fMhz, const DynAxesInput& in);
 void drawDynamicAxes(QImage& image, const DynPlot& plot, const DynAxesInput& in);
 
-// The trace: one segment per fine point p = 1..399 from (40 + p) to (41 + p), clipped to the plot.
-void drawDynamicTrace(QImage& image, const DynPlot& plot, const DynFineTrace& trace, QRgb color, int width);
+// The trace: one segment per fine point p = 1..399 from (40 + p) to (41 + p), clipped to the plot,
+// `width` pixels wide. The pixels are set directly (a 32-bit picture): a wide pen through QPainter
+// costs more than the rest of a refresh cycle. `drawn`, when given, receives the rectangles touched.
+void drawDynamicTrace(QImage& image, const DynPlot& plot, const DynFineTrace& trace, QRgb color, int width,
+                      std::vector<QRect>* drawn = nullptr);
 
 // The C/N figure, its mean over the history and the markers of the extremes; the main trace's on the
 // left, the other polarization's on the right of the plot.
@@ -47,7 +52,32 @@ struct DynFigures {
     QRgb ColorBack = qRgb(250, 250, 230);
     bool OtherPolarization = false;
 };
-void drawDynamicFigures(QImage& image, const DynPlot& plot, const DynFigures& f);
+void drawDynamicFigures(QImage& image, const DynPlot& plot, const DynFigures& f, std::vector<QRect>* drawn = nullptr);
+
+// The frames of the refresh loop on the window's picture. Every frame starts from the axes picture,
+// but only the pixels that the frames since the last start drew are put back from it: a few thousand
+// pixels instead of two copies of the whole picture per cycle.
+class DynFramePainter {
+public:
+    // New axes (drawn anew, resized): the next frame starts from a whole copy.
+    void setAxes(const QImage& axes);
+    // The picture was drawn on or replaced elsewhere: the next frame starts from a whole copy.
+    void invalidate() { whole_ = true; }
+    // Something drawn on the picture elsewhere that the next frame should wipe.
+    void addDrawn(const QRect& r) { drawn_.push_back(r); }
+    // The axes under everything drawn since the last frame began.
+    void beginFrame(QImage& image);
+    void trace(QImage& image, const DynPlot& plot, const DynFineTrace& t, QRgb color, int width) {
+        drawDynamicTrace(image, plot, t, color, width, &drawn_);
+    }
+    void figures(QImage& image, const DynPlot& plot, const DynFigures& f) { drawDynamicFigures(image, plot, f, &drawn_); }
+    const QImage& axes() const { return axes_; }
+
+private:
+    QImage axes_;
+    bool whole_ = true;
+    std::vector<QRect> drawn_;
+};
 // The figure's text: a blank and the C/N rounded to 0.1 dB.
 QString dynamicCnText(float cn);
 

@@ -159,6 +159,7 @@ void TForm4::Button1Click() {
     drawDynamicAxes(axes, dynPlot, axesInput());
     Image2->canvas() = axes;
     Image1->canvas() = axes;
+    frames_.setAxes(axes);
     Image1->update();
 }
 
@@ -166,14 +167,14 @@ void TForm4::drawFrame(bool intermediate) {
     DynamicSpectrum& dyn = Spectrum->Dyn;
     const PlotState& p = Spectrum->plot;
     QImage& image = Image1->canvas();
-    image = Image2->canvas();
+    frames_.beginFrame(image);
     const QRgb mainColor = mainColorOf(p, dyn.main.Polarization), otherColor = mainColorOf(p, dyn.other.Polarization);
     if (intermediate) {
-        drawDynamicTrace(image, dynPlot, DynamicSpectrum::intermediateTrace(dyn.main), mainColor, SpinEdit2->value());
+        frames_.trace(image, dynPlot, DynamicSpectrum::intermediateTrace(dyn.main), mainColor, SpinEdit2->value());
         if (dyn.bothPolarizations)
-            drawDynamicTrace(image, dynPlot, DynamicSpectrum::intermediateTrace(dyn.other), otherColor, 1);
+            frames_.trace(image, dynPlot, DynamicSpectrum::intermediateTrace(dyn.other), otherColor, 1);
     } else {
-        drawDynamicTrace(image, dynPlot, dyn.main.Shown, mainColor, SpinEdit2->value());
+        frames_.trace(image, dynPlot, dyn.main.Shown, mainColor, SpinEdit2->value());
         DynFigures f;
         f.Cn = dyn.DynCn;
         f.CnMean = dyn.pushCn();
@@ -181,16 +182,16 @@ void TForm4::drawFrame(bool intermediate) {
         f.MinDbm = dyn.main.MinDbm;
         f.TraceColor = mainColor;
         f.ColorBack = p.ColorBack;
-        drawDynamicFigures(image, dynPlot, f);
+        frames_.figures(image, dynPlot, f);
         if (dyn.bothPolarizations) {
-            drawDynamicTrace(image, dynPlot, dyn.other.Shown, otherColor, 1);
+            frames_.trace(image, dynPlot, dyn.other.Shown, otherColor, 1);
             DynFigures o = f;
             o.Cn = dyn.other.cn();
             o.MaxDbm = dyn.other.MaxDbm;
             o.MinDbm = dyn.other.MinDbm;
             o.TraceColor = otherColor;
             o.OtherPolarization = true;
-            drawDynamicFigures(image, dynPlot, o);
+            frames_.figures(image, dynPlot, o);
         }
     }
     Image1->update();
@@ -225,6 +226,7 @@ void TForm4::runLoop(bool start100) {
     p.setPen(QColor(Spectrum->plot.ColorText));
     drawTextAt(p, dynPlot.Left + 5, dynPlot.Bottom - 14, elapsedClockText(appClock().nowMs() - startMs));
     p.end();
+    frames_.invalidate();
     Image1->update();
 }
 
@@ -262,6 +264,7 @@ void TForm4::FormResize() {
     QImage axes(Image1->canvas().size(), QImage::Format_RGB32);
     drawDynamicAxes(axes, dynPlot, axesInput());
     Image2->canvas() = axes;
+    frames_.setAxes(axes);
     drawFrame(false);
     storePlace();
     resizing_ = false;
@@ -296,6 +299,7 @@ void TForm4::Button2Click() {
         DrawVertText(p, image.width() - 16, dynPlot.Bottom - 10,
                      s.DeviceName + QStringLiteral("   Skalvion ") + s.VersionText);
     }
+    frames_.invalidate();
     Image1->update();
     DynSaveTexts t;
     t.Date = now.toString(QStringLiteral("dd.MM.yy"));

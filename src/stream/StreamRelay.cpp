@@ -73,6 +73,8 @@ bool StreamRelay::startRecording(const QString& path, uint64_t limitBytes) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    if (!recordBuffer_) recordBuffer_ = std::make_unique<uint8_t[]>(kRecordBufferBytes);
+    recordBuffered_ = 0;
     recordedBytes_.store(0);
     limitBytes_.store(limitBytes);
     file_.store(fd);
@@ -85,7 +87,24 @@ void StreamRelay::stopRecording() {
     const int fd = file_.exchange(-1);
     if (fd < 0) return;
     waitUntilNoDelivery();
+    writeBuffered(fd);
     ::close(fd);
+}
+
+void StreamRelay::writeBuffered(int fd) {
+    size_t done = 0;
+    while (done < recordBuffered_) {
+        const ssize_t w = ::write(fd, recordBuffer_.get() + done, recordBuffered_ - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            writeErrors_.fetch_add(1, std::memory_order_relaxed);
+            // What could not be written is not in the file.
+            recordedBytes_.fetch_sub(recordBuffered_ - done, std::memory_order_relaxed);
+            break;
+        }
+        done += size_t(w);
+    }
+    recordBuffered_ = 0;
 }
 
 void StreamRelay::resetCounters() {
@@ -101,20 +120,21 @@ void StreamRelay::deliver(const uint8_t* data, int32_t size) {
     if (!data || size <= 0) return;
     inside_.fetch_add(1);
     // The file stops growing at its limit even when the user-interface thread looks late.
-    if (recording_.load() && recordedBytes_.load(std::memory_order_relaxed) < limitBytes_.load(std::memory_order_relaxed)) {
+    if (recording_.load()) {
+        const uint64_t limit = limitBytes_.load(std::memory_order_relaxed);
         const int fd = file_.load();
-        if (fd >= 0) {
+        if (fd >= 0 && recordedBytes_.load(std::memory_order_relaxed) < limit) {
+            const uint64_t before = recordedBytes_.fetch_add(uint64_t(size), std::memory_order_relaxed);
             size_t done = 0;
             while (done < size_t(size)) {
-                const ssize_t w = ::write(fd, data + done, size_t(size) - done);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    writeErrors_.fetch_add(1, std::memory_order_relaxed);
-                    break;
-                }
-                done += size_t(w);
+                const size_t take = std::min(size_t(size) - done, kRecordBufferBytes - recordBuffered_);
+                std::memcpy(recordBuffer_.get() + recordBuffered_, data + done, take);
+                recordBuffered_ += take;
+                done += take;
+                if (recordBuffered_ == kRecordBufferBytes) writeBuffered(fd);
             }
-            recordedBytes_.fetch_add(done, std::memory_order_relaxed);
+            // The whole file is on disk as soon as it reaches its limit.
+            if (before + uint64_t(size) >= limit) writeBuffered(fd);
         }
     }
     const int sock = socket_.load();

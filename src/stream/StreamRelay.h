@@ -1,6 +1,8 @@
 // Recording and UDP relay of a captured transport stream. The tuner library delivers the stream in
 // chunks on a thread of its own; `deliver` appends each chunk to the recording file while recording
 // is on and relays it to 127.0.0.1 as datagrams of at most seven 188-byte packets (1316 bytes).
+// The file is written in blocks of kRecordBufferBytes (a write per chunk would cost a system call
+// per 1316 bytes); the last block is written when the limit is reached or the recording stops.
 //
 // Shared between the stream thread and the user-interface thread: the recording flag, the file, the
 // socket and the counters. They are atomics; the user-interface thread closes the file or the
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "StreamReaderApi.h"
 
@@ -20,6 +23,7 @@ constexpr int kTsPacketBytes = 188;
 constexpr int kRelayPacketsPerDatagram = 7;
 constexpr int kRelayDatagramBytes = kTsPacketBytes * kRelayPacketsPerDatagram;  // 1316
 constexpr uint16_t kRelayPort = 2103;
+constexpr size_t kRecordBufferBytes = 1 << 18;  // 256 KiB
 
 // Recording limit in KiB for a carrier's useful bit rate (bit/s): about 16 s of the stream,
 // round(round(B / 10.24) / 100 * 0.2) * 10 - 1, clamped to 500..100000.
@@ -97,6 +101,8 @@ public:
 
 private:
     void waitUntilNoDelivery() const;
+    // Writes the buffered bytes to fd (the thread that owns the buffer at that moment).
+    void writeBuffered(int fd);
 
     std::atomic<int> socket_{-1};
     std::atomic<int> file_{-1};
@@ -105,5 +111,9 @@ private:
     std::atomic<uint64_t> byteTotal_{0}, recordedBytes_{0}, datagrams_{0}, sendErrors_{0}, writeErrors_{0};
     std::atomic<uint64_t> limitBytes_{UINT64_MAX};
     DatagramSplitter splitter_;   // stream thread only
+    // Bytes of the recording not yet written: the stream thread's while the file is open, the
+    // user-interface thread's once stopRecording has taken the file away.
+    std::unique_ptr<uint8_t[]> recordBuffer_;
+    size_t recordBuffered_ = 0;
     QString error_;
 };

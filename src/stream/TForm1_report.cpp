@@ -213,16 +213,8 @@ void TForm1::Button57Click() {
         relay ? vlcRelayArguments(look, programme)
               : vlcQuietOptions() + QStringList{QStringLiteral("--language=en"), QStringLiteral("--input-repeat=4")} + look +
                     QStringList{s.TsFileName} + programme;
-    const int64_t pid = launchProgram(toolPath(ParserTool::VLC), args, s.ProgramDir, true);
-    if (!pid) {
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    PlayerPid = pid;
-    const WindowId w = waitForWindow(relay ? kVlcRelayTitle : kVlcFileTitle, 200);
+    const WindowId w = startVlcWindow(args, relay ? kVlcRelayTitle : kVlcFileTitle, 200);
     if (!w) {
-        Button43Click();
-        setStatus(QStringLiteral(" The launch of the VLС failed. Try again  "));
         QApplication::restoreOverrideCursor();
         return;
     }
@@ -230,9 +222,6 @@ void TForm1::Button57Click() {
         Form0->Edit22->setText(fileUrl(ReportPath) + QStringLiteral("#pmt_") + QString::number(SpinEdit2->value()));
         Form0->Button47Click();
     }
-    x11.activate(w);
-    x11.sendKeys(w, QStringLiteral("ctrl+h"));
-    clock.sleep(25);
     ProgrammeTitle = (ComboBox6->currentText() + QString(20, QLatin1Char(' '))).left(15);
     x11.setTitle(w, QStringLiteral("VLC  for  Skalvion      Program ") + QString::number(SpinEdit2->value()) +
                         QStringLiteral("      ") + ProgrammeTitle + QStringLiteral("   "));
@@ -251,7 +240,7 @@ void TForm1::Button57Click() {
         pumpMessages();
         clock.sleep(200);
     }
-    closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
+    closeVlc();
 }
 
 void TForm1::Timer6Timer() { Timer6->stop(); }

@@ -332,41 +332,54 @@ void TForm1::Button41Click() {
     }
     const QStringList look{QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"),
                            QStringLiteral("--no-video-deco")};
-    PlayerPid = launchProgram(toolPath(ParserTool::VLC),
-                              vlcRelayArguments(look, {QStringLiteral("--program"), QString::number(SpinEdit2->value())}),
-                              s.ProgramDir, true);
-    if (PlayerPid) {
-        clock.sleepWithMessages(300);
-        const WindowId w = waitForWindow(kVlcRelayTitle, 201);
-        if (!w) {
-            QApplication::restoreOverrideCursor();
-            Button43Click();
-            setStatus(QStringLiteral(" The launch of the VLС failed. Try again  "));
-            return;
-        }
-        Button41->setEnabled(false);
-        x11.activate(w);
-        x11.sendKeys(w, QStringLiteral("ctrl+h"));
-        clock.sleep(25);
-        placePlayer(*this, w);
-        PlayerWindow = w;
-        clock.sleep(1000);
-        x11.activate(w);
-        x11.sendKeys(w, QStringLiteral("Right"));
-        clock.sleep(25);
+    const WindowId w =
+        startVlcWindow(vlcRelayArguments(look, {QStringLiteral("--program"), QString::number(SpinEdit2->value())}),
+                       kVlcRelayTitle, 201);
+    if (!w) {
         QApplication::restoreOverrideCursor();
-        Button42->show();
-        for (int i = 0; i < 41; ++i) clock.sleepWithMessages(250);
-        Button41->setEnabled(true);
-        x11.activate(w);
-        // The player runs until a stop is asked for.
-        while (s.StopFlag == 0) clock.sleepWithMessages(150);
-        closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
-        clock.sleep(150);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
     }
-    Button42->show();
+    Button41->setEnabled(false);
+    placePlayer(*this, w);
+    PlayerWindow = w;
+    clock.sleep(1000);
+    x11.activate(w);
+    x11.sendKeys(w, QStringLiteral("Right"));
+    clock.sleep(25);
     QApplication::restoreOverrideCursor();
+    Button42->show();
+    for (int i = 0; i < 41; ++i) clock.sleepWithMessages(250);
+    Button41->setEnabled(true);
+    x11.activate(w);
+    // The player runs until a stop is asked for.
+    while (s.StopFlag == 0) clock.sleepWithMessages(150);
+    closeVlc();
+    clock.sleep(150);
+    Button42->show();
+}
+
+WindowId TForm1::startVlcWindow(const QStringList& args, const QString& title, int tries) {
+    const QString vlc = toolPath(ParserTool::VLC);
+    PlayerPid = launchProgram(vlc, args, state_.ProgramDir, true);
+    if (!PlayerPid) {
+        setStatus(QStringLiteral(" VLC not started: ") + vlc);
+        return 0;
+    }
+    const WindowId w = waitForWindow(title, tries);
+    if (!w) {
+        Button43Click();
+        setStatus(QStringLiteral(" The launch of the VLС failed. Try again  "));
+        return 0;
+    }
+    const WindowSteering& x11 = WindowSteering::instance();
+    x11.activate(w);
+    x11.sendKeys(w, QStringLiteral("ctrl+h"));
+    appClock().sleep(25);
+    return w;
+}
+
+void TForm1::closeVlc() {
+    closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
 }
 
 void TForm1::Button44Click() {

@@ -35,15 +35,20 @@ void setTextColour(QWidget* w, const QColor& c) {
 
 void TForm1::Timer3Timer() {
     SharedState& s = state();
-    if ((s.DeviceCaps & kCapSignalEx) != 0) {
-        float snr = s.SignalSnr, ber = s.SignalBer;
-        if (Tuner.GetSignalEx(&snr, &ber) != 0) {
-            s.SignalSnr = snr;
-            s.SignalBer = ber;
-        }
-    } else {
-        s.SignalSnr = 0.2f;
-    }
+    MeterReadRequest rq;
+    rq.signalEx = (s.DeviceCaps & kCapSignalEx) != 0;
+    rq.tuneFreqKhz = s.TuneFreqKhz;
+    rq.polarization = s.Polarization;
+    rq.lofs = s.tuneLofs();
+    rq.noiseLevelDbm = s.NoiseLevelDbm;
+    rq.rfScale = s.RfScale;
+    rq.lastSnr = s.SignalSnr;
+    rq.lastBer = s.SignalBer;
+    rq.lastRfLevelDbm = s.RfLevelDbm;
+    const MeterReading reading = readMeters(Tuner, rq);
+    s.SignalSnr = reading.SignalSnr;
+    s.SignalBer = reading.SignalBer;
+    s.RfLevelDbm = reading.RfLevelDbm;
     MeterInput in;
     in.SignalSnr = s.SignalSnr;
     in.RfLevelDbm = s.RfLevelDbm;

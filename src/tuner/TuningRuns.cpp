@@ -47,6 +47,28 @@ SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChann
     return r;
 }
 
+// ---- Main window meters -----------------------------------------------------------------------------
+
+MeterReading readMeters(TunerDevice& device, const MeterReadRequest& rq) {
+    MeterReading r{rq.lastSnr, rq.lastBer, rq.lastRfLevelDbm};
+    if (rq.signalEx) {
+        float snr = rq.lastSnr, ber = rq.lastBer;
+        if (device.GetSignalEx(&snr, &ber) != 0) {
+            r.SignalSnr = snr;
+            r.SignalBer = ber;
+        }
+    } else {
+        r.SignalSnr = 0.2f;
+    }
+    if (rq.tuneFreqKhz > 0) {
+        double level = rq.lastRfLevelDbm;
+        const LofArgs& l = rq.lofs;
+        if (device.RFScan(rq.tuneFreqKhz, rq.polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0)
+            r.RfLevelDbm = scaledRfLevel(level, rq.noiseLevelDbm, rq.rfScale);
+    }
+    return r;
+}
+
 // ---- Get Lock ---------------------------------------------------------------------------------------
 
 GetLockResult runGetLockSearch(TunerDevice& device, Clock& clock, const int32_t& stopFlag,

@@ -103,6 +103,26 @@ struct LoSearchResult {
 // the carrier on any band; the correction is then computed for the real oscillator that received it.
 LoSearchResult runLoSearch(TunerDevice& device, const LoSearchRequest& request);
 
+// ---- Main window meters -----------------------------------------------------------------------------
+
+struct MeterReadRequest {
+    bool signalEx = true;            // the device reports SNR and BER (without it the SNR is a fixed 0.2 dB)
+    int32_t tuneFreqKhz = 0;         // the tuned virtual frequency; 0: nothing tuned, no level is read
+    int32_t polarization = 0;
+    LofArgs lofs;                    // the library's (virtual) oscillators of the tuning
+    float noiseLevelDbm = -50, rfScale = 1;
+    float lastSnr = 0, lastBer = 0;  // kept when a reading fails
+    double lastRfLevelDbm = -32.0;
+};
+struct MeterReading {
+    float SignalSnr = 0, SignalBer = 0;
+    double RfLevelDbm = -32.0;
+};
+// One meter tick's readings: the SNR from the device and the RF level at the tuned frequency, scaled
+// around the noise floor as Set Channel scales it, so both meters follow the signal while the dish
+// moves. A failed reading keeps the last value.
+MeterReading readMeters(TunerDevice& device, const MeterReadRequest& request);
+
 // ---- SNR board --------------------------------------------------------------------------------------
 
 // One board tick's readings: shifts the window and takes 16 RF readings (a failed one keeps its

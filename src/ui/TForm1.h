@@ -371,6 +371,10 @@ public:
     QString buildReportPath();                // builds the report path afresh, creating its folder
     // A tool's configured path; a relative one lies in the program directory (the report tool's).
     QString toolPath(ParserTool tool) const;
+    // VLC started with args, its window (titled title) found and its controls hidden; 0 when it
+    // did not start or no window appeared (said in the status line, VLC ended).
+    WindowId startVlcWindow(const QStringList& args, const QString& title, int tries);
+    void closeVlc();                          // quits the player of PlayerPid / PlayerWindow
     // `dump programmes` and `dump stream` of the automation.
     QString dumpProgrammes(const QStringList& args, QTextStream& out);
     QString dumpStream(const QStringList& args, QTextStream& out);

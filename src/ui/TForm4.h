@@ -46,4 +46,5 @@ private:
     DynAxesInput axesInput() const;
     bool loopRunning_ = false;
     bool resizing_ = false;
+    DynFramePainter frames_;            // frames of the loop over the axes picture Image2
 };

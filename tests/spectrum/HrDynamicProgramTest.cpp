@@ -3,10 +3,8 @@
 // matches the sky; its loop stops when the window closes or the scale changes.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -14,10 +12,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/Program.h"
+#include "FastProgram.h"
 #include "blindscan/FoundTable.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
 
@@ -55,31 +51,7 @@ std::vector<SkyCarrierTruth> scenarioCarriers(char pol, double& lo1ErrorMhz, int
     return found;
 }
 
-struct SmallSkyProgram {
-    QTemporaryDir dir;
-    QString oldCwd = QDir::currentPath();
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Program> program;
-
-    SmallSkyProgram() {
-        const QString built = SKALVION_PROGRAM_DIR;
-        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions"})
-            QFile::link(built + "/" + name, dir.path() + "/" + name);
-        QDir::setCurrent(dir.path());
-        setAppClock(&clock);
-        setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
-        program->start();
-        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
-    }
-    ~SmallSkyProgram() {
-        if (program->form1.isVisible()) program->form1.close();
-        program.reset();
-        setAppClock(nullptr);
-        setAppDialogs(nullptr);
-        QDir::setCurrent(oldCwd);
-    }
+struct SmallSkyProgram : FastProgram {
     // The Ku band, registration range 10700..10850, horizontal polarization.
     void chooseRange() {
         TForm1& f1 = program->form1;

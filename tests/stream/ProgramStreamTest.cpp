@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -17,9 +18,7 @@
 #include <map>
 #include <set>
 
-#include "app/Program.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "FastProgram.h"
 #include "stream/ProgrammeList.h"
 
 namespace {
@@ -27,33 +26,12 @@ namespace {
 // The services of 10971 H on 4.9° E in the default sky (data/Sky.ini).
 const std::set<QString> kScenarioServices = {"News 24", "Sport 1", "Music"};
 
-struct StreamProgram {
-    QTemporaryDir dir;
-    QString oldCwd = QDir::currentPath();
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Program> program;
-
-    StreamProgram() {
-        const QString built = SKALVION_PROGRAM_DIR;
-        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions", "tsreport"})
-            QFile::link(built + "/" + name, dir.path() + "/" + name);
-        QDir::setCurrent(dir.path());
-        setAppClock(&clock);
-        setAppDialogs(&dialogs);
-        program = std::make_unique<Program>(dir.path(), dir.path() + "/Skalvion_2", true);
-        program->start();
-        for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
-    }
+// The program with the stream stopped before it closes.
+struct StreamProgram : FastProgram {
     ~StreamProgram() {
         TForm1& f = program->form1;
         f.Button12Click();
         f.Timer5Timer();
-        if (f.isVisible()) f.close();
-        program.reset();
-        setAppClock(nullptr);
-        setAppDialogs(nullptr);
-        QDir::setCurrent(oldCwd);
     }
     TForm1& form() { return program->form1; }
     SharedState& state() { return program->state; }
@@ -67,6 +45,14 @@ struct StreamProgram {
         f.Button62->click();
         f.Edit23->setText("10971000");
         f.ComboBox1->setCurrentIndex(0);
+    }
+    // Lock, "Set Filters" until TS.ts is recorded, then "Stop Stream" and its next tick.
+    void record() {
+        TForm1& f = form();
+        lock();
+        f.Button55->click();
+        f.Button12->click();
+        f.Timer5Timer();
     }
 };
 
@@ -132,6 +118,40 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     EXPECT_EQ(f.Relay.byteTotal(), stopped);
 }
 
+// Every programme of the recording carries its test card: ffmpeg decodes a moving picture, 25 a
+// second, without a decoding error (up to a second before the end: the recording stops at a chunk,
+// in the middle of a picture).
+TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty() || !QFile::exists(QStringLiteral(SKALVION_PROGRAM_DIR) + "/TestCard/index.txt"))
+        GTEST_SKIP() << "no ffmpeg, no test card clips";
+    StreamProgram p;
+    TForm1& f = p.form();
+    p.record();
+    const std::map<int, QString> programmes = probeProgrammes({p.state().TsFileName});
+    ASSERT_EQ(namesOf(programmes), kScenarioServices);
+    // The file holds about 16 s of the carrier.
+    const int seconds = int(double(f.Relay.recordedBytes()) * 8 / p.state().SignalInfo.BitRate) - 1;
+    ASSERT_GE(seconds, 10);
+    for (const auto& [number, name] : programmes) {
+        SCOPED_TRACE(name.toStdString());
+        QProcess decoder;
+        decoder.start(ffmpeg, {"-nostdin", "-v", "error", "-t", QString::number(seconds), "-i", p.state().TsFileName, "-map",
+                               QString("0:p:%1:v").arg(number), "-f", "framemd5", "-"});
+        ASSERT_TRUE(decoder.waitForFinished(120000));
+        EXPECT_EQ(decoder.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(decoder.readAllStandardError()), QString()) << "decoding errors";
+        std::vector<QString> md5;
+        for (const QString& line : QString::fromUtf8(decoder.readAllStandardOutput()).split('\n'))
+            if (!line.startsWith('#') && line.count(',') >= 5) md5.push_back(line.section(',', 5).trimmed());
+        EXPECT_GE(double(md5.size()), (seconds - 0.5) * 25);
+        // A moving picture: neighbours differ.
+        size_t changes = 0;
+        for (size_t k = 1; k < md5.size(); ++k) changes += md5[k] != md5[k - 1];
+        EXPECT_GE(changes + 1, md5.size());
+    }
+}
+
 TEST(ProgramStream, StopWhileRecordingClosesTheFileEarly) {
     StreamProgram p;
     TForm1& f = p.form();
@@ -159,10 +179,7 @@ TEST(ProgramStream, StopWhileRecordingClosesTheFileEarly) {
 TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     StreamProgram p;
     TForm1& f = p.form();
-    p.lock();
-    f.Button55->click();
-    f.Button12->click();
-    f.Timer5Timer();
+    p.record();
 
     f.Button56->click();  // Get PSI
     const QString report = f.ReportPath;

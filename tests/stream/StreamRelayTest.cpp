@@ -1,11 +1,6 @@
 // Recording limit, datagram cutting and the recorder/relay shared with the stream thread.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -13,41 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackReceiver.h"
 #include "stream/StreamRelay.h"
 
 namespace {
 
-// A UDP receiver on a free loopback port.
-struct Receiver {
-    int fd = -1;
-    uint16_t port = 0;
-    Receiver() {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const int big = 8 << 20;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        timeval tv{0, 200000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~Receiver() { ::close(fd); }
-    // Every datagram until none arrives for 200 ms.
-    std::vector<std::vector<uint8_t>> drain() {
-        std::vector<std::vector<uint8_t>> out;
-        uint8_t buf[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n < 0) break;
-            out.emplace_back(buf, buf + n);
-        }
-        return out;
-    }
-};
+using Receiver = LoopbackReceiver;
 
 // Packets whose bytes tell their position: packet k is 0x47 followed by k's bytes, repeated.
 std::vector<uint8_t> numberedPackets(int count) {
@@ -163,8 +129,34 @@ TEST(StreamRelay, TheFileStopsGrowingAtItsLimitWhileTheRelayGoesOn) {
     EXPECT_EQ(relay.recordedBytes(), 4 * chunk.size());  // whole chunks until the limit is passed
     EXPECT_EQ(relay.byteTotal(), 10 * chunk.size());
     EXPECT_EQ(rx.drain().size(), 10u);
+    // On disk as soon as the limit is reached, before the recording is stopped.
+    EXPECT_EQ(QFile(dir.filePath("TS.ts")).size(), qint64(4 * chunk.size()));
     relay.stopRecording();
     EXPECT_EQ(QFile(dir.filePath("TS.ts")).size(), qint64(4 * chunk.size()));
+}
+
+// The file is written in blocks: a recording many blocks long, in chunks of odd sizes that do
+// not divide the block, holds every byte in order once stopped.
+TEST(StreamRelay, RecordingLongerThanTheWriteBlockKeepsEveryByteInOrder) {
+    for (const int chunkPackets : {1, 7, 13, 400}) {
+        SCOPED_TRACE(chunkPackets);
+        QTemporaryDir dir;
+        StreamRelay relay;
+        const QString path = dir.filePath("TS.ts");
+        ASSERT_TRUE(relay.startRecording(path));
+        const std::vector<uint8_t> data = numberedPackets(int(3 * kRecordBufferBytes / kTsPacketBytes) + 5);
+        const size_t chunk = size_t(chunkPackets) * kTsPacketBytes;
+        for (size_t at = 0; at < data.size(); at += chunk)
+            relay.deliver(data.data() + at, int32_t(std::min(chunk, data.size() - at)));
+        EXPECT_EQ(relay.recordedBytes(), data.size());
+        relay.stopRecording();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray recorded = f.readAll();
+        ASSERT_EQ(size_t(recorded.size()), data.size());
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(recorded.constData())));
+        EXPECT_EQ(relay.writeErrors(), 0u);
+    }
 }
 
 TEST(StreamRelay, FileThatCannotBeCreatedLeavesTheRelayRunning) {

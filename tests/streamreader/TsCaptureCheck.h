@@ -51,6 +51,9 @@ public:
     std::map<std::tuple<uint16_t, uint8_t, uint16_t>, std::vector<uint64_t>> sectionStarts;
     std::vector<std::vector<uint8_t>> tdtSections;
     std::map<uint16_t, std::vector<PesStart>> pes;
+    // Elementary stream bytes (PES payloads joined) of the PIDs named in esPids.
+    std::set<uint16_t> esPids;
+    std::map<uint16_t, std::vector<uint8_t>> es;
 
     void feed(const uint8_t* data, size_t size) {
         if (size % 188 != 0) ++sizeErrors;
@@ -98,6 +101,14 @@ private:
         if (!hasPayload || at >= 188) return;
         if (psiPids_.count(pid)) psiPayload(pid, index, p + at, 188 - at, pusi);
         if (pesPids_.count(pid) && pusi) pesHeader(pid, index, p + at, 188 - at);
+        if (esPids.count(pid)) {
+            int from = at;
+            if (pusi) {
+                if (at + 9 > 188) return;
+                from = at + 9 + p[at + 8];
+            }
+            if (from < 188) es[pid].insert(es[pid].end(), p + from, p + 188);
+        }
     }
 
     void psiPayload(uint16_t pid, uint64_t index, const uint8_t* d, int n, bool pusi) {

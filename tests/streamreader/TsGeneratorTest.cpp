@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "TestCard.h"
+#include "TestCardClip.h"
 #include "TsCaptureCheck.h"
 #include "TsGenerator.h"
 
@@ -104,6 +106,23 @@ std::vector<Case> cases() {
         i.fecInner = 9;
         i.inputStreamId = 5;
         out.push_back({"8 Mbit/s DVB-S2 16APSK multistream, one service", i, 6.0, 86399500, 1213000, 1920, 1, 3, 1, 1, 0, 72000, 9});
+    }
+    {
+        // The first service loops a clip of 12 pictures (a GOP): 6 s play it 12 times over.
+        TsCarrierInfo i = carrier(5000000, {{"Card", 11, 0x300, 0x301, 0x302}, {"Grey", 12, 0x310, 0x311, 0x312}});
+        i.services[0].card = std::make_shared<const TestCard>(*TestCard::parse(testclip::clip(12, 12, 1500)));
+        i.onid = 0x40;
+        i.tsid = 3;
+        i.provider = "Looped";
+        i.orbitalPositionTenths = 90;
+        i.freqKhz = 11727000;
+        i.symbolRateSps = 3333000;
+        i.polarization = 1;
+        i.modulationSystem = 1;
+        i.modulationType = 1;
+        i.rollOffCode = 0;
+        i.fecInner = 2;
+        out.push_back({"5 Mbit/s DVB-S2 QPSK, a test card and a grey service", i, 6.0, 5000, 1172700, 90, 1, 1, 0, 1, 1, 33330, 2});
     }
     return out;
 }

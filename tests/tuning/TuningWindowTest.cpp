@@ -126,6 +126,33 @@ TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
     EXPECT_EQ(form->Shape23->width(), (form->Shape21->width() - 8) / 2);
 }
 
+// The dish moves after Set Channel: each meter tick reads the level at the tuned frequency again, and a
+// failed reading keeps the last one.
+TEST_F(TuningWindow, MeterTicksFollowTheSignalAfterSetChannel) {
+    state.TransponderFreqKhz = 11034000;
+    form->Edit6->setText(QStringLiteral("-50.0"));
+    form->Button13->click();
+    ASSERT_EQ(form->Label5->text(), QStringLiteral("-40,0"));
+    const int barAtSetChannel = form->Shape24->width();
+
+    tuner.rfScan = [this](int32_t f, int32_t pol, int32_t l1, int32_t, int32_t, double* level) {
+        EXPECT_EQ(f, state.TuneFreqKhz);
+        EXPECT_EQ(pol, state.Polarization);
+        EXPECT_EQ(l1, state.TuneLof1Khz);
+        *level = -55.5;
+        return 1;
+    };
+    tuner.signalSnr = 4.0f;
+    form->Timer3Timer();
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
+    EXPECT_LT(form->Shape24->width(), barAtSetChannel);
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("20,0"));
+
+    tuner.rfScan = [](int32_t, int32_t, int32_t, int32_t, int32_t, double*) { return 0; };
+    form->Timer3Timer();
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
+}
+
 TEST_F(TuningWindow, LoCorrectionProposesTheConfiguredError) {
     tuner.carrierRfKhz = 11034000;
     tuner.trueLoKhz = 9748000;

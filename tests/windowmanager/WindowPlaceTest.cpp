@@ -110,4 +110,24 @@ TEST(WindowPlaceUnderAWindowManager, EveryTitleBarStaysOnTheScreenWhateverTheSet
     }
 }
 
+// With no settings file the spectrum window (top 0, 450 high) reaches over the main window's default top
+// of 400: the main window comes out on top, so its title bar and satellite row can be reached.
+TEST(WindowPlaceUnderAWindowManager, AtTheDefaultPlacesNoWindowCoversTheMainWindowsTitleBar) {
+    ProgramDir dir;
+    ProgramRun run(dir);
+    TForm1& main = run.f();
+    ASSERT_TRUE(waitForFrame(&main));
+    ASSERT_TRUE(waitForFrame(&run.program->form0));
+    settle();
+    const QRect frame = main.frameGeometry();
+    ASSERT_TRUE(run.program->form0.frameGeometry().intersects(frame)) << "the default places no longer overlap";
+    auto shown = [](QWindow* w) { return w ? w->objectName().toStdString() : std::string("a frame"); };
+    // The middle of the title bar shows the main window's frame (no window of ours), the first control
+    // row below it the main window.
+    const QPoint title(frame.center().x(), (frame.top() + main.geometry().top()) / 2);
+    EXPECT_EQ(QGuiApplication::topLevelAt(title), nullptr) << shown(QGuiApplication::topLevelAt(title));
+    const QPoint row = main.mapToGlobal(QPoint(main.width() / 2, 20));
+    EXPECT_EQ(QGuiApplication::topLevelAt(row), main.windowHandle()) << shown(QGuiApplication::topLevelAt(row));
+}
+
 }  // namespace

@@ -4,18 +4,13 @@
 
 #include "QStringPrint.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include "app/Program.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "FastProgram.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
@@ -27,19 +22,9 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
     windowManager.start("openbox", {});
     ASSERT_TRUE(windowManager.waitForStarted());
 
-    QTemporaryDir dir;
-    const QString oldCwd = QDir::currentPath();
-    for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions", "tsreport"})
-        QFile::link(QString(SKALVION_PROGRAM_DIR) + "/" + name, dir.path() + "/" + name);
-    QDir::setCurrent(dir.path());
-    VirtualClock clock;
-    ScriptedDialogs dialogs;
-    setAppClock(&clock);
-    setAppDialogs(&dialogs);
     {
-        Program program(dir.path(), dir.path() + "/Skalvion_2", true);
-        program.start();
-        for (int i = 0; i < 100 && program.form1.Timer4->isActive(); ++i) QTest::qWait(20);
+        FastProgram fast;
+        Program& program = *fast.program;
         TForm1& f = program.form1;
         f.ComboBox9->setCurrentIndex(3);
         f.Edit24->setText("10971000");
@@ -77,11 +62,7 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
         EXPECT_FALSE(processRunning(vlcPid));
         EXPECT_EQ(WindowSteering::instance().findWindow(kVlcRelayTitle), 0u);
         f.Timer5Timer();
-        f.close();
     }
-    setAppClock(nullptr);
-    setAppDialogs(nullptr);
-    QDir::setCurrent(oldCwd);
     windowManager.terminate();
     windowManager.waitForFinished(3000);
 }
