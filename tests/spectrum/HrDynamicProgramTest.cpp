@@ -133,7 +133,9 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
         // 60 samples of a QPSK carrier: MERr near its Es/N0 (biased up at low Es/N0, where samples
         // leave the wedge the statistics count).
         const int32_t modulation = s.Found.FoundInfo[size_t(c.Row)].Modulation;
-        if (modulation == 1 || modulation == 5) EXPECT_NEAR(a.Figures.MERr, t->esNo, 3.0) << mhz;
+        if (modulation == 1 || modulation == 5) {
+            EXPECT_NEAR(a.Figures.MERr, t->esNo, 3.0) << mhz;
+        }
     }
     // The trace survives a repaint: the window shows it from its per-pixel levels.
     f0.Paint0Click();
