@@ -255,6 +255,16 @@ void TForm1::hrSecondStage() {
 
     sp.HrElapsedMs = appClock().nowMs() - startMs;
     Edit17->setText(r.End == HrWalkEnd::TableFull ? tableFullStatusText() : scanEndStatusText());
+    {
+        // The end text in red on yellow for a moment, then in the status line's own colours.
+        const QPalette normal = Edit17->palette();
+        QPalette flash = normal;
+        flash.setColor(QPalette::Text, Qt::red);
+        flash.setColor(QPalette::Base, Qt::yellow);
+        Edit17->setPalette(flash);
+        appClock().sleepWithMessages(700);
+        Edit17->setPalette(normal);
+    }
     Form0->Label2->setText(QString::number(sp.HrElapsedMs / 1000) + QStringLiteral("s  K=") +
                            QString::number(s.Found.TransponderCount));
     Label55->setText(QStringLiteral(" "));

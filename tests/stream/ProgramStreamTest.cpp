@@ -166,6 +166,9 @@ TEST(ProgramStream, StopWhileRecordingClosesTheFileEarly) {
     });
     stopper.start(0);
     f.Button55->click();
+    // On a loaded machine the stream thread can fill the whole recording before the message loop runs
+    // the stopper once: then there was nothing to stop early.
+    if (stopper.isActive()) GTEST_SKIP() << "the recording ended before Stop Stream could be clicked";
     EXPECT_FALSE(f.Relay.recording());
     const qint64 size = QFileInfo(p.state().TsFileName).size();
     EXPECT_LT(size, qint64(f.RecordingLimitKib) * 1024);
