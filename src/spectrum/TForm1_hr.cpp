@@ -53,6 +53,7 @@ public:
         return std::span<const float>(sp_.arrays.SpecLast.data(), size_t(std::max(0, g_.Columns + 2)));
     }
     int32_t& jumpRequestKhz() override { return f1_.state().ScanJumpKhz; }
+    HrWalkPosition& position() override { return sp_.HrWalk; }
     void sleepMs(int ms) override { appClock().sleep(ms); }
     void progress(int32_t k) override {
         f1_.Shape9->resize(roundHalfEven(418.0 / std::max(1, g_.Columns) * k), f1_.Shape9->height());
