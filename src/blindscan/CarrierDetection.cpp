@@ -6,7 +6,7 @@
 #include "config/DecimalText.h"
 
 namespace {
-// Rounding of the original arithmetic: to nearest, halves to even.
+// Rounding of the sweep positions and widths: to nearest, halves to even (the floating-point default).
 int32_t roundEven(double x) { return int32_t(std::nearbyint(x)); }
 }  // namespace
 
