@@ -112,12 +112,12 @@ constexpr int kFec8AndAbove = -8;
 
 struct EsNoRow {
     int modulation;
-    int fec;      // Table 4 code; kFec8AndAbove stands for "8 and above"
+    int fec;      // FEC code (fecName); kFec8AndAbove stands for "8 and above"
     int streams;  // -1 any, 0 single stream, 1 several streams
     float esNo;
 };
 
-// Values that hold whatever the standard; the DVB-S2 MODCOD values (Table 16) override them.
+// Values that hold whatever the standard; the DVB-S2 MODCOD values (modcodRequiredEsNo) override them.
 constexpr EsNoRow kEsNoRows[] = {
     {1, 1, -1, 2.69f}, {1, 2, -1, 4.36f}, {1, 3, -1, 5.46f}, {1, 4, -1, 6.01f},
     {1, 5, -1, 6.53f}, {1, 6, -1, 6.9f},  {1, 7, -1, 7.24f},

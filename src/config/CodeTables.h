@@ -12,22 +12,22 @@
 
 inline const QString kUnknownCodeText = QStringLiteral(" ? ");
 
-QString modulationName(int code);      // Table 1, codes 0..33 (5 -> " QPSK2")
-QString polarizationName(int code);    // Table 2, 0 "H/L (18V)", 1 "V/R (13V)"
-QString offOnName(int code);           // Table 3, ISSYI / NPD flags: 0 "Off", 1 " On"
-QString fecName(int code);             // Table 4, main lists, codes 0..27 (0 -> " ? ")
-QString fecNameBlindScan(int code);    // Table 5, blind-scan lists: Table 4 with 0 -> "0/1"
-QString codingModeName(int index);     // Table 6, 0..4 "CCM", "ACM", "VCM", "ACM1", "VCM1"
-QString standardName(int code);        // Table 7, codes 0..12
-QString switchStateName(int code);     // Table 8, I/Q inversion and pilot codes 0..2
-QString frameSizeName(int code);       // Table 9, 0 "Long", 1 "Short"
-QString streamTypeName(int code);      // Table 10, codes 0..3
+QString modulationName(int code);      // modulation codes 0..33 of the signal record (5 -> " QPSK2")
+QString polarizationName(int code);    // 0 "H/L (18V)", 1 "V/R (13V)"
+QString offOnName(int code);           // ISSYI / NPD flags: 0 "Off", 1 " On"
+QString fecName(int code);             // FEC codes 0..27 of the main lists (0 -> " ? ")
+QString fecNameBlindScan(int code);    // the blind-scan lists' FEC texts: fecName, but 0 -> "0/1"
+QString codingModeName(int index);     // 0..4 "CCM", "ACM", "VCM", "ACM1", "VCM1"
+QString standardName(int code);        // delivery system codes 0..12
+QString switchStateName(int code);     // I/Q inversion and pilot codes 0..2
+QString frameSizeName(int code);       // 0 "Long", 1 "Short"
+QString streamTypeName(int code);      // stream type codes 0..3
 
 constexpr int kModulationCount = 34;
 constexpr int kFecCount = 28;
 constexpr int kStandardCount = 13;
 
-// Table 11: receive band presets, row = item of the band list. Row 0 ("Custom ") carries no numbers:
+// Receive band presets, row = item of the band list. Row 0 ("Custom ") carries no numbers:
 // applying it restores the settings file's values.
 struct BandPreset {
     const char* name;
@@ -45,13 +45,13 @@ struct CapabilityBit {
 constexpr int kCapabilityCount = 23;
 const std::array<CapabilityBit, kCapabilityCount>& capabilityBits();
 
-QString plsModcodName(int modcod);     // Table 13, DVB-S2 MODCOD 0..31 ("QPSK2 1/4" ...)
-QString modcodCodeRate(int modcod);    // Table 14, 0..32 (outside: kUnknownCodeText)
-int modcodFecCode(int modcod);         // Table 15, 0..33: Table 4 code of the MODCOD's code rate
-float modcodRequiredEsNo(int modcod);  // Table 16, 0..32, dB: ideal Es/N0 of DVB-S2 MODCODs 1..28
+QString plsModcodName(int modcod);     // DVB-S2 MODCOD 0..31 ("QPSK2 1/4" ...)
+QString modcodCodeRate(int modcod);    // code rate text of MODCOD 0..32 (outside: kUnknownCodeText)
+int modcodFecCode(int modcod);         // 0..33: the FEC code (fecName) of the MODCOD's code rate
+float modcodRequiredEsNo(int modcod);  // 0..32, dB: ideal Es/N0 of DVB-S2 MODCODs 1..28
 
-// DVB-S2 MODCOD 1..28 of a modulation code (5 QPSK2, 2 8PSK, 3 16APSK, 4 32APSK) and a Table 4 FEC
-// code; 0 when the pair is no DVB-S2 MODCOD.
+// DVB-S2 MODCOD 1..28 of a modulation code (5 QPSK2, 2 8PSK, 3 16APSK, 4 32APSK) and a FEC code
+// (fecName's codes); 0 when the pair is no DVB-S2 MODCOD.
 int dvbs2Modcod(int modulation, int fec);
 
 // Required Es/N0 (dB) of a locked carrier from its signal record's Modulation, Fec, Standard,

@@ -130,7 +130,7 @@ void RadioGroup::resizeEvent(QResizeEvent* e) {
 
 void RadioGroup::placeButtons() {
     if (buttons_.isEmpty()) return;
-    // Rows share the height below the title evenly, as the original group does.
+    // Rows share the height below the title evenly.
     const int top = title().isEmpty() ? 4 : fontMetrics().height() + 2;
     const int rows = (static_cast<int>(buttons_.size()) + columns_ - 1) / columns_;
     const int colW = (width() - 12) / columns_;

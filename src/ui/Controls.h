@@ -78,7 +78,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
 
-// A plain frame with an optional caption drawn in its centre (a panel in the original).
+// A plain frame with an optional caption drawn in its centre (a panel).
 class Panel : public QFrame {
     Q_OBJECT
 public:
@@ -174,7 +174,7 @@ private:
     bool stretch_ = false;
 };
 
-// Slider with tick marks, horizontal unless set otherwise, as the original's track bar.
+// Slider with tick marks (a track bar), horizontal unless set otherwise.
 class TrackBar : public QSlider {
     Q_OBJECT
 public:

@@ -33,7 +33,7 @@ void setTextColor(QWidget* w, const QColor& c);
 void setFontOf(QWidget* w, const QString& family, int pointSize, bool bold = false);
 Shape* makeShape(QWidget* parent, const char* name, int x, int y, int w, int h, Shape::Kind kind,
                  const QColor& brush, const QColor& pen = Qt::black, const QString& hint = {});
-// Editable combo box showing `text` over its items (the original's drop-down style).
+// Editable combo box showing `text` over its items (a drop-down whose text can be typed).
 ComboBox* makeEditCombo(QWidget* parent, const char* name, int x, int y, int w, int h,
                         const QStringList& items, const QString& text, const QString& hint = {});
 // Radio group with its items in `columns` columns and the design selection.

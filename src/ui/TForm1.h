@@ -14,6 +14,25 @@
 //  - transport stream (TForm1_stream.cpp): GroupBox8 " Content ", capture and relay, PSI/SI,
 //    players and outside analysers, screenshots;
 //  - status line Edit17 at the bottom and the hidden capability list ListBox1 below it.
+//
+// Where the handlers of each control group are (src/):
+//  - start-up (FormCreate, Timer4Timer): app/TForm1_startup.cpp; closing and the settings file
+//    (FormClose, applySettings, saveSettings): app/TForm1_settings.cpp;
+//  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TableHandlers.cpp;
+//  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
+//  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
+//  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
+//  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
+//  - registration, calibration, spectrum files, frequency step RadioGroup1: spectrum/TForm1_registration.cpp;
+//    HR spectrum: spectrum/TForm1_hr.cpp; dynamic spectrum: spectrum/TForm4_dynamic.cpp;
+//  - feed report and IQ: feedreport/TForm1_feedreport.cpp (its window: feedreport/TForm2_feedreport.cpp);
+//  - DiSEqC bytes, switches, positioner, USALS: dish/DishHandlers.cpp; beam pattern:
+//    dish/BeamPatternHandlers.cpp; fine tune: dish/FineTuneHandler.cpp;
+//  - transport stream: capture and relay stream/TForm1_capture.cpp, PSI/SI report and players
+//    stream/TForm1_report.cpp, outside tools stream/TForm1_tools.cpp, screenshots
+//    stream/TForm1_screenshots.cpp, their wiring stream/TForm1_streamwiring.cpp;
+//  - the spectrum window's blind scan and lists: blindscan/TForm0_blindscan.cpp, TForm0_commands.cpp;
+//    its painting and files: spectrum/TForm0_painter.cpp.
 #pragma once
 
 #include <QTimer>
