@@ -266,6 +266,9 @@ void TForm1::Button12Click() {
     SharedState& s = state_;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     s.StopFlag = 1;
+    // A recording in progress closes at once with what it holds: the recording wait of "Set Filters"
+    // sees the stop only at its next turn, and the stream keeps writing until then.
+    Relay.stopRecording();
     appClock().sleep(250);
     ProgrammeTitle = QStringLiteral(" ");
     Shape17->setBrushColor(Qt::white);
