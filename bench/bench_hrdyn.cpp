@@ -1,6 +1,6 @@
 // Speed of the HR spectrum and the dynamic spectrum, as ratios against the tuner time they wait for:
-// - the HR walk's own work per column (threshold test, search bookkeeping, table row, trace and its
-//   drawing on the 1920-pixel picture) against one library search of the sky (400 ms), with a
+// - the HR walk's own work per column (threshold test, search bookkeeping, each new carrier's IQ
+//   capture statistics and table row, trace and its drawing on the 1920-pixel picture) against one library search of the sky (400 ms), with a
 //   search of zero time; a plain wait of a hundredth of a search is the baseline of the same run;
 // - one refresh cycle of the dynamic spectrum (anchor and six probes, ratios, reference, fine trace,
 //   the intermediate and the final frame with the C/N figures) against its 7 readings of 2 ms each.
@@ -49,6 +49,14 @@ public:
         *ber = 1e-7f;
         return 1;
     }
+    // A QPSK constellation for the new carriers' analysis.
+    int32_t IQScan(int32_t, uint8_t* samples, int32_t count) override {
+        for (int32_t k = 0; k < count; ++k) {
+            samples[2 * k] = uint8_t(k & 1 ? 38 : 218);
+            samples[2 * k + 1] = uint8_t(k & 2 ? 38 : 218);
+        }
+        return 1;
+    }
 };
 
 class DrawingHost : public HrWalkHost {
@@ -67,7 +75,9 @@ public:
     void progress(int32_t k) override { benchmark::DoNotOptimize(k); }
     void repeated(int32_t kj) override { benchmark::DoNotOptimize(kj); }
     void traceChanged(int32_t from, int32_t to) override { drawHrTrace(image, *trace, from, to, qRgb(255, 0, 0)); }
-    void newCarrier(const NewCarrier& c, const HrCarrierShape&) override { benchmark::DoNotOptimize(c.row); }
+    void newCarrier(const NewCarrier& c, const HrCarrierShape&, const HrCarrierAnalysis&) override {
+        benchmark::DoNotOptimize(c.row);
+    }
 };
 
 void BM_SearchWaitHundredth(benchmark::State& state) {
@@ -86,6 +96,11 @@ void BM_HrWalkWorkPerColumn(benchmark::State& state) {
     p.DfKhz = 1429;
     p.MhzPerPixel = 1.429f;
     p.Geometry.Columns = 1435;
+    // Each new carrier's constellation capture of 60 points with its statistics.
+    const IqGeometryTable geometry = buildIqGeometryTable();
+    std::vector<uint8_t> samples(2 * 5502);
+    p.Analysis.Geometry = &geometry;
+    p.Analysis.Samples = &samples;
     int64_t columns = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {

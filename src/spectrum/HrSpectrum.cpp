@@ -9,6 +9,7 @@
 #include "blindscan/CarrierDetection.h"
 #include "blindscan/FoundTable.h"
 #include "config/NumberText.h"
+#include "feedreport/Forecast.h"
 #include "tuner/TunerDevice.h"
 
 namespace {
@@ -169,6 +170,47 @@ void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, Sp
     }
 }
 
+HrCarrierAnalysis analyseHrCarrier(TunerDevice& tuner, const HrAnalysisParams& a, SignalInfoRec& rec) {
+    HrCarrierAnalysis out;
+    // The demodulator's input for the MODCOD tokens (as the feed report's forecast reads them).
+    constexpr int32_t kTokenInputPoint = 24;
+    if (a.Geometry && !a.Geometry->entries.empty() && a.Samples) {
+        const int points = std::clamp(a.Points, 1, int(a.Samples->size() / 2));
+        IqDensities densities;
+        if (tuner.IQScan(a.InputPoint, a.Samples->data(), points) != 0) {
+            accumulateCapture(densities, a.Samples->data(), points, a.Mapping, *a.Geometry);
+            out.Captured = true;
+        }
+        out.Figures = stepFigures(densities.iq, rec.Modulation, points, 1);
+        out.Presence = out.Captured ? presenceValue(outsideFraction(out.Figures.outside, points, 1)) : 0;
+        if (out.Presence >= 1 && rec.Modulation == 0 && tuner.IQScan(kTokenInputPoint, a.Samples->data(), points) != 0) {
+            DensityGrid tokens;
+            accumulateTokens(tokens, a.Samples->data(), points, a.Mapping);
+            ModcodTokenTable table = buildModcodTokenTable();
+            countTokens(table, tokens);
+            // The forecast's family rule on a copy of the record that, like the feed report's, asks for
+            // the leading family's modulation.
+            SignalInfoRec estimate = rec;
+            estimate.Locked = 0;
+            forecastSummary(table, summarizeTokens(table, 0), float(out.Figures.MERr), estimate);
+            out.EstimatedModulation = estimate.Modulation;
+            if (estimate.Modulation != 0) {
+                rec.Modulation = estimate.Modulation;
+                if (rec.Fec == 0) rec.Fec = estimate.Fec;
+                if (rec.Standard == 0) rec.Standard = estimate.Standard;
+            }
+        }
+    }
+    uint8_t locked = 0, quality = 0;
+    int32_t level = 0;
+    float snr = 0, ber = 0;
+    if (tuner.GetSignalExEx(&locked, &quality, &level, &snr, &ber) != 0) {
+        out.SignalSnr = snr;
+        out.QualityPercent = quality;
+    }
+    return out;
+}
+
 HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, SignalInfoRec& rec,
                        FoundCarrierTable& table, HrTrace& trace) {
     HrWalkResult r;
@@ -248,6 +290,7 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tun
             break;
         }
         kj = 0;
+        const HrCarrierAnalysis analysis = analyseHrCarrier(tuner, p.Analysis, rec);
         const int32_t libraryWidthKhz = rec.CarrierWidthKhz, librarySps = rec.SymbolRate;
         const NewCarrier carrier = recordNewCarrier(rec, ctx, tuner, run, table);
         found.push_back({locked, carrier.occupiedKhz / 2});
@@ -262,7 +305,7 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tun
         trace.drawShape(g, shape);
         lastShapeEnd = shape.Centre + shape.HalfFloor;
         host.traceChanged(std::min(clearFrom, shape.Centre - shape.HalfFloor), lastShapeEnd);
-        host.newCarrier(carrier, shape);
+        host.newCarrier(carrier, shape, analysis);
     }
     return r;
 }

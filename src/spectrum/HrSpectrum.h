@@ -20,6 +20,7 @@
 
 #include "StreamReaderApi.h"
 #include "config/FrequencyPlan.h"
+#include "feedreport/IqStatistics.h"
 #include "spectrum/SpectrumArrays.h"
 
 class TunerDevice;
@@ -104,6 +105,33 @@ HrPixels hrPixelsFromSpecPol(const SpectrumArrays& arrays, int32_t polOffset, in
 // Smoothing of RadioGroup2 ("0", "2", "4", "8" = items 0..3) into SpecLast[0 .. W + 1].
 void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, SpecArray& specLast);
 
+// ---- The analysis of a new carrier ----
+
+// What the feed report's constellation measurement needs for one capture of a locked carrier.
+struct HrAnalysisParams {
+    const IqGeometryTable* Geometry = nullptr;  // the start-up table; nullptr (not built): no capture
+    std::vector<uint8_t>* Samples = nullptr;    // the IQ sample buffer (2 bytes a sample)
+    int32_t Points = 60;                        // main window SpinEdit3, samples per capture
+    int32_t InputPoint = 1;                     // SpinEdit18, the demodulator's input point
+    IqMapping Mapping;                          // "DVB-S2X" scale and shift, "HQ"
+};
+
+struct HrCarrierAnalysis {
+    bool Captured = false;         // the capture delivered samples
+    StepFigures Figures;           // MERr, MERa, ErrAm, ErrPh, Quality, FER of the capture
+    int Presence = 0;              // 1 or more: a usable constellation (under 15 % outside the square)
+    int EstimatedModulation = 0;   // from the MODCOD tokens when the search reported none, else 0
+    std::optional<float> SignalSnr;  // GetSignalExEx's SNR, dB
+    int QualityPercent = 0;        // GetSignalExEx's quality
+};
+
+// The analysis of a carrier the search has just locked, before it becomes a row of the table: one
+// IQ capture of `Points` samples with the feed report's statistics; when the search reported no
+// modulation and the constellation is usable, an estimate from the demodulator's MODCOD tokens by
+// the feed report's forecast rule, which fills the record's modulation (and a missing FEC and
+// standard); then GetSignalExEx's SNR and quality.
+HrCarrierAnalysis analyseHrCarrier(TunerDevice& tuner, const HrAnalysisParams& params, SignalInfoRec& record);
+
 // ---- The column walk ----
 
 struct HrWalkParams {
@@ -117,6 +145,7 @@ struct HrWalkParams {
     bool Tbs6983 = false;
     double SnrFallbackDb = 1.0;         // SNR when neither the record nor GetSignalEx has one
     int32_t MaxRepeats = 250;           // the walk ends when one carrier is met again more often
+    HrAnalysisParams Analysis;          // the IQ analysis of every new carrier
 };
 
 class HrWalkHost {
@@ -132,8 +161,8 @@ public:
     virtual void progress(int32_t plotColumn) = 0;     // every tenth column
     virtual void repeated(int32_t kj) = 0;             // "  Kj = "
     virtual void traceChanged(int32_t fromColumn, int32_t toColumn) = 0;  // image columns to redraw
-    // A new carrier is in the table: its analysis, label and count.
-    virtual void newCarrier(const NewCarrier& carrier, const HrCarrierShape& shape) = 0;
+    // A new carrier is in the table: its label and count, with what its analysis measured.
+    virtual void newCarrier(const NewCarrier& carrier, const HrCarrierShape& shape, const HrCarrierAnalysis& analysis) = 0;
 };
 
 enum class HrWalkEnd { Finished, Stopped, Repeats, TableFull };

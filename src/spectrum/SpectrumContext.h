@@ -28,6 +28,11 @@ struct SpectrumContext {
     HrGeometry HrPlot;
     HrWalkResult HrLast;
     std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk
+    struct HrCarrierRow {
+        int32_t Row = 0;                   // row of the found-carrier table
+        HrCarrierAnalysis Analysis;        // its IQ capture, modulation estimate and signal figures
+    };
+    std::vector<HrCarrierRow> HrCarriers;  // one per entry of HrShapes
     int64_t HrElapsedMs = 0;
     // Dynamic spectrum of the transponders window.
     DynamicSpectrum Dyn;

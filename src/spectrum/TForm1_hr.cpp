@@ -10,6 +10,7 @@
 #include "blindscan/FoundTable.h"
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
+#include "feedreport/FeedReportData.h"
 #include "platform/Clock.h"
 #include "spectrum/HrSpectrum.h"
 #include "spectrum/Registration.h"
@@ -79,11 +80,9 @@ public:
         drawHrTrace(image, sp_.Hr, from, to, color_);
         f1_.Form0->Image1->update();
     }
-    void newCarrier(const NewCarrier& c, const HrCarrierShape& shape) override {
-        // The IQ statistics and modulation estimate of the feed report join a new carrier here once
-        // the feed report's core offers them; until then its row holds what the search reported,
-        // as the blind scan's rows do.
+    void newCarrier(const NewCarrier& c, const HrCarrierShape& shape, const HrCarrierAnalysis& analysis) override {
         shapes.push_back(shape);
+        carriers.push_back({c.row, analysis});
         f1_.Form0->Label2->setText(QStringLiteral(" K=") + QString::number(f1_.state().Found.TransponderCount));
         f1_.Edit17->setText(c.statusLine);
         QPainter p(&background_);
@@ -95,6 +94,7 @@ public:
     }
 
     std::vector<HrCarrierShape> shapes;
+    std::vector<SpectrumContext::HrCarrierRow> carriers;
 
 private:
     TForm1& f1_;
@@ -225,12 +225,23 @@ void TForm1::hrSecondStage() {
     p.Geometry = g;
     p.ClearLoop = CheckBox53->isChecked();
     p.Tbs6983 = CheckBox29->isChecked();
+    // Every new carrier gets the feed report's constellation capture on the program's IQ buffer.
+    FeedReportData& iq = feed();
+    p.Analysis.Geometry = &iq.geometry;
+    p.Analysis.Samples = &iq.samples;
+    p.Analysis.Points = SpinEdit3->value();
+    p.Analysis.InputPoint = SpinEdit18->value();
+    p.Analysis.Mapping.s2x = CheckBox49->isChecked();
+    p.Analysis.Mapping.scale = double(s.S2XScale);
+    p.Analysis.Mapping.shift = s.S2XShift;
+    p.Analysis.Mapping.hq = CheckBox20->isChecked();
 
     const QRgb color = curveColorOf(plot, pol);
     HrWalkWindow window(*this, g, color, CheckBox6->isChecked());
     const HrWalkResult r = runHrWalk(p, window, Tuner, s.SignalInfo, s.Found, sp.Hr);
     sp.HrLast = r;
     sp.HrShapes = window.shapes;
+    sp.HrCarriers = window.carriers;
     sp.HrPlot = g;
     sp.HrPolarization = pol;
 
@@ -304,6 +315,7 @@ void TForm1::Button68Click() {
     sp.Hr.fillFloor(g, 0, kHrTraceSize - 1);
     sp.HrPlot = g;
     sp.HrShapes.clear();
+    sp.HrCarriers.clear();
     Form0->Button1Click();
     drawHrTrace(Form0->Image1->canvas(), sp.Hr, g.PlotLeft, g.PlotLeft + g.Columns,
                 curveColorOf(plot, sp.HrTraceValid ? sp.HrPolarization : sp.arrays.PaintPol));
@@ -325,6 +337,14 @@ QString TForm1::dumpHr(const QStringList&, QTextStream& out) {
             out << "HR " << k << ' ' << formatFixed(mhz, 1, 3) << ' ' << formatFixed(sp.Hr.Level[size_t(k - 1)], 1, 1)
                 << '\n';
         }
+    // "HRIQ <row> MERr=<dB> Quality=<%> Presence=<n> Modulation=<index> SNR=<dB>" per carrier of the walk:
+    // its constellation capture, the modulation the row holds and GetSignalExEx's SNR.
+    for (const SpectrumContext::HrCarrierRow& c : sp.HrCarriers) {
+        const HrCarrierAnalysis& a = c.Analysis;
+        out << "HRIQ " << c.Row << " MERr=" << formatFixed(a.Figures.MERr, 1, 2) << " Quality=" << a.Figures.Quality
+            << " Presence=" << a.Presence << " Modulation=" << state_.Found.FoundInfo[size_t(c.Row)].Modulation
+            << " SNR=" << (a.SignalSnr ? formatFixed(*a.SignalSnr, 1, 1) : QStringLiteral("-")) << '\n';
+    }
     for (const QString& line : foundTableDump(state_.Found)) out << line << '\n';
     return QString();
 }

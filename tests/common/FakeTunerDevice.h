@@ -80,6 +80,7 @@ struct FakeTunerDevice : TunerDevice {
     std::function<int32_t(int32_t, int32_t, int32_t, int32_t, int32_t, double*)> rfScan;
     SignalInfoRec signalInfo{};                   // SignalInfo's answer
     std::vector<uint8_t> iqSamples;               // IQScan: the I/Q bytes handed out in turn
+    std::vector<uint8_t> tokenSamples;            // IQScan at input point 24 (MODCOD tokens), when set
 
     // ---- Seen
     std::vector<std::string> calls;  // device calls in order: "CheckForDVB", "StartDVBEx(3)", "StopDVB", "GetCaps"
@@ -92,6 +93,7 @@ struct FakeTunerDevice : TunerDevice {
     int32_t plsCode = 1;
     std::vector<int32_t> searchedKhz, bandArgs;  // every BLScanEx: frequency and band arguments
     std::vector<int32_t> blScanKhz, blScanBandArgs, blScanRateArgs;  // every BLScan: frequency, band, rate
+    std::vector<int32_t> iqInputPoints;          // every IQScan: its input point
     bool presetOk = true;  // every BLScanEx got the record preset (unlocked, SNR -10, its polarization, SR 0)
     std::vector<std::vector<uint8_t>> diseqcSent;
     std::vector<int32_t> filterPids, deletedFilters;
@@ -217,10 +219,11 @@ struct FakeTunerDevice : TunerDevice {
         rec->Locked = 0;
         return searchSucceedsWithoutLock ? 1 : 0;
     }
-    int32_t IQScan(int32_t, uint8_t* samples, int32_t count) override {
+    int32_t IQScan(int32_t inputPoint, uint8_t* samples, int32_t count) override {
+        iqInputPoints.push_back(inputPoint);
         if (!(caps & kCapIqScan) || count <= 0) return 0;
-        for (int32_t k = 0; k < 2 * count; ++k)
-            samples[k] = iqSamples.empty() ? 0 : iqSamples[size_t(k) % iqSamples.size()];
+        const std::vector<uint8_t>& bytes = inputPoint == 24 && !tokenSamples.empty() ? tokenSamples : iqSamples;
+        for (int32_t k = 0; k < 2 * count; ++k) samples[k] = bytes.empty() ? 0 : bytes[size_t(k) % bytes.size()];
         return 1;
     }
     int32_t PLSSel(uint8_t mode, int32_t code) override {

@@ -118,6 +118,23 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
         EXPECT_NEAR(top, s.NoiseLevelDbm + info.Snr, 1.0) << row;
         EXPECT_NEAR(2 * shape.HalfFloor, info.CarrierWidthKhz / df, 2.0) << row;
     }
+    // Every carrier's analysis captured its constellation, as the feed report does.
+    ASSERT_EQ(sp.HrCarriers.size(), truth.size());
+    for (const SpectrumContext::HrCarrierRow& c : sp.HrCarriers) {
+        const double mhz = s.Found.FoundFreq[size_t(c.Row)] / 10.0;
+        const SkyCarrierTruth* t = &truth[0];
+        for (const SkyCarrierTruth& x : truth)
+            if (std::fabs(x.mhz - lo1ErrorMhz - mhz) < std::fabs(t->mhz - lo1ErrorMhz - mhz)) t = &x;
+        const HrCarrierAnalysis& a = c.Analysis;
+        EXPECT_TRUE(a.Captured) << mhz;
+        EXPECT_GE(a.Presence, 1) << mhz << ": the sky's constellation lies inside the analysis square";
+        ASSERT_TRUE(a.SignalSnr.has_value()) << mhz;
+        EXPECT_NEAR(*a.SignalSnr, t->esNo, 0.5) << mhz;
+        // 60 samples of a QPSK carrier: MERr near its Es/N0 (biased up at low Es/N0, where samples
+        // leave the wedge the statistics count).
+        const int32_t modulation = s.Found.FoundInfo[size_t(c.Row)].Modulation;
+        if (modulation == 1 || modulation == 5) EXPECT_NEAR(a.Figures.MERr, t->esNo, 3.0) << mhz;
+    }
     // The trace survives a repaint: the window shows it from its per-pixel levels.
     f0.Paint0Click();
     const HrCarrierShape& wide = sp.HrShapes[1];

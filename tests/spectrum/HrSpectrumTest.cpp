@@ -179,9 +179,11 @@ struct FakeHrHost : HrWalkHost {
     void progress(int32_t) override { ++progressCalls; }
     void repeated(int32_t kj) override { kjs.push_back(kj); }
     void traceChanged(int32_t, int32_t) override {}
-    void newCarrier(const NewCarrier& c, const HrCarrierShape& s) override {
+    std::vector<HrCarrierAnalysis> analyses;
+    void newCarrier(const NewCarrier& c, const HrCarrierShape& s, const HrCarrierAnalysis& a) override {
         carriers.push_back(c);
         shapes.push_back(s);
+        analyses.push_back(a);
     }
 };
 
@@ -288,4 +290,113 @@ TEST(HrSpectrum, StopAndJumpSteerTheWalk) {
     r = runHrWalk(walkParams(), stopping, tuner, rec, table, trace);
     EXPECT_EQ(r.End, HrWalkEnd::Stopped);
     EXPECT_EQ(r.Columns, 5);
+}
+
+namespace {
+// A clean QPSK constellation: the four points (+-38, +-38), well inside the analysis square.
+std::vector<uint8_t> qpskBytes() {
+    const uint8_t p = 38, n = uint8_t(256 - 38);
+    return {p, p, n, p, n, n, p, n};
+}
+// Samples spread over the whole byte range: most of them outside the analysis square.
+std::vector<uint8_t> noiseBytes() {
+    std::vector<uint8_t> b;
+    for (int i = 0; i < 256; ++i) b.push_back(uint8_t(i * 97 + 13)), b.push_back(uint8_t(i * 61 + 101));
+    return b;
+}
+// MODCOD tokens all in one 8PSK cell (column 13, row 1 of the token table: first byte 104.., second 40..).
+std::vector<uint8_t> eightPskTokenBytes() { return {106, 42}; }
+
+struct AnalysisSetup {
+    IqGeometryTable geometry = buildIqGeometryTable();
+    std::vector<uint8_t> samples = std::vector<uint8_t>(2 * 5502, 0);
+    HrAnalysisParams params() {
+        HrAnalysisParams a;
+        a.Geometry = &geometry;
+        a.Samples = &samples;
+        a.Points = 400;
+        a.InputPoint = 7;
+        return a;
+    }
+};
+}  // namespace
+
+TEST(HrSpectrum, NewCarrierAnalysisCapturesTheConstellationAndEstimatesAMissingModulation) {
+    AnalysisSetup setup;
+    struct Case {
+        const char* name;
+        int32_t searchModulation;
+        std::vector<uint8_t> constellation;
+        bool withTable;                           // the IQ geometry table is built
+        std::vector<int32_t> inputPoints;         // IQScan calls
+        bool usable;                              // presence of 1 or more
+        int32_t modulationAfter;
+    };
+    const Case cases[] = {
+        {"QPSK reported: one capture, kept", 1, qpskBytes(), true, {7}, true, 1},
+        {"no modulation, clean constellation: tokens give 8PSK", 0, qpskBytes(), true, {7, 24}, true, 2},
+        {"no modulation, no constellation: no estimate", 0, noiseBytes(), true, {7}, false, 0},
+        {"no geometry table yet: no capture", 0, qpskBytes(), false, {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
+        tuner.iqSamples = c.constellation;
+        tuner.tokenSamples = eightPskTokenBytes();
+        tuner.signalOk = true;
+        tuner.signalSnr = 9.5f;
+        SignalInfoRec rec = lockedRecord(10720000, 0, 27500000, 11.0);
+        rec.Modulation = c.searchModulation;
+        rec.Fec = 0;
+        HrAnalysisParams a = setup.params();
+        if (!c.withTable) a.Geometry = nullptr;
+        const HrCarrierAnalysis r = analyseHrCarrier(tuner, a, rec);
+        EXPECT_EQ(tuner.iqInputPoints, c.inputPoints) << c.name;
+        EXPECT_EQ(r.Captured, c.withTable) << c.name;
+        EXPECT_EQ(r.Presence >= 1, c.usable) << c.name;
+        EXPECT_EQ(rec.Modulation, c.modulationAfter) << c.name;
+        if (c.usable) {
+            // Every sample sits on its ideal point: the error sums stay at their floor.
+            EXPECT_GT(r.Figures.MERr, 30.0) << c.name;
+            EXPECT_EQ(r.Figures.N, 400u) << c.name;
+        }
+        if (c.inputPoints.size() == 2) {
+            EXPECT_EQ(r.EstimatedModulation, 2) << c.name;
+            EXPECT_NE(rec.Fec, 0) << c.name << ": the estimate's code rate fills the missing one";
+        }
+        ASSERT_TRUE(r.SignalSnr.has_value()) << c.name;
+        EXPECT_FLOAT_EQ(*r.SignalSnr, 9.5f) << c.name;
+        EXPECT_EQ(rec.Snr, 11.0) << c.name << ": the search's SNR stays";
+    }
+    // A failing GetSignalExEx leaves no SNR.
+    FakeTunerDevice silent(FakeTunerDevice::Sky::CarrierList);  // its signal calls fail
+    SignalInfoRec rec = lockedRecord(10720000, 0, 27500000, 11.0);
+    EXPECT_FALSE(analyseHrCarrier(silent, setup.params(), rec).SignalSnr.has_value());
+}
+
+TEST(HrSpectrum, WalkAnalysesEveryNewCarrierBeforeItsRowIsWritten) {
+    AnalysisSetup setup;
+    FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
+    // The narrow carrier's search reports no modulation: its row and label take the estimate.
+    tuner.sky = {{10720000, 0, 27500000, 2, 3, 2, 1, 11.0, 37125}, {10760000, 0, 2000000, 0, 0, 2, 1, 8.0, 2700}};
+    tuner.iqSamples = qpskBytes();
+    tuner.tokenSamples = eightPskTokenBytes();
+    FakeHrHost host;
+    SignalInfoRec rec{};
+    FoundCarrierTable table;
+    HrTrace trace;
+    HrWalkParams p = walkParams();
+    p.Analysis = setup.params();
+    const HrWalkResult r = runHrWalk(p, host, tuner, rec, table, trace);
+    ASSERT_EQ(r.Found, 2);
+    ASSERT_EQ(host.analyses.size(), 2u);
+    EXPECT_TRUE(host.analyses[0].Captured);
+    EXPECT_EQ(host.analyses[0].EstimatedModulation, 0);
+    EXPECT_EQ(host.analyses[1].EstimatedModulation, 2);
+    // One constellation capture per new carrier and one token capture for the carrier without a
+    // modulation; repeats of a carrier are not captured again.
+    EXPECT_EQ(std::count(tuner.iqInputPoints.begin(), tuner.iqInputPoints.end(), 7), 2);
+    EXPECT_EQ(std::count(tuner.iqInputPoints.begin(), tuner.iqInputPoints.end(), 24), 1);
+    const int narrow = host.carriers[1].row;
+    EXPECT_EQ(table.FoundInfo[size_t(narrow)].Modulation, 2);
+    EXPECT_TRUE(table.FoundLabel[size_t(narrow)].contains(QStringLiteral("8PSK"))) << table.FoundLabel[size_t(narrow)].toStdString();
 }
