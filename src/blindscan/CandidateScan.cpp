@@ -46,14 +46,15 @@ int32_t positionPastCarrier(int32_t stepBoxMhz, float scanFactor, int32_t freqKh
     return roundEven(stepBoxMhz * 10 * double(scanFactor) + freqKhz / 100.0 + occupiedKhz / 200.0);
 }
 
-QString carrierLabel(int32_t freqKhz, int paintPol, int32_t k, int32_t fec, int32_t modulation, const QString& mode) {
+QString carrierLabel(int32_t freqKhz, int paintPol, int32_t k, int32_t fec, int32_t modulation, const QString& mode,
+                     bool blankAfterNonCcm) {
     QString label = QStringLiteral(" ") + firstChars(shortestDecimalText(freqKhz / 1000.0) + QStringLiteral("   "), 8);
     label += paintPol == 1 ? QStringLiteral("  V  ") : QStringLiteral("  H  ");
     if (k < 1000) label += QLatin1Char(' ');
     if (k < 10000) label += QLatin1Char(' ');
     label += QString::number(k) + QLatin1Char(' ') + fecName(fec);
     label += modulation == 0 || modulation == 1 ? QStringLiteral(" ") : QStringLiteral(" ") + modulationName(modulation) + QStringLiteral(" ");
-    if (mode != QStringLiteral("CCM")) label += QLatin1Char(' ');
+    if (blankAfterNonCcm && mode != QStringLiteral("CCM")) label += QLatin1Char(' ');
     return label;
 }
 

@@ -31,9 +31,10 @@ QString carrierModeText(const SignalInfoRec& rec);
 // Next sweep position after a new carrier: one step beyond the upper edge of its occupied band.
 int32_t positionPastCarrier(int32_t stepBoxMhz, float scanFactor, int32_t freqKhz, int32_t occupiedKhz);
 
-// Label drawn at a carrier: " 11727.49  H  27500 3/4  8PSK " (+ " " unless the mode is "CCM").
+// Label drawn at a carrier: " 11727.49  H  27500 3/4  8PSK " (+ " " unless the mode is "CCM" or
+// `blankAfterNonCcm` is false, as at a feed report's mark).
 QString carrierLabel(int32_t freqKhz, int paintPol, int32_t symbolRateKs, int32_t fec, int32_t modulation,
-                     const QString& mode);
+                     const QString& mode, bool blankAfterNonCcm = true);
 // Main window status line after a new carrier (j: carriers found in this run, 1-based).
 QString carrierStatusLine(int j, const QString& stopMhzText, int32_t freqKhz, int paintPol, int32_t symbolRateKs,
                           int32_t fec, int32_t modulation, const QString& mode, double snr, float required);

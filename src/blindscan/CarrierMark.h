@@ -15,9 +15,6 @@
 
 class QPainter;
 
-// Text rotated by 90 degrees, reading upwards from (x, y); the glyphs' tops face left.
-void drawVerticalText(QPainter& painter, int x, int y, const QString& text);
-
 struct MarkPlot {
     int plotLeft = 40, plotTop = 40, plotRight = 1000, plotBottom = 400;
     double mhzPerPixel = 2.0;
@@ -58,8 +55,10 @@ struct MarkColors {
 // Columns and rows of the carrier model (pixels).
 struct MarkOutline {
     int x0 = 0, xa = 0, xb = 0, xs = 0, xo = 0, xe = 0;
+    int xi = 0, xj = 0;           // edges of the carrier's top (the symbol rate less the roll-off)
     int yT = 0, yN = 0, yR = 0, yS = 0, ySLower = 0;
-    // Upper (yT-based) and lower (yR-based) outline rows of column x in xo - 1 .. xe + 1.
+    int lowerTop = 0;             // top row of the lower outline: yR, or the SNR's row when the outlines swap
+    // Upper (yT-based) and lower (lowerTop-based) outline rows of column x in xo - 1 .. xe + 1.
     int upperRow(int x) const;
     int lowerRow(int x) const;
 
@@ -69,9 +68,33 @@ private:
 
 MarkOutline carrierOutline(const MarkPlot& plot, const MarkCarrier& c);
 
+// The outline of a feed report's mark: the top two rows below the level under the mouse, and when
+// the SNR s is below the required Es/N0 R the outlines swap roles: the upper one rises to R
+// (yT = yN - round(R / d)) and the lower one to s.
+MarkOutline feedCarrierOutline(const MarkPlot& plot, const MarkCarrier& c);
+
 // Draws the mark into `image` (the spectrum image in the plot's coordinates). Pixels outside the
 // image are skipped.
 void paintCarrierMark(QImage& image, const MarkPlot& plot, const MarkCarrier& c, const MarkColors& colors);
+
+// How a feed report's mark differs from the blind scan's (the carrier's level comes from the mouse).
+struct FeedMarkStyle {
+    bool locked = true;           // fill at 25 % of the SNR colour when locked, 15 % when not
+    QColor text;                  // margin text: the style's text colour
+    // "Sidebar": draws the painted spectrum line of the columns xo .. xe again over the mark.
+    std::function<void(QImage& image, int xo, int xe)> redrawSpectrumLine;
+};
+
+// The feed report's mark. Outline and fill only for a symbol rate below 50,010,000 S/s and an SNR
+// above -3 dB; with neither "Potting" nor "Sidebar" a hatched polygon replaces the fill; the
+// smoothed outline only with "Sidebar" alone; the end pixels of the band on the noise row, the
+// occupied-band bracket two columns narrower than the scan's, the margin text only when the band
+// is wider than 8 columns; label, tick, dotted line, ellipse and level text only above -3 dB; the
+// SNR text without a leading blank over the higher of the two outlines.
+void paintFeedCarrierMark(QImage& image, const MarkPlot& plot, const MarkCarrier& c, const MarkColors& colors,
+                          const FeedMarkStyle& style);
+// Pen colour of the hatched polygon: each channel c of the RF colour becomes min(c, 80) + 175.
+QColor hatchColor(const QColor& rf);
 
 // Model fill of the spectrum arrays for one carrier (HR spectrum shown): index i stands for
 // SpecBaseMhz + i MHz; writing at i sets specLast[i] and specPol[polOffset + i]. Indices outside

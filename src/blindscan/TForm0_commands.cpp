@@ -3,11 +3,14 @@
 // result on the spectrum; "Dynamic Spectrum", "Tune to Frequency", "Set Options" and "Go to Finish".
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
+#include <memory>
 
 #include "app/SharedState.h"
 #include "feedreport/FeedReportData.h"
+#include "blindscan/CandidateScan.h"
 #include "blindscan/SpectrumCommands.h"
 #include "config/NumberText.h"
 #include "feedreport/FeedPainter.h"
@@ -15,11 +18,15 @@
 #include "platform/Dialogs.h"
 #include "spectrum/SpectrumArrays.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumPainter.h"
 #include "spectrum/TextDrawing.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 namespace {
+
+// A level far below any plot: columns outside the spectrum arrays draw nothing.
+constexpr float s_noLevel = -1.0e6f;
 
 void announce(TForm1& f1, const QString& text, bool wait) {
     f1.setStatus(text);
@@ -82,6 +89,7 @@ void TForm0::Image1DblClick() {
     if (!f1) return;
     SpectrumContext& sp = *f1->Spectrum;
     s.FeedFromSpectrum = 1;
+    sp.HrWalk.LastFoundKhz = 0;
     s.ScanJumpKhz = 0;
     s.TransponderFreqKhz = roundHalfEven(double(sp.MouseFreqMhz) * 1000.0);
     f1->Edit23->setText(QString::number(s.TransponderFreqKhz));
@@ -126,19 +134,43 @@ void TForm0::Image1DblClick() {
         c.snr = rec.Snr;
         c.required = s.RequiredEsNo;
         c.margin = s.Found.FoundMargin[size_t(row)];
-        c.rollOff = 0.35;
+        c.rollOff = rollOffFactor(rec.RollOff);
         c.symbolRateSps = rec.SymbolRate;
         c.carrierWidthKhz = rec.CarrierWidthKhz;
         c.topLevelDbm = sp.HrPresent != 0 ? rec.Snr + s.NoiseLevelDbm : double(sp.MouseLevelDbm);
-        c.label = text;
+        // The symbol rate as measured (not rounded to the scan's steps), no blank after a non-CCM mode.
+        c.label = carrierLabel(rec.FreqKhz, paintPol, rec.SymbolRate / 1000, rec.Fec, rec.Modulation,
+                               s.Found.FoundMode[size_t(row)], false);
         MarkColors colors;
         colors.rf = (paintPol == 1 ? f1->Shape1 : f1->Shape2)->brushColor();
         colors.snr = (paintPol == 1 ? f1->Shape6 : f1->Shape7)->brushColor();
         colors.ellipse = colors.snr;
+        colors.sidebarPenWidth = (paintPol == 1 ? f1->SpinEdit6 : f1->SpinEdit7)->value();
+        colors.ellipsePenWidth = f1->SpinEdit7->value();
         colors.potting = f1->CheckBox6->isChecked();
         colors.sidebar = f1->CheckBox8->isChecked();
-        paintCarrierMark(Image1->canvas(), plot, c, colors);
-        s.Found.FoundLabel[size_t(row)] = text;
+        FeedMarkStyle style;
+        style.locked = rec.Locked != 0;
+        style.text = QColor::fromRgb(sp.plot.ColorText);
+        const QRgb lineColor = paintPol == 1 ? sp.plot.ColorRfV : sp.plot.ColorRfH;
+        const int lineWidth = paintPol == 1 ? sp.plot.WidthRfV : sp.plot.WidthRfH;
+        const int32_t topDbm = plot.moveMaximum;
+        style.redrawSpectrumLine = [&sp, lineColor, lineWidth, topDbm](QImage& image, int xo, int xe) {
+            // The painted curve of the columns xo .. xe (SpecLast holds one level per plot column).
+            PlotState window = sp.plot;
+            window.TopLevelDbm = -float(topDbm);
+            window.PlotLeft = xo - 1;
+            window.PlotRight = xe + 1;
+            auto line = std::make_unique<SpecArray>();
+            line->fill(s_noLevel);
+            for (int i = 0; i <= window.plotWidth() && i < kSpecSize; ++i) {
+                const int k = window.PlotLeft + i - sp.plot.PlotLeft;
+                if (k >= 0 && k < kSpecSize) (*line)[size_t(i)] = sp.arrays.SpecLast[size_t(k)];
+            }
+            LinFromTo2(image, window, *line, lineColor, lineWidth);
+        };
+        paintFeedCarrierMark(Image1->canvas(), plot, c, colors, style);
+        if (c.snr > -3) s.Found.FoundLabel[size_t(row)] = c.label;
     }
     Image1->update();
     s.FeedFromSpectrum = 0;
@@ -161,22 +193,30 @@ void TForm0::TunetoFrequency1Click() {
     const QString khz = QString::number(s.TransponderFreqKhz);
     f1->Edit23->setText(khz);
     f1->Edit24->setText(khz);
+    // Whatever was streamed stops before the tuner moves.
     f1->Panel2->hide();
-    announce(*f1, " Broadcast  was  stoped  ", false);
-    f1->Shape10->hide();
-    f1->Timer5->stop();
-    for (ui::Label* l : {f1->Label36, f1->Label38, f1->Label39}) l->setText(" ");
+    f1->stopBroadcast();
     f1->Button12Click();
     f1->Button63Click();
     announce(*f1, " Trying to tune to the frequency  " + khz + " kHz     Please wait ", true);
     f1->Button62Click();
     appClock().sleepWithMessages(500);
     if (f1->Shape16->brushColor() == QColor(0, 255, 0)) {
-        // Filtering and the PSI/SI tables come with the transport-stream commands.
-        announce(*f1, " Locked at " + khz + " kHz: Set Filters, Get  PSI, Get  SID and View Content are not built yet ",
-                 false);
+        // Locked: record the stream, read its tables and offer its programmes.
+        announce(*f1, " Trying to set filter.    Please wait  ", true);
+        f1->Button55Click();
+        appClock().sleepWithMessages(500);
+        if (!f1->Relay.recording() && QFile::exists(s.TsFileName)) {
+            announce(*f1, " Trying to get PSI Table.    Please wait  ", true);
+            f1->Button56Click();
+            announce(*f1, " Trying to get SID Table.    Please wait  ", true);
+            f1->Button59Click();
+            appClock().sleepWithMessages(500);
+            f1->Button53Click();
+            f1->setStatus(" Select a program from the list to view  ");
+        }
     } else {
-        announce(*f1, " Set Options for tuning to the frequency  " + khz + " kHz ", false);
+        f1->setStatus(" Set Options for tuning to the frequency  " + khz + " kHz ");
     }
     f1->repaint();
 }
@@ -207,5 +247,6 @@ void TForm0::StopProces1Click() {
     SharedState& s = state();
     s.TransponderFreqKhz = *mhz * 1000;
     s.ScanJumpKhz = *mhz * 1000;
+    if (f1->Spectrum) f1->Spectrum->HrWalk.CurrentKhz = int64_t(*mhz) * 1000;
     announce(*f1, " Go to Frequency " + f1->Edit14->text() + " MHz ", false);
 }

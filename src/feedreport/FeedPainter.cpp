@@ -1,5 +1,6 @@
 #include "feedreport/FeedPainter.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -75,18 +76,29 @@ void prepareReportImage(QImage& image3) {
     roundRect(image3, 2, 2, 938, 585, 5, kSilver, nullptr);
 }
 
+int headerLineX(const QString& line, int antennaLength) {
+    // About 9 pixels a character of the antenna text; a wider type face moves the line left as far
+    // as it takes to end inside the frame (an antenna text of 84 characters or more still starts
+    // left of the image and is clipped there).
+    const QFontMetrics metrics(tahomaFont(11, true));
+    return std::min(940 - 9 * antennaLength - 189, 928 - metrics.horizontalAdvance(line));
+}
+
 void drawHeaderLine(QImage& image3, const QString& lat, const QString& lon, const QString& antenna,
                     const QImage& icon) {
-    const QString line = "  " + lat.left(4) + "°N : " + lon.left(4) + "°E " + QString(13, ' ') + antenna;
-    const int x = 940 - 9 * int(antenna.size()) - 189;
+    const QString position = "  " + lat.left(4) + "°N : " + lon.left(4) + "°E ";
+    const QString line = position + QString(13, ' ') + antenna;
+    const int x = headerLineX(line, int(antenna.size()));
+    // The small picture stands in the blanks after the site's position.
+    const int iconX = std::max(x + 137, x + QFontMetrics(tahomaFont(11, true)).horizontalAdvance(position));
     QPainter p(&image3);
     text(p, x, 10, line, 11, qRgb(192, 192, 192), true);
     text(p, x + 1, 11, line, 11, qRgb(0, 0, 0), true);
-    if (!icon.isNull()) p.drawImage(x + 137, 5, icon);
+    if (!icon.isNull()) p.drawImage(iconX, 5, icon);
     p.setPen(kSilver);
     hLine(p, 12, 37, 80);
-    hLine(p, 92, 37, x + 140);
-    hLine(p, x + 179, 37, 928);
+    hLine(p, 92, 37, iconX + 3);
+    hLine(p, iconX + 42, 37, 928);
 }
 
 namespace {
@@ -146,7 +158,9 @@ void fillPolarBox(QImage& image3, const FeedColors& colors) {
 void drawPolarOverlay(QImage& image3) {
     roundRect(image3, 672, 299, 928, 555, 5, Qt::black, nullptr);
     QPainter p(&image3);
-    text(p, 740, 280, "  Constellation  R/Fi ", 9, qRgb(0, 0, 0), true);
+    // The title stands under the box: above it the run's step text and the radial plots' axis share
+    // the rows 280 .. 297.
+    text(p, 740, 558, "  Constellation  R/Fi ", 9, qRgb(0, 0, 0), true);
     p.setPen(kGrey);
     p.drawLine(675, 539, 924, 539);
     p.drawLine(799, 299, 799, 539);

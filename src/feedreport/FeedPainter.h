@@ -36,6 +36,8 @@ void roundRect(QImage& image, int x1, int y1, int x2, int y2, int corner, const 
 
 // Opening of a run: white report with its two rounded frames.
 void prepareReportImage(QImage& image3);
+// Left end of the header line `line` whose antenna text has `antennaLength` characters.
+int headerLineX(const QString& line, int antennaLength);
 // Header line: site, antenna text and the spectrum window's small picture, the rules at y = 37.
 void drawHeaderLine(QImage& image3, const QString& latitudeText, const QString& longitudeText,
                     const QString& antennaText, const QImage& icon);

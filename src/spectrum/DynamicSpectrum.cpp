@@ -109,6 +109,7 @@ void DynamicSpectrum::takeReference(DynPolTrace& t, const DynReadFn& read, const
     t.MaxDbm = *mx;
     t.MinDbm = *mn;
     if (&t == &main) DynCn = t.cn();
+    t.Referenced = true;
 }
 
 void DynamicSpectrum::resetHistory() { CnHistory.fill(DynCn); }

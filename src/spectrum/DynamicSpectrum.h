@@ -79,6 +79,7 @@ struct DynPolTrace {
     DynFineTrace Fine{}, Prev{}, Shown{};
     float MaxDbm = 0, MinDbm = 0;        // extremes of the latest cycle
     float RunMaxDbm = -100, RunMinDbm = 100;  // extremes over the whole run
+    bool Referenced = false;  // a reference of the current window has been read
     float cn() const { return MaxDbm - MinDbm; }
 };
 

@@ -233,13 +233,21 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tun
     std::vector<Found> found;   // carriers of this walk
     int32_t lastShapeEnd = g.PlotLeft - 1;
     int32_t kj = 0;
-    int64_t f = int64_t(p.RegStartMhz) * 1000 - df;
+    HrWalkPosition& position = host.position();
+    int64_t& f = position.CurrentKhz;
+    f = int64_t(p.RegStartMhz) * 1000 - df;
+    position.LastFoundKhz = 0;
 
     while (true) {
         host.pumpMessages();
         if (host.stopRequested()) {
             r.End = HrWalkEnd::Stopped;
             break;
+        }
+        if (position.LastFoundKhz == 0 && !found.empty()) {
+            // The carriers behind were forgotten (a feed report tuned elsewhere meanwhile).
+            found.clear();
+            kj = 0;
         }
         if (const std::optional<int32_t> jump = takeJumpRequest(host.jumpRequestKhz())) f = int64_t(*jump) * 100 - df;
         f += df;
@@ -294,6 +302,7 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tun
         const int32_t libraryWidthKhz = rec.CarrierWidthKhz, librarySps = rec.SymbolRate;
         const NewCarrier carrier = recordNewCarrier(rec, ctx, tuner, run, table);
         found.push_back({locked, carrier.occupiedKhz / 2});
+        position.LastFoundKhz = locked;
         ++r.Found;
         const HrCarrierShape shape = hrCarrierShape(column(locked), librarySps, libraryWidthKhz, carrier.snr,
                                                     g.NoiseLevelDbm, df);

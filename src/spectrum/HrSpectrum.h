@@ -148,9 +148,19 @@ struct HrWalkParams {
     HrAnalysisParams Analysis;          // the IQ analysis of every new carrier
 };
 
+// Where the walk stands, kept where the spectrum window's commands reach it: "Go to Finish" moves
+// the current frequency to the stop frequency (the walk ends there); a feed report started from the
+// spectrum clears the frequency of the carrier found last (0), so that the walk's next lock is not
+// taken for that carrier again. kHz.
+struct HrWalkPosition {
+    int64_t CurrentKhz = 0;
+    int64_t LastFoundKhz = 0;
+};
+
 class HrWalkHost {
 public:
     virtual ~HrWalkHost() = default;
+    virtual HrWalkPosition& position() { return position_; }
     virtual void pumpMessages() = 0;
     virtual bool stopRequested() = 0;                  // StopFlag
     virtual double thresholdDbm() = 0;                 // Edit20, read at every column
@@ -163,6 +173,9 @@ public:
     virtual void traceChanged(int32_t fromColumn, int32_t toColumn) = 0;  // image columns to redraw
     // A new carrier is in the table: its label and count, with what its analysis measured.
     virtual void newCarrier(const NewCarrier& carrier, const HrCarrierShape& shape, const HrCarrierAnalysis& analysis) = 0;
+
+private:
+    HrWalkPosition position_;
 };
 
 enum class HrWalkEnd { Finished, Stopped, Repeats, TableFull };

@@ -27,6 +27,7 @@ struct SpectrumContext {
     int32_t HrPolarization = 0;
     HrGeometry HrPlot;
     HrWalkResult HrLast;
+    HrWalkPosition HrWalk;                 // the running walk's frequency, for the spectrum's commands
     std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk
     struct HrCarrierRow {
         int32_t Row = 0;                   // row of the found-carrier table

@@ -53,6 +53,7 @@ public:
         return std::span<const float>(sp_.arrays.SpecLast.data(), size_t(std::max(0, g_.Columns + 2)));
     }
     int32_t& jumpRequestKhz() override { return f1_.state().ScanJumpKhz; }
+    HrWalkPosition& position() override { return sp_.HrWalk; }
     void sleepMs(int ms) override { appClock().sleep(ms); }
     void progress(int32_t k) override {
         f1_.Shape9->resize(roundHalfEven(418.0 / std::max(1, g_.Columns) * k), f1_.Shape9->height());
@@ -255,6 +256,16 @@ void TForm1::hrSecondStage() {
 
     sp.HrElapsedMs = appClock().nowMs() - startMs;
     Edit17->setText(r.End == HrWalkEnd::TableFull ? tableFullStatusText() : scanEndStatusText());
+    {
+        // The end text in red on yellow for a moment, then in the status line's own colours.
+        const QPalette normal = Edit17->palette();
+        QPalette flash = normal;
+        flash.setColor(QPalette::Text, Qt::red);
+        flash.setColor(QPalette::Base, Qt::yellow);
+        Edit17->setPalette(flash);
+        appClock().sleepWithMessages(700);
+        Edit17->setPalette(normal);
+    }
     Form0->Label2->setText(QString::number(sp.HrElapsedMs / 1000) + QStringLiteral("s  K=") +
                            QString::number(s.Found.TransponderCount));
     Label55->setText(QStringLiteral(" "));

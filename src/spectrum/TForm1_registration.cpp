@@ -177,6 +177,10 @@ void TForm1::RadioGroup1Click() {
     QPalette pal = Label61->palette();
     pal.setColor(QPalette::WindowText, hr ? Qt::red : Qt::black);
     Label61->setPalette(pal);
+    // The HR trace's own commands and smoothing come with the HR mode.
+    Button67->setVisible(hr);
+    Button68->setVisible(hr);
+    RadioGroup2->setVisible(hr);
 }
 
 void TForm1::CheckBox19Click() {

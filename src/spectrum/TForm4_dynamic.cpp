@@ -20,6 +20,7 @@
 #include "tuner/TunerDevice.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
+#include "ui/FormBase.h"
 #include "ui/TForm4.h"
 
 namespace {
@@ -76,6 +77,8 @@ void TForm1::Button34Click() {
     s.setTuneLofs(lofs);
     dyn.main.Polarization = s.Polarization;
     dyn.other.Polarization = s.Polarization == 1 ? 0 : 1;
+    // A new window: the references of the last one no longer apply.
+    dyn.main.Referenced = dyn.other.Referenced = false;
     Form4->CheckBox1->setText(s.Polarization == 0 ? QStringLiteral("H+v") : QStringLiteral("V+h"));
     dyn.bothPolarizations = Form4->CheckBox1->isChecked();
 
@@ -85,7 +88,10 @@ void TForm1::Button34Click() {
     if (dyn.bothPolarizations) dyn.takeReference(dyn.other, read, opts);
     s.TunedFreq = dyn.freqKhzAt(kDynWindowMhz);
 
-    Form4->setGeometry(s.LeftTransponder, s.TopTransponder, Form4->width(), std::max(kMinHeight, s.HeightTransponder));
+    // The kept place is the frame's (a client-area geometry would move the window by its frame at
+    // every start); placeFrame also keeps it on the screen.
+    ui::placeFrame(Form4, s.LeftTransponder, s.TopTransponder, ui::storedFrame(Form4).width(),
+                   std::max(kMinHeight, s.HeightTransponder), Form0);
     float hi = dyn.main.MaxDbm, lo = dyn.main.MinDbm;
     if (dyn.bothPolarizations) {
         hi = std::max(hi, dyn.other.MaxDbm);
@@ -203,9 +209,13 @@ void TForm4::runLoop(bool start100) {
     s.DynStopFlag = 0;
     loopRunning_ = true;
     const int64_t startMs = appClock().nowMs();
-    dyn.startLoop();
     dyn.bothPolarizations = CheckBox1->isChecked();
     const DynReadFn read = readerOf(Form1->Tuner, s);
+    // "V+h" / "H+v" ticked after the reference was taken: the other polarization's reference first,
+    // without which its ratios would divide nothing by the readings.
+    for (DynPolTrace* t : {&dyn.main, &dyn.other})
+        if ((t == &dyn.main || dyn.bothPolarizations) && !t->Referenced) dyn.takeReference(*t, read, readOptions(*Form1));
+    dyn.startLoop();
     const int cycles = start100 ? kStart100Cycles : kStartCycles;
     for (int j = 1; j <= cycles && s.DynStopFlag != 1; ++j) {
         pumpMessages();
@@ -264,7 +274,10 @@ void TForm4::FormResize() {
     Image2->canvas() = axes;
     frames_.setAxes(axes);
     drawFrame(false);
-    storePlace();
+    // The place is kept once the window manager's frame is known: before the first show the frame's
+    // size would be taken as the client's, and the window would shrink at every start. Closing the
+    // window keeps it in any case.
+    if (isVisible() && frameGeometry() != geometry()) storePlace();
     resizing_ = false;
 }
 

@@ -248,6 +248,10 @@ void TForm1::Timer5Timer() {
         return;
     }
     // A stop was asked for: the relay ends and the filter is removed.
+    stopBroadcast();
+}
+
+void TForm1::stopBroadcast() {
     StreamRelay::setActive(nullptr);
     Relay.closeSocket();
     if (FilterSet) Tuner.DelFilter(FilterHandle);

@@ -1,6 +1,8 @@
 #include "ui/FormBase.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <optional>
 #include <algorithm>
 #include <QGuiApplication>
 #include <QMargins>
@@ -33,8 +35,8 @@ namespace {
 // The window manager's frame around a window's client area. Qt knows it only while the window is
 // shown and, after a hide and show, not always again at once: the last frame seen is kept with the
 // window and used while none is known (nothing before the first show).
-QMargins frameMargins(const QWidget* w) {
-    if (!w || !w->isWindow()) return {};
+std::optional<QMargins> knownFrameMargins(const QWidget* w) {
+    if (!w || !w->isWindow()) return std::nullopt;
     const QRect f = w->frameGeometry(), g = w->geometry();
     if (w->isVisible() && f.contains(g) && f != g) {
         const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
@@ -42,13 +44,52 @@ QMargins frameMargins(const QWidget* w) {
         return m;
     }
     const QVariant kept = w->property("lastFrameMargins");
-    return kept.isValid() ? kept.value<QMargins>() : QMargins();
+    if (kept.isValid()) return kept.value<QMargins>();
+    return std::nullopt;
+}
+
+// A window whose frame Qt has not learnt yet (on a loaded machine that can last until it closes) takes
+// the frame of another of our windows: the same window manager draws them alike. Storing its client
+// as the frame would shrink the window by a title bar at every start.
+QMargins frameMargins(const QWidget* w) {
+    if (const std::optional<QMargins> m = knownFrameMargins(w)) return *m;
+    if (!w || !w->isWindow()) return {};
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != w && (other->windowFlags() & Qt::FramelessWindowHint) == 0)
+            if (const std::optional<QMargins> m = knownFrameMargins(other)) return *m;
+    return {};
 }
 
 QSize frameExtra(const QWidget* w) {
     const QMargins m = frameMargins(w);
     return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
+}  // namespace
+
+namespace {
+// Gives a window its frame's size once the window manager has framed it, for a window placed before
+// any frame was known: its client was sized as the whole frame meanwhile.
+class FrameSizeOnceFramed : public QObject {
+public:
+    FrameSizeOnceFramed(QWidget* w, const QRect& frame) : QObject(w), frame_(frame) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = static_cast<QWidget*>(watched);
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+            if (const std::optional<QMargins> m = knownFrameMargins(w)) {
+                const QSize client = frame_.size().shrunkBy(*m);
+                w->removeEventFilter(this);
+                deleteLater();
+                if (w->size() != client) w->resize(client.expandedTo(QSize(1, 1)));
+            }
+        }
+        return false;
+    }
+
+private:
+    QRect frame_;
+};
 }  // namespace
 
 void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t height, const QWidget* like) {
@@ -60,6 +101,13 @@ void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t he
     const QRect frame = fitFrameToArea(left, top, width, height, area);
     w->resize(std::max(1, frame.width() - extra.width()), std::max(1, frame.height() - extra.height()));
     w->move(frame.topLeft());  // a top-level window's position is that of its frame
+    // The window's own frame not known yet (on a loaded machine the window manager may not have framed
+    // it): the size is put right when it has.
+    // Another window's frame may differ (a resizable window has a grip at the bottom).
+    for (QObject* pending : w->children())
+        if (dynamic_cast<FrameSizeOnceFramed*>(pending)) delete pending;
+    if (!knownFrameMargins(w) && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        new FrameSizeOnceFramed(w, frame);
 }
 
 QRect storedFrame(const QWidget* w) { return w->geometry().marginsAdded(frameMargins(w)); }

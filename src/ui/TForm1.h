@@ -344,6 +344,7 @@ public:
     void Button55Click();                     // "Set Filters"
     void IdUDPClient1Connected();
     void Timer5Timer();
+    void stopBroadcast();                     // relay closed, filter removed, the stream's labels cleared
     void Label36Click() {}
     void Button56Click();                     // "Get  PSI"
     void Button59Click();                     // "Get  SID"

@@ -47,7 +47,9 @@ void TForm4::fitToClient() {
 }
 
 void TForm4::storePlace() {
-    state_.TopTransponder = y();
-    state_.LeftTransponder = x();
-    state_.HeightTransponder = height();
+    // The whole frame, as placeFrame takes it back: the window opens where it was closed.
+    const QRect frame = storedFrame(this);
+    state_.TopTransponder = frame.y();
+    state_.LeftTransponder = frame.x();
+    state_.HeightTransponder = frame.height();
 }

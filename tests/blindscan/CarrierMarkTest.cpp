@@ -155,3 +155,174 @@ TEST(ModelFill, WideAndNarrowCarriersStayInsideTheArrays) {
     modelFill(last, pol, edge, lw, zero);
     EXPECT_EQ(lw, 100);
 }
+
+namespace {
+// A feed report's mark of the same carrier, measured at -40 dBm under the mouse.
+struct FeedCase {
+    const char* name;
+    double snr;
+    float required;
+    bool potting, sidebar;
+};
+
+QImage paintedFeedMark(const MarkCarrier& c, const MarkColors& colors, const FeedMarkStyle& style) {
+    QImage image(440, 440, QImage::Format_RGB32);
+    image.fill(plot().colorBack);
+    paintFeedCarrierMark(image, plot(), c, colors, style);
+    return image;
+}
+
+MarkColors feedColors(bool potting, bool sidebar) {
+    MarkColors colors;
+    colors.rf = QColor(255, 255, 0);
+    colors.snr = QColor(200, 100, 40);
+    colors.ellipse = colors.snr;
+    colors.potting = potting;
+    colors.sidebar = sidebar;
+    return colors;
+}
+}  // namespace
+
+TEST(FeedCarrierMark, OutlineStartsTwoRowsBelowTheMouseAndSwapsWhenTheSnrLacksMargin) {
+    MarkCarrier c = carrier();
+    MarkOutline o = feedCarrierOutline(plot(), c);
+    EXPECT_EQ(o.yT, 122);       // -40 dBm is row 120, the mark starts two rows lower
+    EXPECT_EQ(o.yN, 162);
+    EXPECT_EQ(o.yR, 129);
+    EXPECT_EQ(o.lowerTop, 129);
+    EXPECT_EQ(o.upperRow(90), 122);
+    EXPECT_EQ(o.lowerRow(90), 129);
+    EXPECT_EQ(o.xi, 81);
+    EXPECT_EQ(o.xj, 99);
+
+    // 6 dB measured, 7.91 dB needed: the upper outline rises to the need, the lower one to the SNR.
+    c.snr = 6.0;
+    o = feedCarrierOutline(plot(), c);
+    EXPECT_EQ(o.yN, 122 + 24);
+    EXPECT_EQ(o.yT, 146 - 32);           // yN - round(7.91 / 0.25)
+    EXPECT_EQ(o.yS, 114 + 9);            // + round(0.293 x 7.91 / 0.25)
+    EXPECT_EQ(o.lowerTop, 146 - 25);     // yN - (round(6 / 0.25) + 1)
+    EXPECT_EQ(o.ySLower, 121 + 7);
+    EXPECT_LT(o.upperRow(90), o.lowerRow(90));
+    EXPECT_LT(o.upperRow(76), o.lowerRow(76));
+}
+
+TEST(FeedCarrierMark, FillHatchAndOutlineFollowPottingAndSidebar) {
+    const FeedCase cases[] = {
+        {"potting only", 10.0, 7.91f, true, false},
+        {"both", 10.0, 7.91f, true, true},
+        {"sidebar only", 10.0, 7.91f, false, true},
+        {"neither: hatched", 10.0, 7.91f, false, false},
+    };
+    const QColor back = plot().colorBack;
+    for (const FeedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        MarkCarrier c = carrier();
+        c.snr = k.snr;
+        c.required = k.required;
+        FeedMarkStyle style;
+        int redrawn = 0;
+        style.redrawSpectrumLine = [&](QImage&, int xo, int xe) {
+            ++redrawn;
+            EXPECT_EQ(xo, 71);
+            EXPECT_EQ(xe, 109);
+        };
+        const QImage image = paintedFeedMark(c, feedColors(k.potting, k.sidebar), style);
+        // Inside the carrier between the outlines (rows 122 .. 129 at column 85).
+        const QColor inside = image.pixelColor(85, 126);
+        if (k.potting)
+            EXPECT_EQ(inside, QColor(50, 25, 40));  // 25 % of the SNR colour when locked
+        else if (k.sidebar)
+            EXPECT_EQ(inside, back);
+        EXPECT_EQ(redrawn, k.sidebar ? 1 : 0);
+        // The hatched polygon only with neither box: its pale pen appears somewhere in the model.
+        const QColor pale = hatchColor(QColor(255, 255, 0));
+        int paleCount = 0;
+        for (int x = 71; x <= 109; ++x)
+            for (int y = 115; y <= 163; ++y) paleCount += image.pixelColor(x, y) == pale;
+        if (!k.potting && !k.sidebar)
+            EXPECT_GT(paleCount, 20);
+        else
+            EXPECT_EQ(paleCount, 0);
+    }
+    EXPECT_EQ(hatchColor(QColor(0, 100, 255)), QColor(175, 255, 255));
+}
+
+TEST(FeedCarrierMark, UnlockedFillIsFainterAndNoOutlineForAWideOrMissingCarrier) {
+    FeedMarkStyle unlocked;
+    unlocked.locked = false;
+    QImage image = paintedFeedMark(carrier(), feedColors(true, false), unlocked);
+    EXPECT_EQ(image.pixelColor(85, 126), QColor(30, 15, 40));  // 15 % of the SNR colour
+
+    // A symbol rate at the limit: the texts but no model.
+    MarkCarrier wide = carrier();
+    wide.symbolRateSps = 50010000;
+    wide.required = 0;
+    image = paintedFeedMark(wide, feedColors(true, false), FeedMarkStyle{});
+    const MarkOutline o = feedCarrierOutline(plot(), wide);
+    int filled = 0;
+    for (int y = o.yT + 2; y < o.yN; ++y) filled += image.pixelColor(o.x0 + 3, y) != plot().colorBack;
+    EXPECT_EQ(filled, 0);
+    EXPECT_EQ(image.pixelColor(o.x0, 405), QColor(255, 255, 0));  // the tick under the label
+    wide.symbolRateSps = 50009999;
+    image = paintedFeedMark(wide, feedColors(true, false), FeedMarkStyle{});
+    EXPECT_EQ(image.pixelColor(o.x0 + 3, o.yT + 5), QColor(50, 25, 40));
+
+    // An SNR of -3 dB: no label, tick or ellipse.
+    MarkCarrier weak = carrier();
+    weak.snr = -3.0;
+    weak.required = 0;
+    image = paintedFeedMark(weak, feedColors(true, false), FeedMarkStyle{});
+    const int x0 = feedCarrierOutline(plot(), weak).x0;
+    EXPECT_EQ(image.pixelColor(x0, 405), plot().colorBack);
+    EXPECT_EQ(image.pixelColor(x0 - 6, 54), plot().colorBack);  // the ellipse's left edge
+    weak.snr = -2.9;
+    image = paintedFeedMark(weak, feedColors(true, false), FeedMarkStyle{});
+    EXPECT_EQ(image.pixelColor(x0, 405), QColor(255, 255, 0));
+}
+
+TEST(FeedCarrierMark, EndPixelsBracketAndMarginText) {
+    struct Pixel { int x, y; bool rf; };
+    struct Case { const char* name; int pol; std::vector<Pixel> pixels; };
+    // xo = 71, xe = 109, yN = 162, plot bottom 400.
+    const Case cases[] = {
+        {"horizontal", 0, {{71, 161, true}, {71, 162, true}, {71, 163, true}, {109, 163, true},
+                           {73, 398, true}, {106, 398, true}, {107, 398, false}, {72, 399, true}, {107, 399, true},
+                           {71, 400, true}, {108, 400, true}, {71, 401, false}, {109, 400, false}}},
+        {"vertical", 1, {{73, 404, true}, {105, 404, true}, {106, 404, false}, {72, 404, false},
+                         {71, 402, true}, {108, 402, true}, {72, 403, true}, {107, 403, true},
+                         {109, 402, false}, {71, 403, false}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MarkCarrier c = carrier();
+        c.paintPol = k.pol;
+        const QImage image = paintedFeedMark(c, feedColors(false, false), FeedMarkStyle{});
+        for (const Pixel& px : k.pixels)
+            EXPECT_EQ(image.pixelColor(px.x, px.y) == QColor(255, 255, 0), px.rf) << px.x << "," << px.y;
+    }
+
+    // The margin mark: three pixels on the required row in the pen colour; none for a narrow band.
+    FeedMarkStyle style;
+    style.text = QColor(0, 200, 0);
+    QImage image = paintedFeedMark(carrier(), feedColors(false, true), style);
+    for (int x : {89, 90, 91}) EXPECT_EQ(image.pixelColor(x, 129), QColor(255, 255, 0)) << x;
+    // Text is smoothed: count the pixels tinted towards the text colour.
+    const auto textTinted = [](const QColor& c) { return c.green() > c.red() + 40; };
+    int textPixels = 0;
+    for (int x = 84; x <= 100; ++x)
+        for (int y = 129; y <= 150; ++y) textPixels += textTinted(image.pixelColor(x, y));
+    EXPECT_GT(textPixels, 0);
+
+    MarkCarrier narrow = carrier();
+    narrow.symbolRateSps = 4000000;
+    narrow.carrierWidthKhz = 5400;  // xe - xo = 6
+    image = paintedFeedMark(narrow, feedColors(false, true), style);
+    const MarkOutline o = feedCarrierOutline(plot(), narrow);
+    ASSERT_LE(o.xe - o.xo, 8);
+    textPixels = 0;
+    for (int x = 80; x <= 100; ++x)
+        for (int y = o.yR; y <= o.yR + 40; ++y) textPixels += textTinted(image.pixelColor(x, y));
+    EXPECT_EQ(textPixels, 0);
+    EXPECT_NE(image.pixelColor(89, o.yR), QColor(255, 255, 0));
+}

@@ -164,7 +164,9 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     const int32_t nextFreqBefore = s.Found.FoundFreq[size_t(before + 1)];
     f1.Spectrum->MouseFreqMhz = float(truthsky::kWideFreqKhz / 1000.0);
     f1.Spectrum->MouseLevelDbm = -40;
+    f1.Spectrum->HrWalk.LastFoundKhz = 10900000;  // an HR walk's carrier found last is forgotten
     f0.Image1DblClick();
+    EXPECT_EQ(f1.Spectrum->HrWalk.LastFoundKhz, 0);
     EXPECT_GE(f1.feed().last.Presence, 1);  // the carrier was measured and a row appended ...
     EXPECT_EQ(s.TransponderCount, before);     // ... and withdrawn
     EXPECT_EQ(s.FoundCountH, before);
@@ -194,6 +196,7 @@ TEST(SpectrumCommands, JumpSteersTheScanAndGoToFinishJumpsToTheStopFrequency) {
     f1.Edit14->setText("12750");
     f0.StopProces1Click();
     EXPECT_EQ(s.ScanJumpKhz, 12750000);
+    EXPECT_EQ(f1.Spectrum->HrWalk.CurrentKhz, 12750000);  // an HR walk finishes there too
     EXPECT_EQ(f1.Edit17->text(), " Go to Frequency 12750 MHz ");
     f1.Edit14->setText("12x");
     s.ScanJumpKhz = 0;

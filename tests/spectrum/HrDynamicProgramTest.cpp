@@ -63,6 +63,11 @@ struct SmallSkyProgram : FastProgram {
         f1.ComboBox1->setCurrentIndex(0);
         f1.ComboBox1Change();
     }
+    // The range above with the current transponder at `khz`, where "Dynamical" centres its window.
+    void atTransponder(int32_t khz) {
+        chooseRange();
+        program->state.TransponderFreqKhz = khz;
+    }
     double averagedReading(int32_t freqKhz, int pol) {
         double sum = 0;
         for (int i = 0; i < 16; ++i) {
@@ -133,7 +138,9 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
         // 60 samples of a QPSK carrier: MERr near its Es/N0 (biased up at low Es/N0, where samples
         // leave the wedge the statistics count).
         const int32_t modulation = s.Found.FoundInfo[size_t(c.Row)].Modulation;
-        if (modulation == 1 || modulation == 5) EXPECT_NEAR(a.Figures.MERr, t->esNo, 3.0) << mhz;
+        if (modulation == 1 || modulation == 5) {
+            EXPECT_NEAR(a.Figures.MERr, t->esNo, 3.0) << mhz;
+        }
     }
     // The trace survives a repaint: the window shows it from its per-pixel levels.
     f0.Paint0Click();
@@ -162,12 +169,32 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
     EXPECT_GT(dyn.DynCn, 5.0);
 }
 
-TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
+TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReference) {
     SmallSkyProgram p;
-    p.chooseRange();
+    p.atTransponder(10757000);
     TForm1& f1 = p.program->form1;
     TForm4& f4 = p.program->form4;
-    p.program->state.TransponderFreqKhz = 10757000;
+    f1.Button34Click();
+    ASSERT_FALSE(f4.CheckBox1->isChecked());
+    // "H+v" ticked now, then "Start 100": the V levels are read before the loop divides by them.
+    f4.CheckBox1->setChecked(true);
+    f4.Button5Click();
+    const DynamicSpectrum& dyn = f1.Spectrum->Dyn;
+    EXPECT_EQ(dyn.cycles, 1000);
+    for (int i = 0; i < kDynRefPoints; ++i) {
+        const float v = dyn.other.Ref[size_t(i)];
+        EXPECT_TRUE(std::isfinite(v) && v > -90.0f && v < -20.0f) << "V reference at +" << i << " MHz: " << v;
+    }
+    EXPECT_TRUE(std::isfinite(dyn.other.cn()));
+    EXPECT_GE(dyn.other.cn(), 0.0f);
+    for (float v : dyn.other.Shown) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
+    SmallSkyProgram p;
+    p.atTransponder(10757000);
+    TForm1& f1 = p.program->form1;
+    TForm4& f4 = p.program->form4;
     QTimer::singleShot(0, &f4, [&f4] { f4.close(); });
     f1.Button34Click();
     EXPECT_LT(f1.Spectrum->Dyn.cycles, 330);

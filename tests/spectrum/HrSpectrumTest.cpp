@@ -293,6 +293,52 @@ TEST(HrSpectrum, StopAndJumpSteerTheWalk) {
 }
 
 namespace {
+// A host on which the spectrum window's commands act once the walk has pumped `at` times.
+struct SteeredHrHost : FakeHrHost {
+    int at = 0;
+    std::function<void(HrWalkPosition&)> command;
+    void pumpMessages() override {
+        FakeHrHost::pumpMessages();
+        if (columns == at) command(position());
+    }
+};
+}  // namespace
+
+TEST(HrSpectrum, GoToFinishAndAFeedReportFromTheSpectrumMoveTheWalksPosition) {
+    FakeTunerDevice tuner(FakeTunerDevice::Sky::CarrierList);
+    SignalInfoRec rec{};
+    FoundCarrierTable table;
+    HrTrace trace;
+
+    // "Go to Finish": the current frequency becomes the stop frequency and the walk ends there.
+    SteeredHrHost finish;
+    finish.at = 4;
+    finish.command = [](HrWalkPosition& p) { p.CurrentKhz = 10800000; };
+    HrWalkResult r = runHrWalk(walkParams(), finish, tuner, rec, table, trace);
+    EXPECT_EQ(r.End, HrWalkEnd::Finished);
+    EXPECT_EQ(r.Columns, 3);
+    EXPECT_GT(finish.position().CurrentKhz, 10800000);
+
+    // One carrier met at every column: the walk keeps jumping past it, counting repeats; a feed
+    // report from the spectrum forgets it, so the next lock is taken as a carrier again.
+    const SignalInfoRec same = lockedRecord(10701000, 0, 1000000, 9.0);
+    for (int i = 0; i < 400; ++i) tuner.script.push_back({1, same});
+    SteeredHrHost steady;
+    steady.at = -1;
+    r = runHrWalk(walkParams(), steady, tuner, rec, table, trace);
+    EXPECT_EQ(r.Found, 1);
+    EXPECT_EQ(steady.position().LastFoundKhz, 10701000);
+
+    FoundCarrierTable table2;
+    SteeredHrHost feed;
+    feed.at = 10;
+    feed.command = [](HrWalkPosition& p) { p.LastFoundKhz = 0; };
+    r = runHrWalk(walkParams(), feed, tuner, rec, table2, trace);
+    EXPECT_EQ(r.Found, 2);
+    EXPECT_EQ(std::count(feed.kjs.begin(), feed.kjs.end(), 1), 2);  // the repeat count started again
+}
+
+namespace {
 // A clean QPSK constellation: the four points (+-38, +-38), well inside the analysis square.
 std::vector<uint8_t> qpskBytes() {
     const uint8_t p = 38, n = uint8_t(256 - 38);

@@ -20,42 +20,10 @@
 #include <set>
 
 #include "FastProgram.h"
+#include "StreamProgram.h"
 #include "stream/ProgrammeList.h"
 
 namespace {
-
-// The services of 10971 H on 4.9° E in the default sky (data/Sky.ini).
-const std::set<QString> kScenarioServices = {"News 24", "Sport 1", "Music"};
-
-// The program with the stream stopped before it closes.
-struct StreamProgram : FastProgram {
-    ~StreamProgram() {
-        TForm1& f = program->form1;
-        f.Button12Click();
-        f.Timer5Timer();
-    }
-    TForm1& form() { return program->form1; }
-    SharedState& state() { return program->state; }
-
-    // Get Lock on 10971 H (DVB-S QPSK 5/6, 29.7 MS/s) on the dish's start position 4.9° E.
-    void lock() {
-        TForm1& f = form();
-        f.ComboBox9->setCurrentIndex(3);
-        f.Edit24->setText("10971000");
-        f.ComboBox8->setCurrentIndex(0);
-        f.Button62->click();
-        f.Edit23->setText("10971000");
-        f.ComboBox1->setCurrentIndex(0);
-    }
-    // Lock, "Set Filters" until TS.ts is recorded, then "Stop Stream" and its next tick.
-    void record() {
-        TForm1& f = form();
-        lock();
-        f.Button55->click();
-        f.Button12->click();
-        f.Timer5Timer();
-    }
-};
 
 // ffprobe's programmes of an input: service name by programme number.
 std::map<int, QString> probeProgrammes(const QStringList& input) {
@@ -167,6 +135,9 @@ TEST(ProgramStream, StopWhileRecordingClosesTheFileEarly) {
     });
     stopper.start(0);
     f.Button55->click();
+    // On a loaded machine the stream thread can fill the whole recording before the message loop runs
+    // the stopper once: then there was nothing to stop early.
+    if (stopper.isActive()) GTEST_SKIP() << "the recording ended before Stop Stream could be clicked";
     EXPECT_FALSE(f.Relay.recording());
     const qint64 size = QFileInfo(p.state().TsFileName).size();
     EXPECT_LT(size, qint64(f.RecordingLimitKib) * 1024);

@@ -431,7 +431,8 @@ TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
     EXPECT_EQ(state.HeightSpectr, spectrum.frameGeometry().height());
     EXPECT_GE(state.WidthSpectr, 900);
     EXPECT_EQ(state.LeftTransponder, transponders.x());
-    EXPECT_EQ(state.HeightTransponder, 640);
+    EXPECT_EQ(state.HeightTransponder, transponders.frameGeometry().height());
+    EXPECT_GE(state.HeightTransponder, 640);
     EXPECT_EQ(state.TopTablo, board.y());
     EXPECT_EQ(state.WidthTablo, board.frameGeometry().width());
     EXPECT_GE(state.WidthTablo, 800);

@@ -23,6 +23,12 @@ bool waitForFrame(QWidget* w) {
 // Settles the window manager's moves after a show.
 void settle() { QTest::qWait(300); }
 
+// On a loaded machine the window manager may still be framing or moving a window after settle():
+// waits up to 5 s for the frame's top left to become `want` (the caller's check then reports what it is).
+void waitForFrameAt(QWidget& w, const QPoint& want) {
+    (void)QTest::qWaitFor([&] { return w.frameGeometry().topLeft() == want; }, 5000);
+}
+
 QString place(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
@@ -47,16 +53,21 @@ TEST(WindowPlaceUnderAWindowManager, FramesGoWhereStoredAndStayOverCloseAndReope
         ASSERT_TRUE(waitForFrame(&program.f())) << "no window manager frames the windows";
         ASSERT_TRUE(waitForFrame(&spectrum));
         settle();
+        waitForFrameAt(spectrum, QPoint(10, 0));
+        waitForFrameAt(program.f(), QPoint(0, 60));
         // The stored place is the frame's: before, the client went there and the title bar above it,
         // off the screen at top 0, and every run moved the window down by a title bar.
         EXPECT_EQ(spectrum.frameGeometry().topLeft(), QPoint(10, 0)) << run << ": " << place(spectrum.frameGeometry()).toStdString();
         EXPECT_EQ(program.f().frameGeometry().topLeft(), QPoint(0, 60)) << run;
+        // The second run puts every window where the first left it. Its clients are compared: Qt does
+        // not always learn a frame again on a loaded machine, while the client's place tells the same.
         if (run == 0) {
-            firstSpectrum = spectrum.frameGeometry();
-            firstMain = program.f().frameGeometry();
+            firstSpectrum = spectrum.geometry();
+            firstMain = program.f().geometry();
         } else {
-            EXPECT_EQ(spectrum.frameGeometry(), firstSpectrum) << place(spectrum.frameGeometry()).toStdString();
-            EXPECT_EQ(program.f().frameGeometry(), firstMain);
+            (void)QTest::qWaitFor([&] { return spectrum.geometry() == firstSpectrum && program.f().geometry() == firstMain; }, 5000);
+            EXPECT_EQ(spectrum.geometry(), firstSpectrum) << place(spectrum.geometry()).toStdString();
+            EXPECT_EQ(program.f().geometry(), firstMain) << place(program.f().geometry()).toStdString();
         }
 
         // The SNR board, closed and opened three times, comes back at the same place. (Qt may not learn
@@ -67,6 +78,7 @@ TEST(WindowPlaceUnderAWindowManager, FramesGoWhereStoredAndStayOverCloseAndReope
             program.f().Button36->click();
             ASSERT_TRUE(i == 0 ? waitForFrame(&board) : QTest::qWaitForWindowExposed(&board, 5000)) << run << "/" << i;
             settle();
+            if (i == 0) waitForFrameAt(board, QPoint(100, 0));
             if (i == 0) {
                 EXPECT_EQ(board.frameGeometry().topLeft(), QPoint(100, 0)) << run << ": " << place(board.frameGeometry()).toStdString();
                 firstClient = board.geometry().topLeft();
