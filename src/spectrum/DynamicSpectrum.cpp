@@ -163,6 +163,10 @@ void DynamicSpectrum::shift() {
 float DynamicSpectrum::pushCn() {
     std::rotate(CnHistory.begin(), CnHistory.begin() + 1, CnHistory.end());
     CnHistory.back() = DynCn;
+    return cnMean();
+}
+
+float DynamicSpectrum::cnMean() const {
     return std::accumulate(CnHistory.begin(), CnHistory.end(), 0.0f) / float(kDynCnHistory);
 }
 

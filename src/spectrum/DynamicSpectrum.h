@@ -118,6 +118,7 @@ public:
     void shift();
     // The C/N figure joins the history; returns the mean of the history.
     float pushCn();
+    float cnMean() const;
     // The trace of the intermediate frame: 0.75 Shown + 0.25 Prev.
     static DynFineTrace intermediateTrace(const DynPolTrace& t);
 

@@ -26,6 +26,7 @@
 namespace {
 constexpr int32_t kMinHeight = 513;
 constexpr int kStartCycles = 330, kStart100Cycles = 1000;
+const QString kRunningText = QStringLiteral(" The dynamic spectrum is running: press Stop first");
 
 QRgb mainColorOf(const PlotState& plot, int32_t pol) { return pol == 1 ? plot.ColorRfV : plot.ColorRfH; }
 
@@ -54,7 +55,7 @@ void TForm1::Button34Click() {
     if (!Form4) return;
     if (Form4->loopRunning()) {
         // The running loop keeps its window: a new reference would pull the data from under it.
-        setStatus(QStringLiteral(" The dynamic spectrum is running: press Stop first"));
+        setStatus(kRunningText);
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -167,13 +168,13 @@ void TForm4::Button1Click() {
     Image1->update();
 }
 
-void TForm4::drawFrame(bool intermediate) {
+void TForm4::drawFrame(Frame kind) {
     DynamicSpectrum& dyn = Spectrum->Dyn;
     const PlotState& p = Spectrum->plot;
     QImage& image = Image1->canvas();
     frames_.beginFrame(image);
     const QRgb mainColor = mainColorOf(p, dyn.main.Polarization), otherColor = mainColorOf(p, dyn.other.Polarization);
-    if (intermediate) {
+    if (kind == Frame::Intermediate) {
         frames_.trace(image, dynPlot, DynamicSpectrum::intermediateTrace(dyn.main), mainColor, SpinEdit2->value());
         if (dyn.bothPolarizations)
             frames_.trace(image, dynPlot, DynamicSpectrum::intermediateTrace(dyn.other), otherColor, 1);
@@ -181,7 +182,7 @@ void TForm4::drawFrame(bool intermediate) {
         frames_.trace(image, dynPlot, dyn.main.Shown, mainColor, SpinEdit2->value());
         DynFigures f;
         f.Cn = dyn.DynCn;
-        f.CnMean = dyn.pushCn();
+        f.CnMean = kind == Frame::NewCycle ? dyn.pushCn() : dyn.cnMean();
         f.MaxDbm = dyn.main.MaxDbm;
         f.MinDbm = dyn.main.MinDbm;
         f.TraceColor = mainColor;
@@ -202,7 +203,12 @@ void TForm4::drawFrame(bool intermediate) {
 }
 
 void TForm4::runLoop(bool start100) {
-    if (loopRunning_ || !Spectrum || !Form1) return;  // a second start inside the running loop is ignored
+    if (!Spectrum || !Form1) return;
+    if (loopRunning_) {
+        // A second start inside the running loop would run two loops over one set of traces.
+        Form1->setStatus(kRunningText);
+        return;
+    }
     SharedState& s = state_;
     DynamicSpectrum& dyn = Spectrum->Dyn;
     QPointer<TForm4> self(this);
@@ -222,10 +228,10 @@ void TForm4::runLoop(bool start100) {
         // Closing the window, a scale change or the program's end set the flag while messages ran.
         if (!self || s.DynStopFlag == 1 || !isVisible()) break;
         const DynReadOptions opts = readOptions(*Form1);
-        dyn.refreshPolarization(dyn.main, start100, read, opts, [this] { drawFrame(true); });
-        if (dyn.bothPolarizations) dyn.refreshPolarization(dyn.other, start100, read, opts, [this] { drawFrame(true); });
+        dyn.refreshPolarization(dyn.main, start100, read, opts, [this] { drawFrame(Frame::Intermediate); });
+        if (dyn.bothPolarizations) dyn.refreshPolarization(dyn.other, start100, read, opts, [this] { drawFrame(Frame::Intermediate); });
         dyn.shift();
-        drawFrame(false);
+        drawFrame(Frame::NewCycle);
     }
     if (!self) return;
     loopRunning_ = false;
@@ -242,6 +248,7 @@ void TForm4::Button3Click() { runLoop(false); }
 void TForm4::Button5Click() { runLoop(true); }
 
 void TForm4::Button6Click() {
+    if (!loopRunning_ && Form1) Form1->setStatus(QStringLiteral(" The dynamic spectrum is not running"));
     state_.DynStopFlag = 1;
     appClock().sleep(100);
 }
@@ -255,7 +262,10 @@ void TForm4::FormClose() {
 void TForm4::SpinEdit1Change() {
     state_.DynStopFlag = 1;
     appClock().sleep(150);
-    if (Spectrum && Form1) Button1Click();
+    if (!Spectrum || !Form1) return;
+    Button1Click();
+    // The last traces on the new scale, so that the change shows at once ("Start" goes on from them).
+    if (Spectrum->Dyn.main.Referenced) drawFrame(Frame::Redraw);
 }
 
 void TForm4::FormResize() {
@@ -273,7 +283,7 @@ void TForm4::FormResize() {
     drawDynamicAxes(axes, dynPlot, axesInput());
     Image2->canvas() = axes;
     frames_.setAxes(axes);
-    drawFrame(false);
+    drawFrame(Frame::NewCycle);
     // The place is kept once the window manager's frame is known: before the first show the frame's
     // size would be taken as the client's, and the window would shrink at every start. Closing the
     // window keeps it in any case.

@@ -42,7 +42,9 @@ protected:
 
 private:
     void runLoop(bool start100);
-    void drawFrame(bool intermediate);  // axes copy, traces and figures
+    // Axes copy, traces and figures; a new frame of the loop also adds its C/N to the history.
+    enum class Frame { Intermediate, NewCycle, Redraw };
+    void drawFrame(Frame kind);
     DynAxesInput axesInput() const;
     bool loopRunning_ = false;
     bool resizing_ = false;

@@ -18,6 +18,7 @@
 #include "app/Automation.h"
 #include "app/Program.h"
 #include "blindscan/BlindscanDumps.h"
+#include "blindscan/CandidateScan.h"
 #include "feedreport/FeedReportData.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
@@ -172,6 +173,40 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     EXPECT_EQ(s.FoundCountH, before);
     EXPECT_EQ(s.Found.FoundFreq[size_t(before + 1)], nextFreqBefore);
     EXPECT_EQ(f0.Label2->text(), " K=" + QString::number(before));
+    EXPECT_EQ(s.FeedFromSpectrum, 0);
+}
+
+TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasuredSymbolRate) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    SharedState& s = p.program->state;
+    const truthsky::Carrier& carrier = truthsky::carriers()[5];  // QPSK 3/4, 12 dB
+    f1.Spectrum->MouseFreqMhz = float(carrier.freqKhz / 1000.0);
+    f1.Spectrum->MouseLevelDbm = -40;
+    const QImage before = f0.Image1->canvas().copy();
+    const int count = s.TransponderCount;
+    f0.Image1DblClick();
+
+    ASSERT_EQ(s.TransponderCount, count + 1);
+    const size_t row = size_t(s.TransponderCount);
+    const SignalInfoRec& rec = s.Found.FoundInfo[row];
+    EXPECT_EQ(s.Found.FoundLabel[row], carrierLabel(rec.FreqKhz, 0, rec.SymbolRate / 1000, rec.Fec, rec.Modulation,
+                                                    s.Found.FoundMode[row], false));
+    EXPECT_TRUE(s.Found.FoundLabel[row].contains(" 10000 3/4 ")) << s.Found.FoundLabel[row].toStdString();
+    EXPECT_FALSE(s.Found.FoundLabel[row].endsWith("  "));
+    // The mark stands on the carrier's columns: pixels changed around its centre, none far away.
+    const MarkPlot plot = f0.BlindScan.spectrum.plot();
+    const int x0 = int(std::lround((carrier.freqKhz / 1000.0 - plot.paintStartMhz) / plot.mhzPerPixel)) + plot.plotLeft;
+    const QImage& after = f0.Image1->canvas();
+    int near = 0, far = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) == before.pixel(x, y)) continue;
+            (std::abs(x - x0) <= 40 ? near : far) += 1;
+        }
+    EXPECT_GT(near, 100);
+    EXPECT_EQ(far, 0);
     EXPECT_EQ(s.FeedFromSpectrum, 0);
 }
 

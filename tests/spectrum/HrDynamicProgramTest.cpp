@@ -68,6 +68,12 @@ struct SmallSkyProgram : FastProgram {
         chooseRange();
         program->state.TransponderFreqKhz = khz;
     }
+    // "Dynamical" at `khz`: the reference and the first "Start" loop; the transponders window.
+    TForm4& dynamicAt(int32_t khz) {
+        atTransponder(khz);
+        program->form1.Button34Click();
+        return program->form4;
+    }
     double averagedReading(int32_t freqKhz, int pol) {
         double sum = 0;
         for (int i = 0; i < 16; ++i) {
@@ -171,10 +177,8 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
 
 TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReference) {
     SmallSkyProgram p;
-    p.atTransponder(10757000);
+    TForm4& f4 = p.dynamicAt(10757000);
     TForm1& f1 = p.program->form1;
-    TForm4& f4 = p.program->form4;
-    f1.Button34Click();
     ASSERT_FALSE(f4.CheckBox1->isChecked());
     // "H+v" ticked now, then "Start 100": the V levels are read before the loop divides by them.
     f4.CheckBox1->setChecked(true);
@@ -188,6 +192,28 @@ TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReferen
     EXPECT_TRUE(std::isfinite(dyn.other.cn()));
     EXPECT_GE(dyn.other.cn(), 0.0f);
     for (float v : dyn.other.Shown) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(HrDynamicProgram, ScaleChangeRedrawsTheLastTraceAndAnIdleStopSaysSo) {
+    SmallSkyProgram p;
+    TForm4& f4 = p.dynamicAt(10757000);
+    TForm1& f1 = p.program->form1;
+    const QRgb traceColor = f1.Spectrum->plot.ColorRfH & 0xFFFFFF;  // H is the main polarization
+    auto tracePixels = [&] {
+        const QImage& image = f4.Image1->canvas();
+        int n = 0;
+        for (int y = f4.dynPlot.Top; y <= f4.dynPlot.Bottom; ++y)
+            for (int x = f4.dynPlot.Left + 1; x < f4.dynPlot.Right; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == traceColor;
+        return n;
+    };
+    ASSERT_GT(tracePixels(), 400);
+    const float meanBefore = f1.Spectrum->Dyn.cnMean();
+    // 10 dB more range below: the same trace, flatter, at once; the C/N history is not a cycle longer.
+    f4.SpinEdit3->setValue(f4.SpinEdit3->value() + 10);
+    EXPECT_GT(tracePixels(), 400);
+    EXPECT_FLOAT_EQ(f1.Spectrum->Dyn.cnMean(), meanBefore);
+    f4.Button6Click();
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" The dynamic spectrum is not running"));
 }
 
 TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
