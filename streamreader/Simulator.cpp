@@ -210,14 +210,7 @@ int32_t Simulator::caps() {
 
 Simulator::PlanPoint Simulator::resolve(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                                         int32_t lofSwitchKhz) const {
-    PlanPoint p;
-    p.highBand = freqKhz >= lofSwitchKhz;  // the 22 kHz tone and LO2 from the switch frequency up
-    p.lofKhz = p.highBand ? lof2Khz : lof1Khz;
-    const int64_t diff = int64_t(freqKhz) - p.lofKhz;
-    p.sign = diff >= 0 ? 1 : -1;  // a caller may also hand us the mirrored plan of an inverted LNB
-    p.ifKhz = double(diff >= 0 ? diff : -diff);
-    p.polarization = polarization & 1;
-    return p;
+    return resolveLnbIf<double>(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
 }
 
 int Simulator::selectedLnb() const {

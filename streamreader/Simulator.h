@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LnbIfPlan.h"
 #include "Motor.h"
 #include "Prng.h"
 #include "SkyModel.h"
@@ -77,13 +78,7 @@ public:
 
 private:
     // A call's frequency in the caller's plan, resolved to the LNB band and the IF.
-    struct PlanPoint {
-        bool highBand = false;
-        double ifKhz = 0;
-        int64_t lofKhz = 0;
-        int sign = 1;  // +1: frequency = LOF + IF; -1: frequency = LOF - IF
-        int polarization = 0;
-    };
+    using PlanPoint = LnbIfPlan<double>;
     struct Tuned {
         bool active = false;  // a tuning call was made since the device started
         PlanPoint plan;

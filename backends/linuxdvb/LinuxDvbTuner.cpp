@@ -292,18 +292,6 @@ int32_t LinuxDvbTuner::caps() {
 
 // ---- tuning ------------------------------------------------------------------------------------
 
-LinuxDvbTuner::IfPlan LinuxDvbTuner::resolve(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                                             int32_t lofSwitchKhz) {
-    IfPlan p;
-    p.highBand = freqKhz >= lofSwitchKhz;  // the 22 kHz tone and LO2 from the switch frequency up
-    p.lofKhz = p.highBand ? lof2Khz : lof1Khz;
-    const int64_t diff = int64_t(freqKhz) - p.lofKhz;
-    p.sign = diff >= 0 ? 1 : -1;  // an oscillator above the band (C band) mirrors the spectrum
-    p.ifKhz = int32_t(diff >= 0 ? diff : -diff);
-    p.polarization = polarization & 1;
-    return p;
-}
-
 bool LinuxDvbTuner::setSec(const IfPlan& plan) {
     const int voltage = plan.polarization == 0 ? SEC_VOLTAGE_18 : SEC_VOLTAGE_13;
     const int tone = plan.highBand ? SEC_TONE_ON : SEC_TONE_OFF;
@@ -474,7 +462,7 @@ int32_t LinuxDvbTuner::setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_
                                   int32_t lof2Khz, int32_t lofSwitchKhz) {
     std::lock_guard lock(mutex_);
     if (!started() || symbolRateSps <= 0) return 0;
-    const IfPlan plan = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
+    const IfPlan plan = resolveLnbIf<int32_t>(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
     if (!tune(plan, symbolRateSps)) return 0;
     tuned_.freqKhz = freqKhz;
     waitForLock(symbolRateSps);
@@ -524,7 +512,7 @@ int32_t LinuxDvbTuner::rfScan(int32_t freqKhz, int32_t polarization, int32_t lof
                               int32_t lofSwitchKhz, double* levelDbm) {
     std::lock_guard lock(mutex_);
     if (!started() || !levelDbm) return 0;
-    const IfPlan plan = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
+    const IfPlan plan = resolveLnbIf<int32_t>(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
     const IfPlan& now = tuned_.plan;
     // At the tuned carrier the level is read as it is: retuning would drop its lock.
     const bool here = tuned_.active && now.ifKhz == plan.ifKhz && now.highBand == plan.highBand &&
@@ -542,7 +530,7 @@ int32_t LinuxDvbTuner::blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t
                                  int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) {
     std::lock_guard lock(mutex_);
     if (!started() || !record) return 0;
-    const IfPlan centre = resolve(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
+    const IfPlan centre = resolveLnbIf<int32_t>(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
     const int32_t band = searchBandKhz < 0 ? -searchBandKhz : searchBandKhz;
 
     std::vector<int32_t> rates;

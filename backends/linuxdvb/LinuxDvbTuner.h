@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DvbSeam.h"
+#include "LnbIfPlan.h"
 #include "StreamReaderApi.h"
 #include "StreamReaderCaps.h"
 
@@ -69,14 +70,7 @@ public:
 
 private:
     // A call's frequency in the caller's plan resolved to the LNB band, the IF and the oscillator.
-    struct IfPlan {
-        bool highBand = false;
-        int64_t lofKhz = 0;
-        int sign = 1;  // +1: RF = LOF + IF; -1: RF = LOF - IF (oscillator above the band: inverted)
-        int32_t ifKhz = 0;
-        int polarization = 0;
-        int32_t rfKhz(int64_t ifKhzValue) const { return int32_t(lofKhz + sign * ifKhzValue); }
-    };
+    using IfPlan = LnbIfPlan<int32_t>;
     struct Tuned {
         bool active = false;
         IfPlan plan;
@@ -86,8 +80,6 @@ private:
     };
     struct Filter;
 
-    static IfPlan resolve(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                          int32_t lofSwitchKhz);
     bool started() const { return frontendFd_ >= 0; }
     void enumerate();
     bool setSec(const IfPlan& plan);

@@ -208,199 +208,237 @@ QString Automation::controlText(QObject* o) const {
     return QString();
 }
 
-QString Automation::runCommand(const QStringList& w) {
-    const QString cmd = w[0];
-    const int argc = int(w.size()) - 1;
-    QString error;
-    auto need = [&](int n) { return argc >= n ? QString() : QString("%1 needs %2 argument(s)").arg(cmd).arg(n); };
+// The script's commands: a name, the fewest arguments it takes and the function that carries it out.
+// A command given fewer arguments is not run ("set needs 2 argument(s)").
+namespace {
+struct ScriptCommand {
+    const char* name;
+    int minArguments;
+    QString (Automation::*run)(const QStringList& words);
+};
+}  // namespace
 
-    if (cmd == "set") {
-        if (auto e = need(2); !e.isEmpty()) return e;
-        QWidget* c = findControl(w[1], error);
-        if (!c) return error;
-        const QString value = w.mid(2).join(' ');
-        if (!c->isEnabled()) return w[1] + " is disabled";
-        if (auto* edit = qobject_cast<QLineEdit*>(c)) {
-            // A user selects the text and types the value key by key.
-            edit->setFocus();
-            edit->selectAll();
-            if (value.isEmpty()) sendKey(edit, Qt::Key_Backspace, "\b");
-            for (const QChar ch : value) sendKey(edit, charKey(ch), QString(ch));
-            return {};
-        }
-        int n = 0;
-        if (auto* spin = qobject_cast<QSpinBox*>(c)) {
-            if (!toInt(value, n)) return "not a number: " + value;
-            spin->setValue(n);
-            return {};
-        }
-        if (auto* slider = qobject_cast<QAbstractSlider*>(c)) {
-            if (!toInt(value, n)) return "not a number: " + value;
-            slider->setValue(n);
-            return {};
-        }
-        if (auto* check = qobject_cast<QCheckBox*>(c)) {
-            if (!toInt(value, n) || (n != 0 && n != 1)) return "check box takes 0 or 1";
-            if (check->isChecked() != (n == 1)) check->click();
-            return {};
-        }
-        if (auto* radio = qobject_cast<QRadioButton*>(c)) {
-            if (value != "1") return "radio button takes 1";
-            if (!radio->isChecked()) radio->click();
-            return {};
-        }
-        return "cannot set " + w[1];
-    }
-    if (cmd == "click") {
-        if (auto e = need(1); !e.isEmpty()) return e;
-        QObject* o = findObject(w[1], error);
-        if (!o) return error;
-        if (auto* a = qobject_cast<QAction*>(o)) {
-            a->trigger();
-            return {};
-        }
-        auto* c = qobject_cast<QWidget*>(o);
-        if (!c) return w[1] + " cannot be clicked";
-        if (!c->isEnabled()) return w[1] + " is disabled";
-        if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
-        else userClick(c, c->rect().center());
+QString Automation::setCommand(const QStringList& w) {
+    QString error;
+    QWidget* c = findControl(w[1], error);
+    if (!c) return error;
+    const QString value = w.mid(2).join(' ');
+    if (!c->isEnabled()) return w[1] + " is disabled";
+    if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+        // A user selects the text and types the value key by key.
+        edit->setFocus();
+        edit->selectAll();
+        if (value.isEmpty()) sendKey(edit, Qt::Key_Backspace, "\b");
+        for (const QChar ch : value) sendKey(edit, charKey(ch), QString(ch));
         return {};
     }
-    if (cmd == "choose") {
-        if (auto e = need(2); !e.isEmpty()) return e;
-        QWidget* c = findControl(w[1], error);
-        if (!c) return error;
-        int index = 0;
-        if (!toInt(w[2], index)) return "not an index: " + w[2];
-        if (!c->isEnabled()) return w[1] + " is disabled";
-        if (auto* combo = qobject_cast<QComboBox*>(c)) {
-            if (index < 0 || index >= combo->count()) return QString("%1 has no item %2").arg(w[1]).arg(index);
-            combo->setCurrentIndex(index);
-            QMetaObject::invokeMethod(combo, "activated", Qt::DirectConnection, Q_ARG(int, index));
-            return {};
-        }
-        if (auto* list = qobject_cast<QListWidget*>(c)) {
-            if (index < 0 || index >= list->count()) return QString("%1 has no item %2").arg(w[1]).arg(index);
-            list->setCurrentRow(index);
-            QMetaObject::invokeMethod(list, "itemClicked", Qt::DirectConnection,
-                                      Q_ARG(QListWidgetItem*, list->item(index)));
-            return {};
-        }
-        const auto buttons = groupButtons(c);
-        if (!buttons.isEmpty()) {
-            if (index < 0 || index >= buttons.size()) return QString("%1 has no item %2").arg(w[1]).arg(index);
-            buttons[index]->click();
-            return {};
-        }
-        return "cannot choose in " + w[1];
-    }
-    if (cmd == "key") {
-        if (auto e = need(2); !e.isEmpty()) return e;
-        QWidget* c = findControl(w[1], error);
-        if (!c) return error;
-        int key = 0;
-        QString text;
-        if (!keyFromName(w[2], key, text)) return "unknown key " + w[2];
-        c->setFocus();
-        sendKey(c, key, text);
+    int n = 0;
+    if (auto* spin = qobject_cast<QSpinBox*>(c)) {
+        if (!toInt(value, n)) return "not a number: " + value;
+        spin->setValue(n);
         return {};
     }
-    if (cmd == "move" || cmd == "dblclick" || cmd == "rclick") {
-        if (auto e = need(3); !e.isEmpty()) return e;
-        QWidget* c = findControl(w[1], error);
-        if (!c) return error;
-        int x = 0, y = 0;
-        if (!toInt(w[2], x) || !toInt(w[3], y)) return "bad coordinates";
-        const QPoint at(x, y);
-        if (cmd == "move") {
-            sendMouse(c, QEvent::MouseMove, at, Qt::NoButton);
-        } else if (cmd == "rclick") {
-            userClick(c, at, Qt::RightButton);
-        } else {
-            userClick(c, at);
-            sendMouse(c, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
-            sendMouse(c, QEvent::MouseButtonRelease, at, Qt::LeftButton);
-        }
+    if (auto* slider = qobject_cast<QAbstractSlider*>(c)) {
+        if (!toInt(value, n)) return "not a number: " + value;
+        slider->setValue(n);
         return {};
     }
-    if (cmd == "menu") {
-        if (auto e = need(1); !e.isEmpty()) return e;
-        QObject* o = findObject(w[1], error);
-        if (!o) return error;
-        auto* a = qobject_cast<QAction*>(o);
-        if (!a) return w[1] + " is not a menu item";
-        if (!a->isEnabled()) return w[1] + " is disabled";
+    if (auto* check = qobject_cast<QCheckBox*>(c)) {
+        if (!toInt(value, n) || (n != 0 && n != 1)) return "check box takes 0 or 1";
+        if (check->isChecked() != (n == 1)) check->click();
+        return {};
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(c)) {
+        if (value != "1") return "radio button takes 1";
+        if (!radio->isChecked()) radio->click();
+        return {};
+    }
+    return "cannot set " + w[1];
+}
+
+QString Automation::clickCommand(const QStringList& w) {
+    QString error;
+    QObject* o = findObject(w[1], error);
+    if (!o) return error;
+    if (auto* a = qobject_cast<QAction*>(o)) {
         a->trigger();
         return {};
     }
-    if (cmd == "answer") {
-        if (auto e = need(1); !e.isEmpty()) return e;
-        static const QHash<QString, Dialogs::Answer> answers = {{"yes", Dialogs::Answer::Yes},
-                                                                {"no", Dialogs::Answer::No},
-                                                                {"ok", Dialogs::Answer::Ok},
-                                                                {"cancel", Dialogs::Answer::Cancel}};
-        if (!answers.contains(w[1].toLower())) return "answer takes yes, no, ok or cancel";
-        dialogs_.queueAnswer(answers.value(w[1].toLower()));
+    auto* c = qobject_cast<QWidget*>(o);
+    if (!c) return w[1] + " cannot be clicked";
+    if (!c->isEnabled()) return w[1] + " is disabled";
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) b->click();
+    else userClick(c, c->rect().center());
+    return {};
+}
+
+QString Automation::chooseCommand(const QStringList& w) {
+    QString error;
+    QWidget* c = findControl(w[1], error);
+    if (!c) return error;
+    int index = 0;
+    if (!toInt(w[2], index)) return "not an index: " + w[2];
+    if (!c->isEnabled()) return w[1] + " is disabled";
+    if (auto* combo = qobject_cast<QComboBox*>(c)) {
+        if (index < 0 || index >= combo->count()) return QString("%1 has no item %2").arg(w[1]).arg(index);
+        combo->setCurrentIndex(index);
+        QMetaObject::invokeMethod(combo, "activated", Qt::DirectConnection, Q_ARG(int, index));
         return {};
     }
-    if (cmd == "file") {
-        if (auto e = need(1); !e.isEmpty()) return e;
-        if (w[1] == "cancel") dialogs_.queueFile(QString());
-        else if (w[1] == "suggested") dialogs_.queueFile(ScriptedDialogs::kSuggestedPath);
-        else dialogs_.queueFile(w.mid(1).join(' '));
+    if (auto* list = qobject_cast<QListWidget*>(c)) {
+        if (index < 0 || index >= list->count()) return QString("%1 has no item %2").arg(w[1]).arg(index);
+        list->setCurrentRow(index);
+        QMetaObject::invokeMethod(list, "itemClicked", Qt::DirectConnection,
+                                  Q_ARG(QListWidgetItem*, list->item(index)));
         return {};
     }
-    if (cmd == "wait") {
-        int ms = 0;
-        if (argc < 1 || !toInt(w[1], ms) || ms < 0) return "wait takes milliseconds";
-        appClock().sleepWithMessages(ms);
+    const auto buttons = groupButtons(c);
+    if (!buttons.isEmpty()) {
+        if (index < 0 || index >= buttons.size()) return QString("%1 has no item %2").arg(w[1]).arg(index);
+        buttons[index]->click();
         return {};
     }
-    if (cmd == "print") {
-        if (auto e = need(1); !e.isEmpty()) return e;
-        if (w[1].startsWith("STATE.")) {
-            const auto value = stateFieldText(state_, w[1].mid(6));
-            if (!value) return "unknown state variable " + w[1].mid(6);
-            out_ << w[1] << '=' << *value << '\n';
-            return {};
-        }
-        if (w[1].endsWith(".items")) {
-            const QString name = w[1].chopped(6);
-            QWidget* c = findControl(name, error);
-            if (!c) return error;
-            QStringList items;
-            if (auto* combo = qobject_cast<QComboBox*>(c))
-                for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-            else if (auto* list = qobject_cast<QListWidget*>(c))
-                for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
-            else
-                return name + " has no items";
-            for (int i = 0; i < items.size(); ++i) out_ << name << '[' << i << "]=" << items[i] << '\n';
-            return {};
-        }
-        QObject* o = findObject(w[1], error);
-        if (!o) return error;
-        out_ << w[1] << '=' << controlText(o) << '\n';
+    return "cannot choose in " + w[1];
+}
+
+QString Automation::keyCommand(const QStringList& w) {
+    QString error;
+    QWidget* c = findControl(w[1], error);
+    if (!c) return error;
+    int key = 0;
+    QString text;
+    if (!keyFromName(w[2], key, text)) return "unknown key " + w[2];
+    c->setFocus();
+    sendKey(c, key, text);
+    return {};
+}
+
+QString Automation::pointerCommand(const QStringList& w) {
+    QString error;
+    QWidget* c = findControl(w[1], error);
+    if (!c) return error;
+    int x = 0, y = 0;
+    if (!toInt(w[2], x) || !toInt(w[3], y)) return "bad coordinates";
+    const QPoint at(x, y);
+    if (w[0] == "move") {
+        sendMouse(c, QEvent::MouseMove, at, Qt::NoButton);
+    } else if (w[0] == "rclick") {
+        userClick(c, at, Qt::RightButton);
+    } else {
+        userClick(c, at);
+        sendMouse(c, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        sendMouse(c, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    }
+    return {};
+}
+
+QString Automation::menuCommand(const QStringList& w) {
+    QString error;
+    QObject* o = findObject(w[1], error);
+    if (!o) return error;
+    auto* a = qobject_cast<QAction*>(o);
+    if (!a) return w[1] + " is not a menu item";
+    if (!a->isEnabled()) return w[1] + " is disabled";
+    a->trigger();
+    return {};
+}
+
+QString Automation::answerCommand(const QStringList& w) {
+    static const QHash<QString, Dialogs::Answer> answers = {{"yes", Dialogs::Answer::Yes},
+                                                            {"no", Dialogs::Answer::No},
+                                                            {"ok", Dialogs::Answer::Ok},
+                                                            {"cancel", Dialogs::Answer::Cancel}};
+    if (!answers.contains(w[1].toLower())) return "answer takes yes, no, ok or cancel";
+    dialogs_.queueAnswer(answers.value(w[1].toLower()));
+    return {};
+}
+
+QString Automation::fileCommand(const QStringList& w) {
+    if (w[1] == "cancel") dialogs_.queueFile(QString());
+    else if (w[1] == "suggested") dialogs_.queueFile(ScriptedDialogs::kSuggestedPath);
+    else dialogs_.queueFile(w.mid(1).join(' '));
+    return {};
+}
+
+QString Automation::waitCommand(const QStringList& w) {
+    int ms = 0;
+    if (w.size() < 2 || !toInt(w[1], ms) || ms < 0) return "wait takes milliseconds";
+    appClock().sleepWithMessages(ms);
+    return {};
+}
+
+QString Automation::printCommand(const QStringList& w) {
+    QString error;
+    if (w[1].startsWith("STATE.")) {
+        const auto value = stateFieldText(state_, w[1].mid(6));
+        if (!value) return "unknown state variable " + w[1].mid(6);
+        out_ << w[1] << '=' << *value << '\n';
         return {};
     }
-    if (cmd == "grab") {
-        if (auto e = need(2); !e.isEmpty()) return e;
-        QWidget* form = forms_.value(w[1]);
-        if (!form) return "unknown window " + w[1];
-        const QString path = w.mid(2).join(' ');
-        if (!form->grab().save(path, "PNG")) return "cannot save " + path;
+    if (w[1].endsWith(".items")) {
+        const QString name = w[1].chopped(6);
+        QWidget* c = findControl(name, error);
+        if (!c) return error;
+        QStringList items;
+        if (auto* combo = qobject_cast<QComboBox*>(c))
+            for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        else if (auto* list = qobject_cast<QListWidget*>(c))
+            for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+        else
+            return name + " has no items";
+        for (int i = 0; i < items.size(); ++i) out_ << name << '[' << i << "]=" << items[i] << '\n';
         return {};
     }
-    if (cmd == "dump") {
-        if (auto e = need(1); !e.isEmpty()) return e;
-        const auto it = dumps_.constFind(w[1]);
-        if (it == dumps_.constEnd()) return "unknown dump " + w[1];
-        return (*it)(w.mid(2), out_);
-    }
-    if (cmd == "close") {
-        closed_ = true;
-        if (close_) close_();
-        return {};
+    QObject* o = findObject(w[1], error);
+    if (!o) return error;
+    out_ << w[1] << '=' << controlText(o) << '\n';
+    return {};
+}
+
+QString Automation::grabCommand(const QStringList& w) {
+    QWidget* form = forms_.value(w[1]);
+    if (!form) return "unknown window " + w[1];
+    const QString path = w.mid(2).join(' ');
+    if (!form->grab().save(path, "PNG")) return "cannot save " + path;
+    return {};
+}
+
+QString Automation::dumpCommand(const QStringList& w) {
+    const auto it = dumps_.constFind(w[1]);
+    if (it == dumps_.constEnd()) return "unknown dump " + w[1];
+    return (*it)(w.mid(2), out_);
+}
+
+QString Automation::closeCommand(const QStringList&) {
+    closed_ = true;
+    if (close_) close_();
+    return {};
+}
+
+QString Automation::runCommand(const QStringList& w) {
+    static const ScriptCommand kCommands[] = {
+        {"set", 2, &Automation::setCommand},
+        {"click", 1, &Automation::clickCommand},
+        {"choose", 2, &Automation::chooseCommand},
+        {"key", 2, &Automation::keyCommand},
+        {"move", 3, &Automation::pointerCommand},
+        {"dblclick", 3, &Automation::pointerCommand},
+        {"rclick", 3, &Automation::pointerCommand},
+        {"menu", 1, &Automation::menuCommand},
+        {"answer", 1, &Automation::answerCommand},
+        {"file", 1, &Automation::fileCommand},
+        {"wait", 0, &Automation::waitCommand},
+        {"print", 1, &Automation::printCommand},
+        {"grab", 2, &Automation::grabCommand},
+        {"dump", 1, &Automation::dumpCommand},
+        {"close", 0, &Automation::closeCommand},
+    };
+    const QString& cmd = w[0];
+    for (const ScriptCommand& command : kCommands) {
+        if (cmd != QLatin1String(command.name)) continue;
+        const int argc = int(w.size()) - 1;
+        if (argc < command.minArguments) return QString("%1 needs %2 argument(s)").arg(cmd).arg(command.minArguments);
+        return (this->*command.run)(w);
     }
     return "unknown command " + cmd;
 }

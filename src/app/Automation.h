@@ -36,6 +36,20 @@ public:
 
 private:
     QString runCommand(const QStringList& words);   // empty = done, else the reason it failed
+    // The script's commands (the table in runCommand); w[0] is the command's name.
+    QString setCommand(const QStringList& w);
+    QString clickCommand(const QStringList& w);
+    QString chooseCommand(const QStringList& w);
+    QString keyCommand(const QStringList& w);
+    QString pointerCommand(const QStringList& w);
+    QString menuCommand(const QStringList& w);
+    QString answerCommand(const QStringList& w);
+    QString fileCommand(const QStringList& w);
+    QString waitCommand(const QStringList& w);
+    QString printCommand(const QStringList& w);
+    QString grabCommand(const QStringList& w);
+    QString dumpCommand(const QStringList& w);
+    QString closeCommand(const QStringList& w);
     QWidget* findControl(const QString& dotted, QString& error) const;
     QObject* findObject(const QString& dotted, QString& error) const;
     QString controlText(QObject* control) const;

@@ -1,4 +1,5 @@
-// Start-up and shutdown of the main window: FormCreate, the deferred Timer4Timer and FormClose.
+// Start-up of the main window: FormCreate and the deferred Timer4Timer. Closing and the settings
+// file are in TForm1_settings.cpp.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
+#include "platform/WindowPlace.h"
 #include "ui/FormBase.h"
 #include "ui/TForm0.h"
 #include "tuner/TunerDevice.h"
@@ -24,21 +26,6 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
-
-namespace {
-QString versionNumbers(const QString& file) {
-    int a = 0, b = 0, c = 0, d = 0;
-    GetFileVersion(file, a, b, c, d);
-    return QString("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d);
-}
-
-int screenWidth() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 1920;
-}
-}  // namespace
-
-QString TForm1::settingsPath() const { return settingsFileFor(state_.ExeFullName); }
 
 QString TForm1::programFile(const QString& name) const { return state_.ProgramDir + "/" + name; }
 
@@ -55,25 +42,27 @@ void TForm1::setStatus(const QString& text) {
 
 void TForm1::FormCreate() {
     SharedState& s = state_;
-    // 1. Start values of the analysis tables and of the spectrum and dish steps.
+    // Start values of the analysis tables and of the spectrum and dish steps.
     s.LnbNoiseFigure = 0.35f;
     s.FineTuneStepDeg = 0.02f;
     s.BeamStepDeg = 0.05f;
     buildIqGeometryTable();
 
-    // 2. The band list holds the preset names at their rows.
+    // The band list holds the preset names at their rows.
     for (int i = 0; i < kBandPresetCount; ++i) {
         const QString name = QString::fromUtf8(bandPresets()[i].name);
         if (i >= ComboBox7->count() || ComboBox7->itemText(i) != name) ComboBox7->insertItem(i, name);
     }
     ComboBox7->setCurrentIndex(0);
 
-    // 3.-4. Program version from the fixed program file name (a renamed copy shows 0.0.0.0).
+    // Program version from the fixed program file name (a renamed copy shows 0.0.0.0); the noise
+    // floor starts at -50 dBm and no device runs yet.
     s.NoiseLevelDbm = -50.0f;
     s.DeviceStarted = 0;
-    s.VersionText = " ver." + versionNumbers(programFile("Skalvion_2")) + " ";
+    s.VersionText = " ver." + fileVersionText(programFile("Skalvion_2")) + " ";
 
-    // 5.-6. The tuner library writes its device list into StreamReader.log in the current folder.
+    // The tuner library writes its device list into StreamReader.log in the current folder: empty it,
+    // let the library list the devices, then read the names into the device box.
     {
         QFile log("StreamReader.log");
         if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.close();
@@ -100,18 +89,19 @@ void TForm1::FormCreate() {
     // The device list names the back-end whose devices it shows when that is not the simulated sky.
     if (s.TunerIsHardware) ComboBox5->setToolTip(ComboBox5->toolTip() + "  (" + s.TunerLabel + ")");
 
-    // 7. Tuner library version.
-    s.VersionText += " " + s.TunerLabel + " " + versionNumbers(programFile(s.TunerFile)) + " ";
+    // Tuner library version, after the program's in the version text and the list's first row.
+    s.VersionText += " " + s.TunerLabel + " " + fileVersionText(programFile(s.TunerFile)) + " ";
     if (ListBox1->count() == 0) ListBox1->addItem(QString());
     ListBox1->item(0)->setText(s.VersionText);
     Edit17->repaint();
     appClock().sleep(200);
 
-    // 8.-9.
+    // The DiSEqC message "Send" sends is 4 bytes long to start with; the recording goes to TS.ts beside
+    // the program.
     s.DiseqcLen = 4;
     s.TsFileName = programFile("TS.ts");
 
-    // 10. Settings file, section by section.
+    // Settings file, section by section; a missing key takes the control's text as its default.
     // A save killed between writing and renaming leaves its complete temporary file beside the settings.
     IniFile::removeStaleSaveTemporaries(settingsPath());
     IniFile ini;
@@ -126,32 +116,32 @@ void TForm1::FormCreate() {
     defaults.Edit20 = Edit20->text();
     defaults.Edit6 = Edit6->text();
     defaults.Edit19 = Edit19->text();
-    defaults.ScreenWidth = screenWidth();
+    defaults.ScreenWidth = primaryScreenWidth();
     settings = readSettings(ini, defaults);
     applySettings(settings);
 
-    // 11. Spectrum arrays start at the noise level; the reference spectrum comes from the settings.
+    // Spectrum arrays start at the noise level; the reference spectrum comes from the settings.
     resetSpectrumArrays(settings.ReferenceSpectrum);
 
-    // 12. Tool buttons whose program file exists.
+    // Tool buttons whose program file exists.
     Button52->setEnabled(QFileInfo::exists(settings.ToolPaths[int(ParserTool::Java)]));
     Button51->setEnabled(QFileInfo::exists(settings.ToolPaths[int(ParserTool::TSRLite)]));
     Button58->setEnabled(QFileInfo::exists(settings.ToolPaths[int(ParserTool::TSR)]));
     Button57->setEnabled(QFileInfo::exists(settings.ToolPaths[int(ParserTool::VLC)]));
 
-    // 13.
+    // Noise floor (dBm) and positioner steps per degree from their edits as the settings left them.
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), s.NoiseLevelDbm));
     s.StepsPerDegree = float(decimalOrDefault(Edit22->text(), s.StepsPerDegree));
     Edit23->setText(QString::number(s.TransponderFreqKhz));
 
-    // 14. The frequency-plan values as read stay for band row 0 ("Custom ").
+    // The frequency-plan values as read stay for band row 0 ("Custom ").
     storedPlan = frequencyPlanInput(settings);
 
-    // 15.-16. The satellite's position file.
+    // The satellite's position file; a satellite code that is no number stands for 31.5° E.
     Edit1Change();
     s.SatPosition = strToIntDef(Edit1->text(), 315);
 
-    // 17. Hints.
+    // Hints.
     Edit6->setToolTip("Enter Noise Level, dBm");
     Edit21->setToolTip("Enter Minimal Level of Signal, dBm");
     Shape23->setToolTip("Level = (RF-Noise)*5, % \r Click to ON/OFF Tablo");
@@ -159,82 +149,34 @@ void TForm1::FormCreate() {
     Shape26->setToolTip("Maximal RF\rClick to reset");
     ComboBox4->setToolTip("Select transponder");
 
-    // 18. Start the stored device.
+    // Start the stored device.
     SpinEdit8->setValue(s.DeviceIndex);
     Button37Click();
 
-    // 19. The plan from the settings values (50 MHz minimum span, band edges kept).
+    // The plan from the settings values (50 MHz minimum span, band edges kept).
     ComboBox7->setCurrentIndex(0);
     applyFrequencyPlan(computeStartupFrequencyPlan(storedPlan));
 
-    // 20.-21.
+    // The LNB switches for the stored polarization; the rest of start-up runs once the windows are
+    // shown (Timer4Timer).
     ComboBox1Change();
     Timer4->start();
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::applySettings(const Settings& st) {
-    SharedState& s = state_;
-    // FORM: the main window's place now, the others' kept for them.
-    // The stored place is the frame's; huge or negative values are fitted to the screen.
-    ui::placeFrame(this, st.Left, st.Top, frameGeometry().width(), frameGeometry().height());
-    s.TopSpectr = st.TopSpectr;
-    s.LeftSpectr = st.LeftSpectr;
-    s.HeightSpectr = st.HeightSpectr;
-    s.WidthSpectr = st.WidthSpectr;
-    s.TopFeedReport = st.TopFeedReport;
-    s.LeftFeedReport = st.LeftFeedReport;
-    s.TopTransponder = st.TopTransponder;
-    s.LeftTransponder = st.LeftTransponder;
-    s.HeightTransponder = st.HeightTransponder;
-    s.TopTablo = st.TopTablo;
-    s.LeftTablo = st.LeftTablo;
-    s.WidthTablo = st.WidthTablo;
-    setWindowTitle(st.Caption + "   ver. " + versionNumbers(programFile("Skalvion_2")) + " ");
-    // DEVICE
-    ComboBox5->setEditText(st.Device);
-    s.DeviceIndex = st.IndDevice;
-    s.S2XScale = st.S2X_scale;
-    s.S2XShift = st.S2X_shift;
-    // SAT (writing Edit1 runs its change handler, which loads the position file)
-    Edit1->setText(st.SatCode);
-    Edit2->setText(st.SatName);
-    s.SatPosition = strToIntDef(Edit1->text(), 0);
-    s.SatTag = satFolderName(s.SatPosition) + "_";
-    s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
-    // USALS
-    Edit3->setText(st.Lattitude);
-    Edit7->setText(st.Longitude);
-    Edit18->setText(st.Antenna);
-    Edit22->setText(st.StepsPerDegree);
-    // DISEQC
-    ComboBox2->setCurrentIndex(st.ItemIndex10);
-    ComboBox3->setCurrentIndex(st.ItemIndex11);
-    s.Nmemory = st.Nmemory;
-    // FREQUENCY
-    s.TransponderFreqKhz = st.Ftransponder;
-    ComboBox1->setCurrentIndex(st.ItemIndexPol == 0 ? 0 : 1);
-    // BLINDSCAN
-    s.ThresholdDb = st.Threshold;
-    // CALIBRATION
-    s.LnbNoiseFigure = st.LNB_NF;
-    Edit6->setText(st.Noise);
-    Edit19->setText(st.Scale);
-}
-
 void TForm1::Timer4Timer() {
     if (!Timer4->isActive()) return;
     SharedState& s = state_;
-    // 1. Reference spectrum into the display arrays (the spectrum subsystem's arrays).
+    // Reference spectrum into the display arrays (the spectrum subsystem's arrays).
     copyReferenceToDisplay();
-    // 2. Place the spectrum window.
+    // Place the spectrum window.
     if (Form0) {
         Form0->Image1->hide();
         Form0->setEnabled(false);
-        ui::placeFrame(Form0, s.LeftSpectr, s.TopSpectr, s.WidthSpectr > 0 ? s.WidthSpectr : screenWidth(), s.HeightSpectr,
+        ui::placeFrame(Form0, s.LeftSpectr, s.TopSpectr, s.WidthSpectr > 0 ? s.WidthSpectr : primaryScreenWidth(), s.HeightSpectr,
                    this);
     }
-    // 3.
+    // The registration range of the plan into the main window's and the spectrum window's boxes.
     Edit13->setText(QString::number(s.RegStartMhz));
     Edit14->setText(QString::number(s.RegStopMhz));
     if (Form0) {
@@ -242,10 +184,10 @@ void TForm1::Timer4Timer() {
         Form0->SpinEdit5->setValue(s.RegStopMhz);
         Form0->TrackBar2->setValue(652);
     }
-    // 4. Band row 0 restores the stored plan.
+    // Band row 0 restores the stored plan.
     ComboBox7->setCurrentIndex(0);
     ComboBox7Click();
-    // 5.
+    // The blind scan's band and step boxes and the dish aperture as stored.
     if (Form0) {
         Form0->BlindScan.rememberedBand = settings.Band;
         Form0->BlindScan.rememberedStep = settings.Step;
@@ -255,7 +197,7 @@ void TForm1::Timer4Timer() {
         SpinEdit10->setValue(settings.Step);
     }
     SpinEdit20->setValue(settings.Apertura);
-    // 6. Show the spectrum window; the beam pattern window at the right edge when the screen is narrow.
+    // Show the spectrum window; the beam pattern window at the right edge when the screen is narrow.
     if (Form0) {
         Form0->show();
         Form0->Image1->show();
@@ -265,84 +207,25 @@ void TForm1::Timer4Timer() {
             raise();
         }
     }
-    if (Form6) Form6->move(970 + 480 > screenWidth() ? screenWidth() - 480 : 970, 0);
-    // 7.
+    if (Form6) Form6->move(970 + 480 > primaryScreenWidth() ? primaryScreenWidth() - 480 : 970, 0);
+    // The blind scan threshold starts at -65 dB whatever the settings held.
     Edit20->setText("-65.0");
-    // 8.-9.
+    // File-name tags of the frequency and the satellite, and the satellite's folder; a satellite code
+    // that is no number stands for 13.0° E here.
     rebuildFreqTag();
     s.SatPosition = strToIntDef(Edit1->text(), 130);
     s.SatFolder = satFolderName(s.SatPosition);
     QDir().mkpath(programFile("Satellites/" + s.SatFolder));
-    // 10. Outside tools.
+    // Outside tools.
     toolsPresent = checkOutsideTools(settings.ToolPaths);
-    // 11. Frequency step "dF".
+    // Frequency step "dF".
     RadioGroup1->setItemIndex(3);
     RadioGroup1Click();
-    // 12.
+    // Start-up is over.
     Timer4->stop();
     // A real card's back-end without any device: the last word of start-up says so.
     if (s.TunerIsHardware && s.DeviceCount == 0) setStatus(noDeviceText());
     Q_EMIT startupFinished();
-}
-
-void TForm1::FormClose() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    stopOutsideTools();
-    Button12Click();
-    // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
-    if (Timer5->isActive()) Timer5Timer();
-    Tuner.StopDVB();
-    saveSettings();
-    QApplication::restoreOverrideCursor();
-}
-
-void TForm1::saveSettings() {
-    SharedState& s = state_;
-    Settings st = settings;
-    st.Top = ui::storedFrame(this).y();
-    st.Left = ui::storedFrame(this).x();
-    st.TopSpectr = s.TopSpectr;
-    st.LeftSpectr = s.LeftSpectr;
-    st.HeightSpectr = s.HeightSpectr;
-    st.WidthSpectr = s.WidthSpectr > 0 ? s.WidthSpectr : screenWidth();
-    st.TopFeedReport = s.TopFeedReport;
-    st.LeftFeedReport = s.LeftFeedReport;
-    st.TopTransponder = s.TopTransponder;
-    st.LeftTransponder = s.LeftTransponder;
-    st.HeightTransponder = s.HeightTransponder;
-    st.TopTablo = s.TopTablo;
-    st.LeftTablo = s.LeftTablo;
-    st.WidthTablo = s.WidthTablo > 0 ? s.WidthTablo : screenWidth();
-    st.Device = ComboBox5->currentText();
-    st.IndDevice = s.DeviceIndex;
-    st.SatCode = Edit1->text();
-    st.SatName = Edit2->text();
-    st.Lattitude = Edit3->text();
-    st.Longitude = Edit7->text();
-    st.Antenna = Edit18->text();
-    st.Apertura = SpinEdit20->value();
-    st.StepsPerDegree = Edit22->text();
-    st.DiSEqC10 = ComboBox2->currentText();
-    st.ItemIndex10 = ComboBox2->currentIndex();
-    st.DiSEqC11 = ComboBox3->currentText();
-    st.ItemIndex11 = ComboBox3->currentIndex();
-    st.Nmemory = s.Nmemory;
-    setFrequencyKeys(st, parseFrequencyEdits({Edit9->text(), Edit10->text(), Edit11->text(), Edit25->text(),
-                                              Edit26->text(), Edit13->text(), Edit14->text()}));
-    st.Ftransponder = s.TransponderFreqKhz;
-    st.Polarity = ComboBox1->currentText();
-    st.ItemIndexPol = ComboBox1->currentIndex();
-    st.Threshold = s.ThresholdDb;
-    st.Band = SpinEdit11->value();
-    st.Step = SpinEdit10->value();
-    st.LNB_NF = s.LnbNoiseFigure;
-    st.Noise = Edit6->text();
-    st.Scale = Edit19->text();
-    st.ReferenceSpectrum = referenceSpectrum();
-    IniFile ini;
-    ini.load(settingsPath());
-    writeSettings(st, toolsPresent, ini);
-    if (!ini.save(settingsPath())) setStatus(" Settings not saved: " + settingsPath());
 }
 
 void TForm1::connectStartupHandlers() {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/SharedState.h"
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
 #include "platform/Clock.h"
@@ -22,33 +21,35 @@ QRect BlindScanSession::bandMarker(int width, int left) const {
     return QRect(left, plot.plotTop + 1, width, plot.plotBottom - plot.plotTop);
 }
 
-bool BlindScanSession::run() {
+BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     bool measured[2] = {view_.curveMeasured(0), view_.curveMeasured(1)};
     const QString refusal = blindScanRefusal(view_.mhzPerPixel(), scan_.running, view_.sweepH(), view_.sweepV(), measured);
     if (!refusal.isEmpty()) {
         view_.setStatus(refusal);
-        return false;
+        return BlindScanResult{};
     }
+    request_ = request;
     scan_.running = true;
     view_.setBusy(true);
     scan_.startMs = clock_.nowMs();
-    state_.ScanStopFlag = 0;
-    state_.ScanJumpKhz = 0;
+    view_.clearRequests();
     lastModelIndex_ = 0;
-    summary_ = BlindScanSummary{};
+    result_ = BlindScanResult{};
+    result_.started = true;
+    result_.signalInfo = request.signalInfo;
+    result_.noiseLevelDbm = request.noiseLevelDbm;
 
-    if (state_.DeviceCaps & kCapPlsSel) {
+    if (request.deviceCaps & kCapPlsSel) {
         // Searches start with the default scrambling.
         view_.resetPlsControls();
-        state_.PlsMode = 0;
-        state_.PlsCode = 1;
+        result_.plsReset = true;
         tuner_.PLSSel(0, 1);
     }
     // The library gets the LNB's real oscillators, not the virtual plan.
-    state_.setTuneLofs(state_.realLofs());
-    view_.setSpecBaseMhz(state_.BandMinMhz);
+    result_.tuneLofs = request.realLofs;
+    view_.setSpecBaseMhz(request.bandMinMhz);
     if (view_.cleanChecked()) {
-        state_.Found.reset();
+        found_.reset();
         view_.setLabel2(QStringLiteral(" K=0"));
     }
 
@@ -61,20 +62,20 @@ bool BlindScanSession::run() {
     view_.setStopVisible(true);
 
     const int32_t startMhz = view_.paintStartMhz(), stopMhz = view_.paintStopMhz();
-    state_.NoiseLevelDbm = float(decimalOrDefault(view_.noiseText(), double(state_.NoiseLevelDbm)));
+    result_.noiseLevelDbm = float(decimalOrDefault(view_.noiseText(), double(request.noiseLevelDbm)));
     range_ = sweepRange(startMhz, stopMhz, boxes.stepBoxMhz, boxes.scanFactor);
     view_.setStatus(sweepStatusText(startMhz, stopMhz, 0));
 
-    summary_ = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, clock_, state_.SignalInfo, state_.Found);
-    endScan(summary_.end);
+    result_.summary = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, clock_, result_.signalInfo, found_);
+    endScan(result_.summary.end);
     scan_.running = false;
-    return true;
+    return result_;
 }
 
 PositionContext BlindScanSession::readContext(int paintPol) {
     PositionContext ctx;
     ctx.paintPol = paintPol;
-    ctx.lofs = state_.tuneLofs();
+    ctx.lofs = result_.tuneLofs;
     ctx.standard = view_.standardBox();
     ctx.boxes = view_.modeBoxes();
     ctx.stopMhzText = view_.stopMhzText();
@@ -82,8 +83,6 @@ PositionContext BlindScanSession::readContext(int paintPol) {
     return ctx;
 }
 
-bool BlindScanSession::stopRequested() { return state_.ScanStopFlag == 1; }
-int32_t& BlindScanSession::jumpRequestKhz() { return state_.ScanJumpKhz; }
 void BlindScanSession::sleepMs(int ms) { clock_.sleep(ms); }
 
 void BlindScanSession::onSweepStart(int paintPol) {
@@ -102,10 +101,10 @@ void BlindScanSession::onSweepStart(int paintPol) {
     terms.scanBandKhz = args.bandKhz;
     terms.stepBoxMhz = ctx.boxes.stepBoxMhz;
     terms.scanFactor = ctx.boxes.scanFactor;
-    terms.lnbNoiseFigure = state_.LnbNoiseFigure;
+    terms.lnbNoiseFigure = request_.lnbNoiseFigure;
     scan_.TermsText = termsLine(terms);
     CaptionInputs caption = view_.captionInputs();
-    caption.satPosition = state_.SatPosition;
+    caption.satPosition = request_.satPosition;
     caption.termsLine = scan_.TermsText;
     scan_.captionBase = scanCaption(caption);
     view_.setCaption(scan_.captionBase);
@@ -115,22 +114,21 @@ void BlindScanSession::onPosition(int32_t pos, const PositionContext& ctx) {
     scan_.ScanPos = pos;
     scan_.ScanBandKhz = ctx.args.bandKhz;
     scan_.ScanStepArg = ctx.args.stepArg;
-    state_.Polarization = ctx.paintPol;
+    result_.polarization = ctx.paintPol;
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
 }
 
 void BlindScanSession::onSearch(int32_t pos) {
-    state_.TransponderFreqKhz = pos * 100;
-    view_.showFrequency(state_.TransponderFreqKhz);
+    view_.showFrequency(pos * 100);
     markerLeft_ = bandMarkerLeft(pos, view_.paintStartMhz(), view_.mhzPerPixel(), view_.markPlot().plotLeft, markerWidth_);
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
-    view_.setLabel2(scanPositionLabel(elapsedMs(), state_.Found.TransponderCount));
+    view_.setLabel2(scanPositionLabel(elapsedMs(), found_.TransponderCount));
 }
 
 void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
-    const int pol = state_.Polarization;
+    const int pol = result_.polarization;
     view_.setLabel2(scanProgressLabel(elapsedMs(), c.row));
-    const double noise = state_.NoiseLevelDbm;
+    const double noise = result_.noiseLevelDbm;
     const bool hr = view_.hrPresent();
     if (hr) {
         ModelFillInputs in;
@@ -139,7 +137,7 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
         in.symbolRateSps = c.librarySymbolRateSps;
         in.carrierWidthKhz = c.libraryWidthKhz;
         in.snr = c.snr;
-        in.noiseFigure = state_.LnbNoiseFigure;
+        in.noiseFigure = request_.lnbNoiseFigure;
         in.noiseLevelDbm = noise;
         in.polOffset = pol == 0 ? kHorizontalOffset : 0;
         modelFill(view_.modelSpecLast(), view_.modelSpecPol(), in, lastModelIndex_, [this] { return int(jitter_() % 30); });
@@ -165,16 +163,15 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
     view_.repaint();
 
     view_.setStatus(c.statusLine);
-    state_.TransponderFreqKhz = nextPos * 100;
-    view_.showFrequency(state_.TransponderFreqKhz);
+    view_.showFrequency(nextPos * 100);
 }
 
 void BlindScanSession::endScan(SweepEnd end) {
     view_.setBusy(false);
     view_.setStopVisible(false);
     const bool add = view_.addChecked();
-    view_.setCaption(scanEndCaption(scan_.captionBase, state_.Found.FoundCountV, state_.Found.FoundCountH, add));
-    view_.setLabel2(scanProgressLabel(elapsedMs(), state_.Found.FoundCountV + state_.Found.FoundCountH));
+    view_.setCaption(scanEndCaption(scan_.captionBase, found_.FoundCountV, found_.FoundCountH, add));
+    view_.setLabel2(scanProgressLabel(elapsedMs(), found_.FoundCountV + found_.FoundCountH));
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), false);
     view_.finish(add);
     view_.playSound(kScanEndSound);

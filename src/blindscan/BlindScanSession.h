@@ -12,9 +12,33 @@
 #include "blindscan/BlindScanState.h"
 #include "blindscan/BlindScanSweep.h"
 #include "blindscan/CarrierMark.h"
+#include "blindscan/FoundTable.h"
+#include "config/FrequencyPlan.h"
 
-struct SharedState;
 class Clock;
+
+// What the scan needs from the program's state when it starts.
+struct BlindScanRequest {
+    int32_t deviceCaps = 0;          // capability bits of the started device
+    LofArgs realLofs;                // the LNB's real oscillators: the library searches with these
+    int32_t bandMinMhz = 10700;      // low edge of the band, where the model arrays start
+    float noiseLevelDbm = -50.0f;    // kept when the noise box holds no number
+    float lnbNoiseFigure = 0.35f;    // dB, for the Terms line and the model fill
+    int32_t satPosition = 0;         // tenths of a degree, for the caption
+    SignalInfoRec signalInfo{};      // the library's in/out search record as it stands
+};
+
+// What the scan changed, for the caller to keep. The found carriers are written to the table the
+// caller hands to the session, as they are found.
+struct BlindScanResult {
+    bool started = false;            // false: refused (the status line says why), nothing changed
+    BlindScanSummary summary;
+    bool plsReset = false;           // the scrambling was set to the default: mode 0 (Root), code 1
+    LofArgs tuneLofs;                // the oscillators the searches used
+    float noiseLevelDbm = -50.0f;    // read from the noise box at the start
+    int32_t polarization = 0;        // of the last position searched (0 H/L, 1 V/R)
+    SignalInfoRec signalInfo{};      // the search record after the last search
+};
 
 class BlindScanView {
 public:
@@ -59,7 +83,12 @@ public:
     virtual void setLabel2(const QString& text) = 0;
     virtual void setCaption(const QString& text) = 0;             // spectrum window caption box
     virtual void setStatus(const QString& text) = 0;              // main window status line
-    virtual void showFrequency(int32_t khz) = 0;                  // main window frequency box
+    virtual void showFrequency(int32_t khz) = 0;  // main window frequency box and the transponder frequency
+    // Requests the user makes while the scan processes messages: "STOP", and a jump to a frequency
+    // (kHz; the sweep consumes it and sets it back to 0). A new scan first forgets both.
+    virtual bool stopRequested() = 0;
+    virtual int32_t& jumpRequestKhz() = 0;
+    virtual void clearRequests() = 0;
     virtual void beginSweep(int paintPol) = 0;  // draw over, not clear; polarization combo; RF pen
     virtual void repaint() = 0;
     virtual void finish(bool addChecked) = 0;   // AddMode, overlay hidden
@@ -69,20 +98,19 @@ public:
 
 class BlindScanSession final : public BlindScanHost {
 public:
-    BlindScanSession(SharedState& state, BlindScanState& scan, BlindScanView& view, TunerDevice& tuner, Clock& clock)
-        : state_(state), scan_(scan), view_(view), tuner_(tuner), clock_(clock) {}
+    BlindScanSession(BlindScanState& scan, FoundCarrierTable& found, BlindScanView& view, TunerDevice& tuner, Clock& clock)
+        : scan_(scan), found_(found), view_(view), tuner_(tuner), clock_(clock) {}
 
-    // Runs the whole command. False (with a status-line message, nothing changed) when the scan is
-    // refused: no spectrum painted yet, or a scan already running.
-    bool run();
-    BlindScanSummary summary() const { return summary_; }
+    // Runs the whole command. Not started (with a status-line message, nothing changed) when the
+    // scan is refused: no spectrum painted yet, or a scan already running.
+    BlindScanResult run(const BlindScanRequest& request);
 
     // SweepHost
     void pumpMessages() override { view_.pumpMessages(); }
     PositionContext readContext(int paintPol) override;
     double thresholdDb() override { return view_.thresholdDb(); }
-    bool stopRequested() override;
-    int32_t& jumpRequestKhz() override;
+    bool stopRequested() override { return view_.stopRequested(); }
+    int32_t& jumpRequestKhz() override { return view_.jumpRequestKhz(); }
     std::span<const float> specLast() override { return view_.specLast(); }
     double mhzPerPixel() override { return view_.mhzPerPixel(); }
     void sleepMs(int ms) override;
@@ -96,14 +124,15 @@ private:
     QRect bandMarker(int width, int left) const;
     void endScan(SweepEnd end);
 
-    SharedState& state_;
     BlindScanState& scan_;
+    FoundCarrierTable& found_;
     BlindScanView& view_;
     TunerDevice& tuner_;
     Clock& clock_;
     SweepRange range_;
     int markerWidth_ = 2, markerLeft_ = 0;
     int lastModelIndex_ = 0;
-    BlindScanSummary summary_;
+    BlindScanRequest request_;
+    BlindScanResult result_;
     std::minstd_rand jitter_{1};  // level jitter of the model fill, 0..29 per point
 };

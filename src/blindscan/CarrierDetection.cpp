@@ -1,11 +1,12 @@
 #include "blindscan/CarrierDetection.h"
+#include "config/StartupText.h"
 
 #include <cmath>
 
 #include "config/DecimalText.h"
 
 namespace {
-// Rounding of the original arithmetic: to nearest, halves to even.
+// Rounding of the sweep positions and widths: to nearest, halves to even (the floating-point default).
 int32_t roundEven(double x) { return int32_t(std::nearbyint(x)); }
 }  // namespace
 
@@ -80,15 +81,10 @@ QString termsLine(const TermsInputs& in) {
     return t;
 }
 
-QString positionText(int32_t p) {
-    if (p <= 1800) return QString::number(p / 10) + QStringLiteral("°") + QString::number(p % 10) + QStringLiteral("E");
-    const int32_t w = 3600 - p;
-    return QString::number(w / 10) + QStringLiteral("°") + QString::number(w % 10) + QStringLiteral("W");
-}
-
 QString scanCaption(const CaptionInputs& in) {
     // West positions keep two leading blanks; the east text replaces the whole start.
-    QString caption = in.satPosition <= 1800 ? positionText(in.satPosition) : QStringLiteral("  ") + positionText(in.satPosition);
+    QString caption = isWestPosition(in.satPosition) ? QStringLiteral("  ") + orbitalPositionText(in.satPosition)
+                                                     : orbitalPositionText(in.satPosition);
     caption += QStringLiteral("  @  ") + in.latitudeText + QStringLiteral("°N : ") + in.longitudeText + QStringLiteral("°E ");
     if (in.antennaTitle) caption += QStringLiteral("    ") + in.antennaText + QStringLiteral("  ");
     if (in.satTitle) caption = QStringLiteral(" ") + in.satName + QStringLiteral("    ") + caption;

@@ -69,9 +69,6 @@ struct TermsInputs {
 // "    Terms: " + the scan settings, e.g. "    Terms:  Band=15; Step=15; Sm=9; Noise=0.34dB ".
 QString termsLine(const TermsInputs& in);
 
-// "4°8E" for 48, "30°0W" for 3300: the position as the caption and lists write it.
-QString positionText(int32_t satPosition);
-
 struct CaptionInputs {
     int32_t satPosition = 0;
     QString latitudeText, longitudeText;  // Edit3, Edit7

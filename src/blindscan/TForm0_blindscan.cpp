@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
+#include "platform/JpegFile.h"
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumPainter.h"
 #include "tables/ListPicture.h"
@@ -117,7 +118,16 @@ public:
     }
     void setCaption(const QString& text) override { f0_.Edit1->setText(text); }
     void setStatus(const QString& text) override { showStatus(f1_, text); }
-    void showFrequency(int32_t khz) override { f1_.Edit23->setText(QString::number(khz)); }
+    void showFrequency(int32_t khz) override {
+        f0_.state().TransponderFreqKhz = khz;
+        f1_.Edit23->setText(QString::number(khz));
+    }
+    bool stopRequested() override { return f0_.state().ScanStopFlag == 1; }
+    int32_t& jumpRequestKhz() override { return f0_.state().ScanJumpKhz; }
+    void clearRequests() override {
+        f0_.state().ScanStopFlag = 0;
+        f0_.state().ScanJumpKhz = 0;
+    }
     void beginSweep(int pol) override {
         f1_.ComboBox1->setCurrentIndex(pol);
         if (src_.beginSweep) src_.beginSweep(pol);
@@ -270,9 +280,27 @@ void TForm0::Button5Click() {
         showStatus(*f1, QStringLiteral(" No tuner library: blindscan is not possible"));
         return;
     }
+    SharedState& s = state();
+    BlindScanRequest request;
+    request.deviceCaps = s.DeviceCaps;
+    request.realLofs = s.realLofs();
+    request.bandMinMhz = s.BandMinMhz;
+    request.noiseLevelDbm = s.NoiseLevelDbm;
+    request.lnbNoiseFigure = s.LnbNoiseFigure;
+    request.satPosition = s.SatPosition;
+    request.signalInfo = s.SignalInfo;
     SpectrumWindowScanView view(*this, *f1);
-    BlindScanSession session(state(), BlindScan, view, *BlindScan.tuner, appClock());
-    session.run();
+    BlindScanSession session(BlindScan, s.Found, view, *BlindScan.tuner, appClock());
+    const BlindScanResult result = session.run(request);
+    if (!result.started) return;
+    if (result.plsReset) {
+        s.PlsMode = 0;
+        s.PlsCode = 1;
+    }
+    s.setTuneLofs(result.tuneLofs);
+    s.NoiseLevelDbm = result.noiseLevelDbm;
+    s.Polarization = result.polarization;
+    s.SignalInfo = result.signalInfo;
 }
 
 bool TForm0::saveTransponderListSteps() {

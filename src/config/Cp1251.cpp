@@ -1,6 +1,10 @@
 #include "config/Cp1251.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 
 namespace {
 
@@ -69,4 +73,33 @@ QStringList splitTextLines(const QString& text) {
         start = lf + 1;
     }
     return lines;
+}
+
+QByteArray encodeCp1251Lines(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    return encodeCp1251(text);
+}
+
+bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error, MissingFolder missingFolder) {
+    if (missingFolder == MissingFolder::Create) QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    const QByteArray bytes = encodeCp1251Lines(lines);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool readCp1251TextFile(const QString& path, QStringList& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    lines = splitTextLines(decodeCp1251(file.readAll()));
+    return true;
 }

@@ -11,6 +11,19 @@ QString decodeCp1251(const QByteArray& bytes);
 // Text to windows-1251 bytes. A character the code page cannot hold becomes "?".
 QByteArray encodeCp1251(const QString& text);
 
+// The lines as the program's text files hold them: windows-1251, each line ended by CR LF.
+QByteArray encodeCp1251Lines(const QStringList& lines);
+
+// Writes `lines` (encodeCp1251Lines) to `path` through a temporary file in the same folder that is
+// renamed over `path` only once everything is written: the file is always either the old or the new
+// one. A missing folder is created, or with MissingFolder::Fail the save fails. False with `error`
+// (when given: "Cannot create file ..." or "Cannot write file ..." and the reason) on failure.
+enum class MissingFolder { Create, Fail };
+bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error,
+                         MissingFolder missingFolder = MissingFolder::Create);
+// The lines of a windows-1251 text file (splitTextLines); false when it cannot be read.
+bool readCp1251TextFile(const QString& path, QStringList& lines);
+
 // Splits a text into lines at LF; a CR right before the LF belongs to the line end. A last line without
 // a line end counts; an empty text has no lines.
 QStringList splitTextLines(const QString& text);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "config/Cp1251.h"
 #include "config/NumberText.h"
@@ -31,16 +30,7 @@ bool IniFile::load(const QString& path) {
     return true;
 }
 
-bool IniFile::save(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+bool IniFile::save(const QString& path) const { return writeCp1251TextFile(path, toLines(), nullptr, MissingFolder::Fail); }
 
 int IniFile::removeStaleSaveTemporaries(const QString& path) {
     const QFileInfo target(path);
@@ -85,19 +75,18 @@ void IniFile::parse(const QByteArray& bytes) {
     }
 }
 
-QByteArray IniFile::toBytes() const {
-    QString out;
-    auto put = [&out](const Line& line) {
-        out += line.isKey ? line.text + QChar('=') + line.value : line.text;
-        out += QStringLiteral("\r\n");
-    };
+QStringList IniFile::toLines() const {
+    QStringList out;
+    auto put = [&out](const Line& line) { out << (line.isKey ? line.text + QChar('=') + line.value : line.text); };
     for (const Line& line : preamble_) put(line);
     for (const Section& section : sections_) {
-        out += section.headerLine + QStringLiteral("\r\n");
+        out << section.headerLine;
         for (const Line& line : section.lines) put(line);
     }
-    return encodeCp1251(out);
+    return out;
 }
+
+QByteArray IniFile::toBytes() const { return encodeCp1251Lines(toLines()); }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {
     const QString wanted = name.trimmed();

@@ -30,6 +30,7 @@ public:
     // The same for bytes in memory.
     void parse(const QByteArray& bytes);
     QByteArray toBytes() const;
+    QStringList toLines() const;
 
     // The value of the first matching key of the first matching section, or `def`.
     QString readString(const QString& section, const QString& key, const QString& def) const;

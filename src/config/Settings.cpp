@@ -6,23 +6,8 @@
 
 namespace {
 
-const QString kForm = QStringLiteral("FORM");
-const QString kDevice = QStringLiteral("DEVICE");
-const QString kSat = QStringLiteral("SAT");
-const QString kUsals = QStringLiteral("USALS");
-const QString kDiseqc = QStringLiteral("DISEQC");
-const QString kFrequency = QStringLiteral("FREQUENCY");
-const QString kBlindscan = QStringLiteral("BLINDSCAN");
 const QString kParser = QStringLiteral("PARSER");
 const QString kCalibration = QStringLiteral("CALIBRATION");
-
-const QString kCaption = QStringLiteral("   S K A L V I O N  ");
-
-// A decimal text key: the file's text when it is a number, else the fallback text.
-QString decimalText(const IniFile& ini, const QString& section, const QString& key, const QString& fallback) {
-    const QString text = ini.readString(section, key, fallback);
-    return parseDecimal(text) ? text : fallback;
-}
 
 }  // namespace
 
@@ -82,72 +67,185 @@ QString settingsFileFor(const QString& exePath) {
     return exe.absolutePath() + "/" + exe.completeBaseName() + ".INI";
 }
 
+namespace {
+
+using Kind = SettingsField::Kind;
+
+const Settings& freshSettings() {
+    static const Settings fresh;
+    return fresh;
+}
+
+SettingsField integerField(const char* section, const char* key, int32_t Settings::*member,
+                           int32_t (*def)(const Settings&, const SettingsDefaults&) = nullptr) {
+    SettingsField f{section, key, Kind::Integer};
+    f.integer = member;
+    f.integerDefault = def;
+    return f;
+}
+
+SettingsField textField(const char* section, const char* key, QString Settings::*member,
+                        QString (*def)(const SettingsDefaults&) = nullptr, Kind kind = Kind::Text) {
+    SettingsField f{section, key, kind};
+    f.text = member;
+    f.textDefault = def;
+    return f;
+}
+
+SettingsField decimalField(const char* section, const char* key, float Settings::*member,
+                           double (*def)(const SettingsDefaults&), float sign, int width, int decimals) {
+    SettingsField f{section, key, Kind::Decimal};
+    f.decimal = member;
+    f.decimalDefault = def;
+    f.sign = sign;
+    f.width = width;
+    f.decimals = decimals;
+    return f;
+}
+
+template <typename T>
+T readOnly(T field) {
+    field.readOnly = true;
+    return field;
+}
+
+std::vector<SettingsField> makeSettingsFields() {
+    const char* form = "FORM";
+    const char* device = "DEVICE";
+    const char* sat = "SAT";
+    const char* usals = "USALS";
+    const char* diseqc = "DISEQC";
+    const char* frequency = "FREQUENCY";
+    const char* blindscan = "BLINDSCAN";
+    const char* calibration = "CALIBRATION";
+    const auto screenWidth = [](const Settings&, const SettingsDefaults& d) { return d.ScreenWidth; };
+
+    SettingsField caption = textField(form, "Caption", &Settings::Caption);
+    caption.writesDefault = true;
+    SettingsField s2xScale = decimalField(device, "S2X_scale", &Settings::S2X_scale, [](const SettingsDefaults&) { return 0.633; },
+                                          1.0f, 0, 0);
+    s2xScale.commaAccepted = true;  // written by other builds with the Windows decimal comma
+    return {
+        integerField(form, "Top", &Settings::Top),
+        integerField(form, "Left", &Settings::Left),
+        integerField(form, "TopSpectr", &Settings::TopSpectr),
+        integerField(form, "LeftSpectr", &Settings::LeftSpectr),
+        integerField(form, "HeightSpectr", &Settings::HeightSpectr),
+        integerField(form, "WidthSpectr", &Settings::WidthSpectr, screenWidth),
+        integerField(form, "TopFeedReport", &Settings::TopFeedReport),
+        integerField(form, "LeftFeedReport", &Settings::LeftFeedReport),
+        integerField(form, "TopTransponder", &Settings::TopTransponder),
+        integerField(form, "LeftTransponder", &Settings::LeftTransponder),
+        integerField(form, "HeightTransponder", &Settings::HeightTransponder),
+        integerField(form, "TopTablo", &Settings::TopTablo),
+        integerField(form, "LeftTablo", &Settings::LeftTablo),
+        integerField(form, "WidthTablo", &Settings::WidthTablo, screenWidth),
+        caption,
+
+        textField(device, "Device", &Settings::Device),
+        integerField(device, "IndDevice", &Settings::IndDevice),
+        readOnly(s2xScale),
+        readOnly(integerField(device, "S2X_shift", &Settings::S2X_shift)),
+
+        textField(sat, "SatCode", &Settings::SatCode, [](const SettingsDefaults& d) { return d.Edit1; }),
+        textField(sat, "SatName", &Settings::SatName, [](const SettingsDefaults& d) { return d.Edit2; }),
+
+        textField(usals, "Lattitude", &Settings::Lattitude),
+        textField(usals, "Longitude", &Settings::Longitude),
+        textField(usals, "Antenna", &Settings::Antenna),
+        integerField(usals, "Apertura", &Settings::Apertura),
+        textField(usals, "Steps/degree", &Settings::StepsPerDegree),
+
+        textField(diseqc, "DiSEqC10", &Settings::DiSEqC10),
+        integerField(diseqc, "ItemIndex10", &Settings::ItemIndex10),
+        textField(diseqc, "DiSEqC11", &Settings::DiSEqC11),
+        integerField(diseqc, "ItemIndex11", &Settings::ItemIndex11),
+        integerField(diseqc, "Nmemory", &Settings::Nmemory),
+
+        // The oscillators default to the edits' texts (MHz when they are no number: 9750, 10600, 11700).
+        integerField(frequency, "FLo1", &Settings::FLo1, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit9, 9750); }),
+        integerField(frequency, "FLo2", &Settings::FLo2, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit10, 10600); }),
+        integerField(frequency, "Fswp", &Settings::Fswp, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit11, 11700); }),
+        integerField(frequency, "Fmin", &Settings::Fmin),
+        integerField(frequency, "Fmax", &Settings::Fmax),
+        // The registration range defaults to the band just read.
+        integerField(frequency, "Fstart", &Settings::Fstart, [](const Settings& s, const SettingsDefaults&) { return s.Fmin; }),
+        integerField(frequency, "Fstop", &Settings::Fstop, [](const Settings& s, const SettingsDefaults&) { return s.Fmax; }),
+        integerField(frequency, "Ftransponder", &Settings::Ftransponder,
+                     [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit23, 11034000); }),
+        textField(frequency, "Polarity", &Settings::Polarity),
+        integerField(frequency, "ItemIndexPol", &Settings::ItemIndexPol),
+
+        // The file holds the threshold as a level below zero (-45.0); the program holds its negation.
+        decimalField(blindscan, "Threshold", &Settings::Threshold, [](const SettingsDefaults& d) { return decimalOrDefault(d.Edit20, -45.0); },
+                     -1.0f, 5, 1),
+        integerField(blindscan, "Band", &Settings::Band),
+        integerField(blindscan, "Step", &Settings::Step),
+
+        decimalField(calibration, "LNB_NF", &Settings::LNB_NF, [](const SettingsDefaults&) { return 0.35; }, 1.0f, 4, 2),
+        textField(calibration, "Noise", &Settings::Noise, [](const SettingsDefaults& d) { return d.Edit6; }, Kind::DecimalText),
+        textField(calibration, "Scale", &Settings::Scale, [](const SettingsDefaults& d) { return d.Edit19; }, Kind::DecimalText),
+    };
+}
+
+void readField(const SettingsField& f, const IniFile& ini, const SettingsDefaults& d, Settings& s) {
+    const QString section = QString::fromLatin1(f.section), key = QString::fromLatin1(f.key);
+    switch (f.kind) {
+    case Kind::Integer: {
+        const int32_t def = f.integerDefault ? f.integerDefault(s, d) : freshSettings().*f.integer;
+        s.*f.integer = ini.readInteger(section, key, def);
+        break;
+    }
+    case Kind::Text:
+    case Kind::DecimalText: {
+        const QString def = f.textDefault ? f.textDefault(d) : freshSettings().*f.text;
+        const QString text = ini.readString(section, key, def);
+        s.*f.text = f.kind == Kind::Text || parseDecimal(text) ? text : def;
+        break;
+    }
+    case Kind::Decimal: {
+        const double def = f.decimalDefault(d);
+        QString text = ini.readString(section, key, QString());
+        if (f.commaAccepted) text.replace(QChar(','), QChar('.'));
+        s.*f.decimal = f.sign * float(decimalOrDefault(text, def));
+        break;
+    }
+    }
+}
+
+void writeField(const SettingsField& f, const Settings& s, IniFile& ini) {
+    if (f.readOnly) return;
+    const QString section = QString::fromLatin1(f.section), key = QString::fromLatin1(f.key);
+    const Settings& from = f.writesDefault ? freshSettings() : s;
+    switch (f.kind) {
+    case Kind::Integer:
+        ini.writeInteger(section, key, from.*f.integer);
+        break;
+    case Kind::Text:
+    case Kind::DecimalText:
+        ini.writeString(section, key, from.*f.text);
+        break;
+    case Kind::Decimal:
+        ini.writeString(section, key, formatFixed(double(f.sign * (from.*f.decimal)), f.width, f.decimals));
+        break;
+    }
+}
+
+}  // namespace
+
+const std::vector<SettingsField>& settingsFields() {
+    static const std::vector<SettingsField> fields = makeSettingsFields();
+    return fields;
+}
+
 Settings readSettings(const IniFile& ini, const SettingsDefaults& d) {
     Settings s;
-
-    s.Top = ini.readInteger(kForm, QStringLiteral("Top"), 400);
-    s.Left = ini.readInteger(kForm, QStringLiteral("Left"), 0);
-    s.TopSpectr = ini.readInteger(kForm, QStringLiteral("TopSpectr"), 0);
-    s.LeftSpectr = ini.readInteger(kForm, QStringLiteral("LeftSpectr"), 0);
-    s.HeightSpectr = ini.readInteger(kForm, QStringLiteral("HeightSpectr"), 450);
-    s.WidthSpectr = ini.readInteger(kForm, QStringLiteral("WidthSpectr"), d.ScreenWidth);
-    s.TopFeedReport = ini.readInteger(kForm, QStringLiteral("TopFeedReport"), 0);
-    s.LeftFeedReport = ini.readInteger(kForm, QStringLiteral("LeftFeedReport"), 0);
-    s.Caption = ini.readString(kForm, QStringLiteral("Caption"), kCaption);
-    s.TopTransponder = ini.readInteger(kForm, QStringLiteral("TopTransponder"), 0);
-    s.LeftTransponder = ini.readInteger(kForm, QStringLiteral("LeftTransponder"), 0);
-    s.HeightTransponder = ini.readInteger(kForm, QStringLiteral("HeightTransponder"), 700);
-    s.TopTablo = ini.readInteger(kForm, QStringLiteral("TopTablo"), 0);
-    s.LeftTablo = ini.readInteger(kForm, QStringLiteral("LeftTablo"), 0);
-    s.WidthTablo = ini.readInteger(kForm, QStringLiteral("WidthTablo"), d.ScreenWidth);
-
-    s.Device = ini.readString(kDevice, QStringLiteral("Device"), s.Device);
-    s.IndDevice = ini.readInteger(kDevice, QStringLiteral("IndDevice"), 0);
-    // Written with the Windows decimal comma; either separator is accepted whatever the locale.
-    QString scale = ini.readString(kDevice, QStringLiteral("S2X_scale"), QStringLiteral("0,633"));
-    s.S2X_scale = float(decimalOrDefault(scale.replace(QChar(','), QChar('.')), 0.633));
-    s.S2X_shift = ini.readInteger(kDevice, QStringLiteral("S2X_shift"), 47);
-
-    s.SatCode = ini.readString(kSat, QStringLiteral("SatCode"), d.Edit1);
-    s.SatName = ini.readString(kSat, QStringLiteral("SatName"), d.Edit2);
-
-    s.Lattitude = ini.readString(kUsals, QStringLiteral("Lattitude"), s.Lattitude);
-    s.Longitude = ini.readString(kUsals, QStringLiteral("Longitude"), s.Longitude);
-    s.Antenna = ini.readString(kUsals, QStringLiteral("Antenna"), s.Antenna);
-    s.Apertura = ini.readInteger(kUsals, QStringLiteral("Apertura"), 84);
-    s.StepsPerDegree = ini.readString(kUsals, QStringLiteral("Steps/degree"), s.StepsPerDegree);
-
-    s.DiSEqC10 = ini.readString(kDiseqc, QStringLiteral("DiSEqC10"), s.DiSEqC10);
-    s.ItemIndex10 = ini.readInteger(kDiseqc, QStringLiteral("ItemIndex10"), 0);
-    s.DiSEqC11 = ini.readString(kDiseqc, QStringLiteral("DiSEqC11"), s.DiSEqC11);
-    s.ItemIndex11 = ini.readInteger(kDiseqc, QStringLiteral("ItemIndex11"), 0);
-    s.Nmemory = ini.readInteger(kDiseqc, QStringLiteral("Nmemory"), 59);
-
-    s.FLo1 = ini.readInteger(kFrequency, QStringLiteral("FLo1"), strToIntDef(d.Edit9, 9750));
-    s.FLo2 = ini.readInteger(kFrequency, QStringLiteral("FLo2"), strToIntDef(d.Edit10, 10600));
-    s.Fswp = ini.readInteger(kFrequency, QStringLiteral("Fswp"), strToIntDef(d.Edit11, 11700));
-    s.Fmin = ini.readInteger(kFrequency, QStringLiteral("Fmin"), 10700);
-    s.Fmax = ini.readInteger(kFrequency, QStringLiteral("Fmax"), 12750);
-    s.Fstart = ini.readInteger(kFrequency, QStringLiteral("Fstart"), s.Fmin);
-    s.Fstop = ini.readInteger(kFrequency, QStringLiteral("Fstop"), s.Fmax);
-    s.Ftransponder = ini.readInteger(kFrequency, QStringLiteral("Ftransponder"), strToIntDef(d.Edit23, 11034000));
-    s.Polarity = ini.readString(kFrequency, QStringLiteral("Polarity"), s.Polarity);
-    s.ItemIndexPol = ini.readInteger(kFrequency, QStringLiteral("ItemIndexPol"), 1);
-
-    const double designThreshold = decimalOrDefault(d.Edit20, -45.0);
-    s.Threshold = float(-decimalOrDefault(ini.readString(kBlindscan, QStringLiteral("Threshold"), d.Edit20),
-                                          designThreshold));
-    s.Band = ini.readInteger(kBlindscan, QStringLiteral("Band"), 10);
-    s.Step = ini.readInteger(kBlindscan, QStringLiteral("Step"), 10);
+    for (const SettingsField& f : settingsFields()) readField(f, ini, d, s);
 
     for (int i = 0; i < kParserToolCount; ++i)
         s.ToolPaths[size_t(i)] =
             ini.readString(kParser, parserToolKey(ParserTool(i)), defaultParserToolPath(ParserTool(i)));
 
-    s.LNB_NF = float(decimalOrDefault(ini.readString(kCalibration, QStringLiteral("LNB_NF"), QStringLiteral("0.35")),
-                                      0.35));
-    s.Noise = decimalText(ini, kCalibration, QStringLiteral("Noise"), d.Edit6);
-    s.Scale = decimalText(ini, kCalibration, QStringLiteral("Scale"), d.Edit19);
     for (int i = 1; i <= kReferenceRows; ++i) {
         const QString row = ini.readString(kCalibration, QString::number(i), QString());
         for (int j = 1; j <= kReferenceValuesPerRow; ++j)
@@ -158,61 +256,17 @@ Settings readSettings(const IniFile& ini, const SettingsDefaults& d) {
 }
 
 void writeSettings(const Settings& s, const ParserToolPresence& toolPresent, IniFile& ini) {
-    ini.writeInteger(kForm, QStringLiteral("Top"), s.Top);
-    ini.writeInteger(kForm, QStringLiteral("Left"), s.Left);
-    ini.writeInteger(kForm, QStringLiteral("TopSpectr"), s.TopSpectr);
-    ini.writeInteger(kForm, QStringLiteral("LeftSpectr"), s.LeftSpectr);
-    ini.writeInteger(kForm, QStringLiteral("HeightSpectr"), s.HeightSpectr);
-    ini.writeInteger(kForm, QStringLiteral("WidthSpectr"), s.WidthSpectr);
-    ini.writeInteger(kForm, QStringLiteral("TopFeedReport"), s.TopFeedReport);
-    ini.writeInteger(kForm, QStringLiteral("LeftFeedReport"), s.LeftFeedReport);
-    ini.writeInteger(kForm, QStringLiteral("TopTransponder"), s.TopTransponder);
-    ini.writeInteger(kForm, QStringLiteral("LeftTransponder"), s.LeftTransponder);
-    ini.writeInteger(kForm, QStringLiteral("HeightTransponder"), s.HeightTransponder);
-    ini.writeInteger(kForm, QStringLiteral("TopTablo"), s.TopTablo);
-    ini.writeInteger(kForm, QStringLiteral("LeftTablo"), s.LeftTablo);
-    ini.writeInteger(kForm, QStringLiteral("WidthTablo"), s.WidthTablo);
-    ini.writeString(kForm, QStringLiteral("Caption"), kCaption);
+    // The PARSER section stands between BLINDSCAN and CALIBRATION in a new file.
+    bool parserWritten = false;
+    for (const SettingsField& f : settingsFields()) {
+        if (!parserWritten && kCalibration == QLatin1String(f.section)) {
+            for (int i = 0; i < kParserToolCount; ++i)
+                if (toolPresent[size_t(i)]) ini.writeString(kParser, parserToolKey(ParserTool(i)), s.ToolPaths[size_t(i)]);
+            parserWritten = true;
+        }
+        writeField(f, s, ini);
+    }
 
-    ini.writeString(kDevice, QStringLiteral("Device"), s.Device);
-    ini.writeInteger(kDevice, QStringLiteral("IndDevice"), s.IndDevice);
-
-    ini.writeString(kSat, QStringLiteral("SatCode"), s.SatCode);
-    ini.writeString(kSat, QStringLiteral("SatName"), s.SatName);
-
-    ini.writeString(kUsals, QStringLiteral("Lattitude"), s.Lattitude);
-    ini.writeString(kUsals, QStringLiteral("Longitude"), s.Longitude);
-    ini.writeString(kUsals, QStringLiteral("Antenna"), s.Antenna);
-    ini.writeInteger(kUsals, QStringLiteral("Apertura"), s.Apertura);
-    ini.writeString(kUsals, QStringLiteral("Steps/degree"), s.StepsPerDegree);
-
-    ini.writeString(kDiseqc, QStringLiteral("DiSEqC10"), s.DiSEqC10);
-    ini.writeInteger(kDiseqc, QStringLiteral("ItemIndex10"), s.ItemIndex10);
-    ini.writeString(kDiseqc, QStringLiteral("DiSEqC11"), s.DiSEqC11);
-    ini.writeInteger(kDiseqc, QStringLiteral("ItemIndex11"), s.ItemIndex11);
-    ini.writeInteger(kDiseqc, QStringLiteral("Nmemory"), s.Nmemory);
-
-    ini.writeInteger(kFrequency, QStringLiteral("FLo1"), s.FLo1);
-    ini.writeInteger(kFrequency, QStringLiteral("FLo2"), s.FLo2);
-    ini.writeInteger(kFrequency, QStringLiteral("Fswp"), s.Fswp);
-    ini.writeInteger(kFrequency, QStringLiteral("Fmin"), s.Fmin);
-    ini.writeInteger(kFrequency, QStringLiteral("Fmax"), s.Fmax);
-    ini.writeInteger(kFrequency, QStringLiteral("Fstart"), s.Fstart);
-    ini.writeInteger(kFrequency, QStringLiteral("Fstop"), s.Fstop);
-    ini.writeInteger(kFrequency, QStringLiteral("Ftransponder"), s.Ftransponder);
-    ini.writeString(kFrequency, QStringLiteral("Polarity"), s.Polarity);
-    ini.writeInteger(kFrequency, QStringLiteral("ItemIndexPol"), s.ItemIndexPol);
-
-    ini.writeString(kBlindscan, QStringLiteral("Threshold"), formatFixed(-double(s.Threshold), 5, 1));
-    ini.writeInteger(kBlindscan, QStringLiteral("Band"), s.Band);
-    ini.writeInteger(kBlindscan, QStringLiteral("Step"), s.Step);
-
-    for (int i = 0; i < kParserToolCount; ++i)
-        if (toolPresent[size_t(i)]) ini.writeString(kParser, parserToolKey(ParserTool(i)), s.ToolPaths[size_t(i)]);
-
-    ini.writeString(kCalibration, QStringLiteral("LNB_NF"), formatFixed(double(s.LNB_NF), 4, 2));
-    ini.writeString(kCalibration, QStringLiteral("Noise"), s.Noise);
-    ini.writeString(kCalibration, QStringLiteral("Scale"), s.Scale);
     // A shorter array than 5001 values writes zeros for the missing ones.
     std::vector<float> spectrum = s.ReferenceSpectrum;
     spectrum.resize(kReferenceSpectrumSize, 0.0f);

@@ -94,6 +94,35 @@ struct Settings {
     Settings();
 };
 
+// One key of the settings file and the member that holds it. `readSettings` and `writeSettings` go
+// through the table in its order (which is the order of a new file's keys); the PARSER keys and the
+// CALIBRATION reference rows are written by their own loops after it.
+struct SettingsField {
+    enum class Kind {
+        Integer,      // decimal integer
+        Text,         // the text as it stands
+        DecimalText,  // a text that must read as a number, else its default
+        Decimal,      // a number held as float: value = sign * number, written fixed width.decimals
+    };
+    const char* section;
+    const char* key;
+    Kind kind;
+    int32_t Settings::*integer = nullptr;
+    QString Settings::*text = nullptr;
+    float Settings::*decimal = nullptr;
+    // The default of a missing key; none: the member's value in a new Settings. Reading goes in table
+    // order, so a default may use a key read before it.
+    int32_t (*integerDefault)(const Settings& readSoFar, const SettingsDefaults&) = nullptr;
+    QString (*textDefault)(const SettingsDefaults&) = nullptr;
+    double (*decimalDefault)(const SettingsDefaults&) = nullptr;
+    float sign = 1.0f;
+    int width = 0, decimals = 0;
+    bool commaAccepted = false;  // Decimal: "," reads as the decimal point
+    bool readOnly = false;       // never written
+    bool writesDefault = false;  // always written as the default, whatever was read
+};
+const std::vector<SettingsField>& settingsFields();
+
 // Reads every key in section order. A missing key, or a decimal key whose text is not a number, takes
 // its default (Noise and Scale fall back to the control's text, Threshold to Edit20's, LNB_NF to 0.35;
 // a reference value that does not parse reads as 0, like a missing row).

@@ -1,4 +1,5 @@
 #include "dish/BeamPattern.h"
+#include "config/StartupText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,11 +203,7 @@ QString polarizationLetter(int32_t polarization) {
 
 QString beamTitleText(int32_t satPosition, const QString& satName, int32_t freqMhz, int32_t paintPol,
                       double centreDbm, double signalSnr) {
-    const QString position =
-        satPosition <= 1800
-            ? QString::number(satPosition / 10) + QStringLiteral("°") + QString::number(satPosition % 10) + QStringLiteral("E ")
-            : QString::number((3600 - satPosition) / 10) + QStringLiteral("°") + QString::number((3600 - satPosition) % 10) +
-                  QStringLiteral("W ");
+    const QString position = orbitalPositionText(satPosition) + QLatin1Char(' ');
     return QStringLiteral("       ") + position + QStringLiteral("  ") + satName + QStringLiteral("   ") +
            QString::number(freqMhz) + QStringLiteral(" MHz ") + polarizationLetter(paintPol) + QStringLiteral("  RF=") +
            tenthsText(centreDbm) + QStringLiteral("dBm  SNR=") + tenthsText(signalSnr) + QStringLiteral("dB ");

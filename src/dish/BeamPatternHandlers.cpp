@@ -11,6 +11,7 @@
 #include "dish/Diseqc.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegFile.h"
 #include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
@@ -272,7 +273,7 @@ void TForm6::Button3Click() {
     const QImage picture =
         beamSavePicture(Image1->canvas(), Chart, Edit1->text(), now, Image3->canvas(), Image3->pos(), Image3->isVisible(),
                         Image4->canvas(), Image4->pos(), Image4->isVisible(), Style ? Style->ColorText : qRgb(70, 0, 0));
-    if (!picture.save(path, "JPG")) {
+    if (!saveJpeg(picture, path, nullptr)) {
         appDialogs().message(this, QString(), QStringLiteral("Cannot write ") + path, Dialogs::Buttons::Ok);
         return;
     }

@@ -242,10 +242,3 @@ ForecastResult forecastSummary(const ModcodTokenTable& table, const TokenSummary
     return out;
 }
 
-QString titlePositionText(int P) {
-    QString text = QString::number((3600 - P) / 10) + "°" + QString::number((3600 - P) % 10) + "W ";
-    if (P <= 1800) text = QString::number(P / 10) + "°" + QString::number(P % 10) + "E ";
-    if (P < 1000 || P > 2500) text = "  " + text;
-    if (P < 100 || P > 3500) text = "  " + text;
-    return text;
-}

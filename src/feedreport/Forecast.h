@@ -90,8 +90,3 @@ struct ForecastResult {
 ForecastResult forecastSummary(const ModcodTokenTable& table, const TokenSummary& s, float sf,
                                SignalInfoRec& record);
 
-// ---- Title ------------------------------------------------------------------------------------------
-
-// Orbital position text of the report's title line: "13°0E ", "179°9W ", with the leading blanks of
-// positions far from the middle of the arc.
-QString titlePositionText(int satPositionTenths);

@@ -5,6 +5,7 @@
 #include "app/SharedState.h"
 #include "feedreport/FeedReportSave.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegFile.h"
 #include "tables/ListPicture.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"

@@ -66,3 +66,9 @@ void GetFileVersion(const QString& FileName, int& Major1, int& Major2, int& Mino
         }
     }
 }
+
+QString fileVersionText(const QString& fileName) {
+    int a = 0, b = 0, c = 0, d = 0;
+    GetFileVersion(fileName, a, b, c, d);
+    return QStringLiteral("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d);
+}

@@ -6,3 +6,5 @@
 
 // Leaves the four numbers unchanged when the file is missing or carries no version note.
 void GetFileVersion(const QString& FileName, int& Major1, int& Major2, int& Minor1, int& Minor2);
+// The four numbers as "2.0.1.0"; "0.0.0.0" when the file has none.
+QString fileVersionText(const QString& fileName);

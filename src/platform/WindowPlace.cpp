@@ -1,5 +1,8 @@
 #include "platform/WindowPlace.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 
 QRect fitFrameToArea(int64_t left, int64_t top, int64_t width, int64_t height, const QRect& area,
@@ -10,4 +13,9 @@ QRect fitFrameToArea(int64_t left, int64_t top, int64_t width, int64_t height, c
     const int64_t x = std::clamp<int64_t>(left, area.left(), int64_t(area.left()) + areaW - w);
     const int64_t y = std::clamp<int64_t>(top, area.top(), int64_t(area.top()) + areaH - h);
     return QRect(int(x), int(y), int(w), int(h));
+}
+
+int primaryScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1920;
 }

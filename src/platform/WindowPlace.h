@@ -10,3 +10,7 @@
 // values are taken (huge, negative) without overflow.
 QRect fitFrameToArea(int64_t left, int64_t top, int64_t width, int64_t height, const QRect& area,
                      const QSize& minSize = QSize(100, 40));
+
+// Width of the primary screen in pixels (1920 without a screen): the default width of the windows
+// that span the screen.
+int primaryScreenWidth();

@@ -1,4 +1,5 @@
 #include "spectrum/Registration.h"
+#include "config/StartupText.h"
 
 #include "config/FrequencyPlan.h"
 
@@ -393,7 +394,7 @@ RegistrationResult Registration::finish() {
     }
     r.UncheckCalibr = step_ == 6;
     r.ExecutedStatus = QStringLiteral("Executed for ") + mmss;
-    r.Caption = orbitalPositionText(p_.SatPosition, QStringLiteral("  "), QStringLiteral(" ")) + p_.SatName +
+    r.Caption = orbitalPositionText(p_.SatPosition) + QLatin1String(isWestPosition(p_.SatPosition) ? "  " : " ") + p_.SatName +
                 QStringLiteral("  @  ") + p_.SiteLatitude + QStringLiteral("°N : ") + p_.SiteLongitude +
                 QStringLiteral("°E ");
     r.FinalStatus = QStringLiteral("  T=") + QString::number(elapsed / 1000) + QStringLiteral(" s ");
@@ -416,15 +417,6 @@ RegistrationResult runRegistration(Registration& reg, const RfScanFn& rfScan, co
         reg.accept(ok, level);
     }
     return reg.finish();
-}
-
-QString orbitalPositionText(int32_t satPosition, const QString& westTail, const QString& eastTail) {
-    if (satPosition > 1800) {
-        const int32_t w = 3600 - satPosition;
-        return QString::number(w / 10) + QStringLiteral("°") + QString::number(w % 10) + QStringLiteral("W") + westTail;
-    }
-    return QString::number(satPosition / 10) + QStringLiteral("°") + QString::number(satPosition % 10) +
-           QStringLiteral("E") + eastTail;
 }
 
 QString minutesSecondsText(int64_t ms) {

@@ -149,9 +149,6 @@ using BeforePointFn = std::function<bool(const ReadingRequest&, const Registrati
 // The registration must have been started.
 RegistrationResult runRegistration(Registration& reg, const RfScanFn& rfScan, const BeforePointFn& beforePoint = {});
 
-// Orbital position text (tenths of a degree, above 1800 west): whole degrees, "°", tenths, then "W" +
-// westTail or "E" + eastTail.
-QString orbitalPositionText(int32_t satPosition, const QString& westTail, const QString& eastTail);
 // Time text of a long measurement: elapsed seconds and, once `done` steps are behind, the seconds
 // left for `left` more at the same rate.
 QString progressTimeText(int64_t elapsedMs, int32_t done, int32_t left);

@@ -1,11 +1,10 @@
 #include "spectrum/SpectrumFile.h"
+#include "config/StartupText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "config/Cp1251.h"
@@ -54,21 +53,7 @@ QStringList rfsLines(const RfsHeader& header, const SpecArray& specPol) {
 }
 
 bool writeRfsFile(const QString& path, const RfsHeader& header, const SpecArray& specPol, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    QByteArray bytes;
-    for (const QString& line : rfsLines(header, specPol)) {
-        bytes += encodeCp1251(line);
-        bytes += "\r\n";
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeCp1251TextFile(path, rfsLines(header, specPol), error, MissingFolder::Fail);
 }
 
 RfsLoadReport parseRfsLines(const QStringList& lines, RfsHeader& header, SpecArray& specView) {
@@ -172,10 +157,8 @@ QString withJpgExtension(const QString& chosenPath) {
 }
 
 QString pictureHeading(int32_t satPosition, const QString& satName, int32_t windowWidth) {
-    QString text = orbitalPositionText(satPosition, QStringLiteral(" "), QStringLiteral(" "));
+    QString text = titlePositionText(satPosition);
     if (windowWidth > 799) text += QString(7, QLatin1Char(' ')) + satName;
-    if (satPosition < 1000 || satPosition > 2500) text.prepend(QStringLiteral("  "));
-    if (satPosition < 100 || satPosition > 3500) text.prepend(QStringLiteral("  "));
     return text;
 }
 
@@ -256,11 +239,3 @@ QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const
     return picture;
 }
 
-bool saveJpg(const QImage& image, const QString& path, QString* error) {
-    QImageWriter writer(path, "jpg");
-    if (!writer.write(image)) {
-        if (error) *error = writer.errorString();
-        return false;
-    }
-    return true;
-}

@@ -94,4 +94,3 @@ QString pictureHeading(int32_t satPosition, const QString& satName, int32_t wind
 // white margin with date and time, heading, site text, light-blue rules and the two frames.
 QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const PlotState& plot,
                               const PictureInfo& info);
-bool saveJpg(const QImage& image, const QString& path, QString* error);

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
+#include "platform/JpegFile.h"
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/SpectrumPainter.h"
@@ -259,7 +260,7 @@ void TForm0::Button3Click() {
             const QImage* overlay =
                 Image2->isVisible() && Image2->canvas().hasAlphaChannel() ? &Image2->canvas() : nullptr;
             QString error;
-            if (!saveJpg(composeSpectrumPicture(Image1->canvas(), overlay, Spectrum->plot, info),
+            if (!saveJpeg(composeSpectrumPicture(Image1->canvas(), overlay, Spectrum->plot, info),
                          withJpgExtension(*chosen), &error))
                 appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
         }

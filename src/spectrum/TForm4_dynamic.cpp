@@ -2,6 +2,7 @@
 // the transponders spectrum window's loop, axes, scale, stop, close and save. Thin: the arithmetic is
 // in spectrum/DynamicSpectrum, the pictures in spectrum/DynamicPainter.
 #include <QApplication>
+#include "config/StartupText.h"
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include "config/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/JpegFile.h"
 #include "spectrum/DynamicPainter.h"
 #include "spectrum/DynamicSpectrum.h"
 #include "spectrum/Registration.h"
@@ -315,7 +317,7 @@ void TForm4::Button2Click() {
         p.setFont(tahomaFont(7));
         p.setPen(QColor(128, 128, 128));
         DrawVertText(p, 0, dynPlot.Bottom - 10,
-                     orbitalPositionText(s.SatPosition, QStringLiteral(" "), QStringLiteral(" ")) + QStringLiteral("   ") +
+                     orbitalPositionText(s.SatPosition) + QStringLiteral("    ") +
                          Form1->Edit2->text() + QStringLiteral("   ") + Form1->Edit18->text());
         DrawVertText(p, image.width() - 16, dynPlot.Bottom - 10,
                      s.DeviceName + QStringLiteral("   Skalvion ") + s.VersionText);
@@ -328,7 +330,7 @@ void TForm4::Button2Click() {
     t.Title = s.SatDateTag.left(std::max<qsizetype>(0, s.SatDateTag.size() - 6)) +
               QString::number((s.TransponderFreqKhz + 500) / 1000) + QStringLiteral(" ") + polText;
     const QImage picture = dynamicSavePicture(image, image.width(), std::min(image.height(), height()), t);
-    if (!picture.save(path, "JPG"))
+    if (!saveJpeg(picture, path, nullptr))
         appDialogs().message(this, QStringLiteral("Error"), QStringLiteral("Cannot write ") + path, Dialogs::Buttons::Ok);
     else
         Form1->setStatus(QStringLiteral(" Saved ") + path);

@@ -1,4 +1,5 @@
 #include "stream/Screenshot.h"
+#include "config/StartupText.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -13,12 +14,7 @@ const QColor kRuleColour(160, 198, 255);  // 16763040 in the Windows colour orde
 
 QString screenshotCaption(const ScreenshotCaptionInput& in) {
     const int p = in.positionTenths;
-    QString text;
-    if (p <= 1800)
-        text = QString::number(p / 10) + QStringLiteral("°") + QString::number(p % 10) + QStringLiteral("E ");
-    else
-        text = QString::number((3600 - p) / 10) + QStringLiteral("°") + QString::number((3600 - p) % 10) +
-               QStringLiteral("W ");
+    QString text = orbitalPositionText(p) + QLatin1Char(' ');
     text += QStringLiteral("      ") + in.lockText + QStringLiteral("  ");
     if (in.streamText != QLatin1String(" ")) text += in.streamText + QStringLiteral("  ");
     if (in.snrDb > in.snrThresholdDb) {

@@ -2,12 +2,12 @@
 // caption and site lines and saved as JPEG in the transponder folder.
 #include <QApplication>
 #include <QDir>
-#include <QImageWriter>
 
 #include "app/SharedState.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "platform/WindowSteering.h"
+#include "platform/JpegFile.h"
 #include "stream/ProgrammeList.h"
 #include "stream/Screenshot.h"
 #include "tuner/ShortestText.h"
@@ -56,8 +56,7 @@ QString saveShot(TForm1& f, const ShotPlan& plan, const QString& freqTag, const 
         frame.siteBadge = f.Form0->Image4->canvas();
     }
     const QImage framed = framedScreenshot(plan.capture, frame);
-    QImageWriter writer(file, "jpg");
-    return writer.write(framed) ? file : QString();
+    return saveJpeg(framed, file, nullptr) ? file : QString();
 }
 
 void finishShot(TForm1& f, const QString& file) {

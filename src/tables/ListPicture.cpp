@@ -1,8 +1,8 @@
 #include "tables/ListPicture.h"
+#include "config/StartupText.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPainter>
 #include <cmath>
 
@@ -49,14 +49,6 @@ void listTextAt(QPainter& p, int x, int y, const QString& text) {
                        QString(text[i]));
 }
 
-QString positionTitle(int32_t p, const QString& satName) {
-    QString t = p > 1800 ? QString::number((3600 - p) / 10) + QStringLiteral("°") + QString::number((3600 - p) % 10) + QStringLiteral("W ")
-                         : QString::number(p / 10) + QStringLiteral("°") + QString::number(p % 10) + QStringLiteral("E ");
-    t += QString(7, QLatin1Char(' ')) + satName;
-    if (p < 1000 || p > 2500) t = QStringLiteral("  ") + t;
-    if (p < 100 || p > 3500) t = QStringLiteral("  ") + t;
-    return t;
-}
 }  // namespace
 
 QImage paintListPicture(const QStringList& lines, const std::vector<int32_t>& snrChange, int32_t matches,
@@ -79,7 +71,7 @@ QImage paintListPicture(const QStringList& lines, const std::vector<int32_t>& sn
     p.setBrush(Qt::NoBrush);
 
     p.setFont(titleFont());
-    const QString title = positionTitle(in.satPosition, in.satName);
+    const QString title = titlePositionText(in.satPosition) + QString(7, QLatin1Char(' ')) + in.satName;
     p.setPen(kSilver);
     textAt(p, 10, 10, title);
     p.setPen(Qt::black);
@@ -173,10 +165,3 @@ QString listPicturePath(const QString& programDir, const QString& satFolder, con
     return programDir + QStringLiteral("/Satellites/") + satFolder + QStringLiteral("/Transponders/") + baseName + QStringLiteral(".jpg");
 }
 
-bool saveJpeg(const QImage& image, const QString& path, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImageWriter writer(path, "jpg");
-    if (writer.write(image)) return true;
-    if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), writer.errorString());
-    return false;
-}

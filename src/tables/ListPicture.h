@@ -33,5 +33,3 @@ QImage paintListPicture(const QStringList& lines, const std::vector<int32_t>& sn
 
 // Path of the picture: <programDir>/Satellites/<SatFolder>/Transponders/<baseName>.jpg.
 QString listPicturePath(const QString& programDir, const QString& satFolder, const QString& baseName);
-// Saves as JPEG, creating missing folders; false with `error` on failure.
-bool saveJpeg(const QImage& image, const QString& path, QString* error);

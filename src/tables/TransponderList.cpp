@@ -1,9 +1,9 @@
 #include "tables/TransponderList.h"
+#include "config/StartupText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 #include "config/DecimalText.h"
@@ -80,8 +80,8 @@ QString transponderListRow(int32_t freq, const SignalInfoRec& r, float margin, c
 
 QString listPositionLine(const ListContext& ctx) {
     const int32_t p = ctx.satPosition;
-    QString t = p > 1800 ? QString::number((3600 - p) / 10) + QStringLiteral("°") + QString::number((3600 - p) % 10) + QStringLiteral("W  ")
-                         : QStringLiteral("  ") + QString::number(p / 10) + QStringLiteral("°") + QString::number(p % 10) + QStringLiteral("E");
+    // West positions end in two blanks, east ones start with them: the texts keep one width.
+    QString t = isWestPosition(p) ? orbitalPositionText(p) + QStringLiteral("  ") : QStringLiteral("  ") + orbitalPositionText(p);
     t += QStringLiteral(" @ ") + leftN(ctx.latitudeText, 4) + QStringLiteral("°N : ") + leftN(ctx.longitudeText, 4) + QStringLiteral("°E");
     const int a = int(t.size()), b = int(ctx.satName.size()), c = int(ctx.antennaText.size());
     const int r = a + (kListWidth - c - a - b) / 2;  // the name centred between position and antenna
@@ -155,30 +155,6 @@ bool compareWithPreviousList(const QStringList& newRows, const QStringList& prev
         }
     }
     if (matches == 0) matches = 1;
-    return true;
-}
-
-bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    QString text;
-    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
-    file.write(encodeCp1251(text));
-    if (!file.commit()) {
-        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool readCp1251TextFile(const QString& path, QStringList& lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    lines = splitTextLines(decodeCp1251(file.readAll()));
     return true;
 }
 

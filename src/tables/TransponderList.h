@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "StreamReaderApi.h"
+#include "config/Cp1251.h"  // the lists' and exports' text files
 
 // Width of the list's rule and header lines; rows are 153 characters (quality field in 151-153).
 constexpr int kListWidth = 114;
@@ -53,12 +54,6 @@ QString listHLine(int32_t foundCountH, const ListContext& ctx);
 // file) added to `unreadableLines`. False with `error` when a cell of a new row does not read.
 bool compareWithPreviousList(const QStringList& newRows, const QStringList& previousLines, std::vector<int32_t>& snrChange,
                              int32_t& matches, QString* error, std::vector<int32_t>* unreadableLines = nullptr);
-
-// Text files of the lists and exports: windows-1251 with CR LF line ends, written to a temporary
-// file and renamed into place; missing folders are created. False with `error` on failure.
-bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error);
-// The lines of a windows-1251 text file; false when it cannot be read.
-bool readCp1251TextFile(const QString& path, QStringList& lines);
 
 // Paths below the program directory.
 QString previousListPath(const QString& programDir, const QString& satCode);  // Positions/Transponders/<SatCode>.trs

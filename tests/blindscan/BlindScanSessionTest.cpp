@@ -4,7 +4,6 @@
 
 #include "QtPrinters.h"
 #include "FakeTunerDevice.h"
-#include "app/SharedState.h"
 #include "blindscan/BlindScanSession.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
@@ -24,6 +23,7 @@ public:
     QString label2;
     std::vector<int> sweeps;
     std::function<void()> onPump;
+    int32_t stopFlag = 0, jumpKhz = 0, frequencyKhz = 0;
 
     explicit FakeView(const std::vector<SkyCarrier>& sky) : curve(2051, -60.0) {
         image.fill(Qt::black);
@@ -87,7 +87,10 @@ public:
     void setLabel2(const QString& text) override { label2 = text; }
     void setCaption(const QString& text) override { captions << text; }
     void setStatus(const QString& text) override { statuses << text; }
-    void showFrequency(int32_t) override {}
+    void showFrequency(int32_t khz) override { frequencyKhz = khz; }
+    bool stopRequested() override { return stopFlag == 1; }
+    int32_t& jumpRequestKhz() override { return jumpKhz; }
+    void clearRequests() override { stopFlag = jumpKhz = 0; }
     void beginSweep(int pol) override { sweeps.push_back(pol); }
     void repaint() override {}
     void finish(bool) override {}
@@ -104,26 +107,34 @@ const std::vector<SkyCarrier> kSky = {
 }  // namespace
 
 TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
-    SharedState state;
-    state.DeviceCaps = kCapPlsSel;
-    state.Lo1Khz = 9750000;
-    state.FswapMhz = 11700;
+    BlindScanRequest request;
+    request.deviceCaps = kCapPlsSel;
+    request.realLofs = realLofArgs(9750000, 10600000, 11700);
+    request.bandMinMhz = 10700;
+    request.noiseLevelDbm = -48.0f;
+    FoundCarrierTable found;
     BlindScanState scan;
     FakeView view(kSky);
     FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
-    BlindScanSession session(state, scan, view, tuner, clock);
-    ASSERT_TRUE(session.run());
-    EXPECT_EQ(state.Found.TransponderCount, 6);
-    EXPECT_EQ(state.Found.FoundCountH, 2);
-    EXPECT_EQ(state.Found.FoundCountV, 4);
+    BlindScanSession session(scan, found, view, tuner, clock);
+    const BlindScanResult result = session.run(request);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(found.TransponderCount, 6);
+    EXPECT_EQ(found.FoundCountH, 2);
+    EXPECT_EQ(found.FoundCountV, 4);
+    EXPECT_EQ(result.summary.found, 6);
     EXPECT_EQ(view.sweeps, (std::vector<int>{0, 1}));
     EXPECT_EQ(tuner.plsModes, (std::vector<int>{0}));
     EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{1}));
-    EXPECT_EQ(state.PlsCode, 1);
-    EXPECT_EQ(state.TuneLofSwKhz, 11700000);
-    EXPECT_EQ(view.base, state.BandMinMhz);
+    EXPECT_TRUE(result.plsReset);
+    EXPECT_EQ(result.tuneLofs.lofSwKhz, 11700000);
+    EXPECT_EQ(result.tuneLofs.lof1Khz, 9750000);
+    EXPECT_EQ(result.polarization, 1);               // the V sweep ran last
+    EXPECT_FLOAT_EQ(result.noiseLevelDbm, -50.0f);   // read from the noise box
+    EXPECT_GT(view.frequencyKhz, 0);
+    EXPECT_EQ(view.base, request.bandMinMhz);
     EXPECT_TRUE(view.captions.last().endsWith(QStringLiteral("Noise=0.34dB      Locked  4 V  &  2 H transp.")))
         << view.captions.last().toStdString();
     EXPECT_TRUE(view.captions.last().startsWith(QStringLiteral("  Sat    ")));
@@ -139,65 +150,68 @@ TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
     // Each search waited 120 ms for the tuner to settle and each new carrier 20 ms more on the clock.
     EXPECT_EQ(clock.nowMs(), int64_t(tuner.searchedKhz.size()) * 120 + 6 * 20);
     // Marks were drawn: the ellipse of the first carrier at the top of the plot.
-    const int x0 = 40 + (state.Found.FoundFreq[1] - 107000) / 10;
+    const int x0 = 40 + (found.FoundFreq[1] - 107000) / 10;
     EXPECT_NE(view.image.pixelColor(x0, 30 + 4), QColor(Qt::black));
 }
 
 TEST(BlindScanCommand, RefusedWithoutSpectrumAndWhileRunning) {
-    SharedState state;
+    FoundCarrierTable found;
     BlindScanState scan;
     FakeView view(kSky);
     FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
-    BlindScanSession session(state, scan, view, tuner, clock);
+    BlindScanSession session(scan, found, view, tuner, clock);
     view.mpp = 0;
-    EXPECT_FALSE(session.run());
+    view.stopFlag = 1;  // a refused scan leaves the requests as they are
+    EXPECT_FALSE(session.run(BlindScanRequest{}).started);
     EXPECT_TRUE(tuner.searchedKhz.empty());
     EXPECT_EQ(view.statuses.size(), 1);
+    EXPECT_EQ(view.stopFlag, 1);
 
     // A second "Blindscan" while the first processes messages is refused and leaves it running.
     view.mpp = 1.0;
-    BlindScanState nestedScan;
     FakeView nestedView(kSky);
-    BlindScanSession nested(state, scan, nestedView, tuner, clock);
-    bool nestedResult = true, clicked = false;
+    BlindScanSession nested(scan, found, nestedView, tuner, clock);
+    bool nestedStarted = true, clicked = false;
     view.onPump = [&] {
         if (!clicked) {
             clicked = true;
-            nestedResult = nested.run();
+            nestedStarted = nested.run(BlindScanRequest{}).started;
         }
     };
-    EXPECT_TRUE(session.run());
-    EXPECT_FALSE(nestedResult);
-    EXPECT_EQ(state.Found.TransponderCount, 6);
+    EXPECT_TRUE(session.run(BlindScanRequest{}).started);
+    EXPECT_FALSE(nestedStarted);
+    EXPECT_EQ(found.TransponderCount, 6);
 }
 
 TEST(BlindScanCommand, StopDuringTheHorizontalSweepAndJumpRequest) {
-    SharedState state;
+    FoundCarrierTable found;
     BlindScanState scan;
     FakeView view(kSky);
     view.clean = true;
     FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
-    state.Found.TransponderCount = 3;  // left from an earlier scan: "Clean" restarts the count
-    state.Found.FoundCountV = 3;
-    BlindScanSession session(state, scan, view, tuner, clock);
+    found.TransponderCount = 3;  // left from an earlier scan: "Clean" restarts the count
+    found.FoundCountV = 3;
+    view.stopFlag = 1;           // left from an earlier scan: forgotten when this one starts
+    view.jumpKhz = 12000000;
+    BlindScanSession session(scan, found, view, tuner, clock);
     int pumps = 0;
     view.onPump = [&] {
-        if (++pumps == 1) state.ScanJumpKhz = 11700000;  // jump straight to 11700 MHz
-        if (state.Found.TransponderCount == 1) state.ScanStopFlag = 1;
+        if (++pumps == 1) view.jumpKhz = 11700000;  // jump straight to 11700 MHz
+        if (found.TransponderCount == 1) view.stopFlag = 1;
     };
-    ASSERT_TRUE(session.run());
-    EXPECT_EQ(state.Found.TransponderCount, 1);
-    EXPECT_EQ(state.Found.FoundFreq[1], 117500);  // 10847 H was jumped over
+    ASSERT_TRUE(session.run(BlindScanRequest{}).started);
+    EXPECT_EQ(found.TransponderCount, 1);
+    EXPECT_EQ(found.FoundFreq[1], 117500);  // 10847 H was jumped over
     EXPECT_EQ(view.sweeps, std::vector<int>{0});   // no V sweep after the stop
     EXPECT_TRUE(view.captions.last().endsWith(QStringLiteral("     Locked  &  1 H transp.")));
 }
 
 TEST(BlindScanCommand, ModelFillWhileAnHrSpectrumIsShown) {
-    SharedState state;
+    FoundCarrierTable found;
     BlindScanState scan;
     const std::vector<SkyCarrier> one = {{10750000, 0, 27500000}};
     FakeView view(one);
@@ -206,9 +220,9 @@ TEST(BlindScanCommand, ModelFillWhileAnHrSpectrumIsShown) {
     FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = one;
     VirtualClock clock;
-    BlindScanSession session(state, scan, view, tuner, clock);
-    ASSERT_TRUE(session.run());
-    ASSERT_EQ(state.Found.TransponderCount, 1);
+    BlindScanSession session(scan, found, view, tuner, clock);
+    ASSERT_TRUE(session.run(BlindScanRequest{}).started);
+    ASSERT_EQ(found.TransponderCount, 1);
     // Index 50 = 10750 MHz from the band's low edge; H is the upper half of the pair arrays.
     EXPECT_GT(view.modelLast[50], -50.0);
     EXPECT_EQ(view.modelPol[2500 + 50], view.modelLast[50]);
@@ -216,17 +230,18 @@ TEST(BlindScanCommand, ModelFillWhileAnHrSpectrumIsShown) {
 }
 
 TEST(BlindScanCommand, FullTableStopsTheScanWithAMessage) {
-    SharedState state;
+    FoundCarrierTable found;
     BlindScanState scan;
     FakeView view(kSky);
     FakeTunerDevice tuner{FakeTunerDevice::Sky::CarrierList};
     tuner.sky = kSky;
     VirtualClock clock;
-    state.TransponderCount = FoundCarrierTable::kRows - 1;  // room for one more carrier
-    BlindScanSession session(state, scan, view, tuner, clock);
-    ASSERT_TRUE(session.run());
-    EXPECT_EQ(session.summary().end, SweepEnd::TableFull);
-    EXPECT_EQ(state.TransponderCount, FoundCarrierTable::kRows);
+    found.TransponderCount = FoundCarrierTable::kRows - 1;  // room for one more carrier
+    BlindScanSession session(scan, found, view, tuner, clock);
+    const BlindScanResult result = session.run(BlindScanRequest{});
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.summary.end, SweepEnd::TableFull);
+    EXPECT_EQ(found.TransponderCount, FoundCarrierTable::kRows);
     EXPECT_EQ(view.sweeps, std::vector<int>{0});  // no V sweep after it
     EXPECT_EQ(view.statuses.last(), tableFullStatusText());
 }

@@ -230,10 +230,11 @@ TEST(FeedCarrierMark, FillHatchAndOutlineFollowPottingAndSidebar) {
         const QImage image = paintedFeedMark(c, feedColors(k.potting, k.sidebar), style);
         // Inside the carrier between the outlines (rows 122 .. 129 at column 85).
         const QColor inside = image.pixelColor(85, 126);
-        if (k.potting)
+        if (k.potting) {
             EXPECT_EQ(inside, QColor(50, 25, 40));  // 25 % of the SNR colour when locked
-        else if (k.sidebar)
+        } else if (k.sidebar) {
             EXPECT_EQ(inside, back);
+        }
         EXPECT_EQ(redrawn, k.sidebar ? 1 : 0);
         // The hatched polygon only with neither box: its pale pen appears somewhere in the model.
         const QColor pale = hatchColor(QColor(255, 255, 0));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -115,6 +116,40 @@ TEST(Cp1251, SplitsLinesAtLfOrCrLf) {
     EXPECT_EQ(splitTextLines("a\r\nb\n\nc"), QStringList({"a", "b", "", "c"}));
     EXPECT_EQ(splitTextLines("a\r\n"), QStringList({"a"}));
     EXPECT_EQ(splitTextLines(""), QStringList());
+}
+
+// The one writer of the program's text files (settings, lists, exports, RF spectra).
+TEST(Cp1251, TextFileWriterEncodesEndsLinesWithCrLfAndReplacesTheFileWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("list.trs");
+    QString error;
+    ASSERT_TRUE(writeCp1251TextFile(path, {QString::fromUtf8("13°0E Экспресс"), "", "end"}, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("13\xB0" "0E \xDD\xEA\xF1\xEF\xF0\xE5\xF1\xF1\r\n\r\nend\r\n"));
+    QStringList back;
+    ASSERT_TRUE(readCp1251TextFile(path, back));
+    EXPECT_EQ(back, QStringList({QString::fromUtf8("13°0E Экспресс"), "", "end"}));
+
+    ASSERT_TRUE(writeCp1251TextFile(path, {"x"}, &error));
+    EXPECT_EQ(readAll(path), QByteArray("x\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"list.trs"}));
+
+    // A missing folder is created unless the caller wants the save to fail.
+    EXPECT_TRUE(writeCp1251TextFile(dir.filePath("new/folder/a.ini"), {"a"}, &error));
+    EXPECT_EQ(readAll(dir.filePath("new/folder/a.ini")), QByteArray("a\r\n"));
+    error.clear();
+    EXPECT_FALSE(writeCp1251TextFile(dir.filePath("other/b.rfs"), {"b"}, &error, MissingFolder::Fail));
+    EXPECT_TRUE(error.startsWith("Cannot create file")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("other")));
+
+    // A path that cannot be written (a folder of that name) leaves what is there and says why.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.trs"));
+    error.clear();
+    EXPECT_FALSE(writeCp1251TextFile(dir.filePath("taken.trs"), {"c"}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken.trs")).isDir());
+    QStringList none;
+    EXPECT_FALSE(readCp1251TextFile(dir.filePath("absent.trs"), none));
 }
 
 TEST(IniFile, LoadOfAMissingFileIsEmptyAndSaveReplacesTheFileWhole) {

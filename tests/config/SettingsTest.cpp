@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <set>
 
 #include "config/Settings.h"
 
@@ -137,6 +138,49 @@ TEST(Settings, EveryWrittenKeyRoundTrips) {
     const Settings original = unusualSettings();
     const Settings back = readSettings(parsed(writeTo(IniFile(), original, allTools())));
     expectSameWrittenKeys(original, back);
+}
+
+// Every key of the field table, each set to a value of its own that no default has: written into an
+// empty file it lands in its section under its key, and reads back as set; read-only keys are never
+// written and keep their defaults.
+TEST(Settings, EveryFieldOfTheTableRoundTripsWithAValueOfItsOwn) {
+    Settings set;
+    int n = 0;
+    for (const SettingsField& f : settingsFields()) {
+        ++n;
+        switch (f.kind) {
+        case SettingsField::Kind::Integer: set.*f.integer = 70000 + 13 * n; break;
+        case SettingsField::Kind::Text: set.*f.text = QString::fromUtf8(" поле %1 ").arg(n); break;
+        case SettingsField::Kind::DecimalText: set.*f.text = QString("-%1.25").arg(n); break;
+        case SettingsField::Kind::Decimal: set.*f.decimal = f.sign * float(n + 0.5); break;  // exact at one decimal
+        }
+    }
+    const IniFile written = parsed(writeTo(IniFile(), set, ParserToolPresence{}));
+    const Settings back = readSettings(written);
+    const Settings fresh;
+    n = 0;
+    for (const SettingsField& f : settingsFields()) {
+        ++n;
+        const std::string where = std::string(f.section) + "/" + f.key;
+        const QString text = written.readString(f.section, f.key, QStringLiteral("<missing>"));
+        if (f.readOnly) {
+            EXPECT_EQ(text, "<missing>") << where;
+        } else {
+            EXPECT_NE(text, "<missing>") << where;
+        }
+        const bool expectSet = !f.readOnly && !f.writesDefault;
+        const Settings& expected = expectSet ? set : fresh;
+        switch (f.kind) {
+        case SettingsField::Kind::Integer: EXPECT_EQ(back.*f.integer, expected.*f.integer) << where; break;
+        case SettingsField::Kind::Text:
+        case SettingsField::Kind::DecimalText: EXPECT_EQ(back.*f.text, expected.*f.text) << where; break;
+        case SettingsField::Kind::Decimal: EXPECT_FLOAT_EQ(back.*f.decimal, expected.*f.decimal) << where; break;
+        }
+    }
+    // Keys are unique: no two fields write the same key of a section.
+    std::set<std::pair<std::string, std::string>> keys;
+    for (const SettingsField& f : settingsFields())
+        EXPECT_TRUE(keys.insert({f.section, QString(f.key).toLower().toStdString()}).second) << f.section << "/" << f.key;
 }
 
 TEST(Settings, WritesNineSectionsInOrderWithCrLfAndRows1To200) {

@@ -33,6 +33,36 @@ TEST(StartupText, SatelliteFolderNames) {
     for (const Case& c : cases) EXPECT_EQ(satFolderName(c.position), QString::fromUtf8(c.utf8)) << c.position;
 }
 
+// One rule for every text of a position: east up to 180°0E inclusive, west beyond, and a position
+// outside 0..3600 brought into the circle first instead of printing negative degrees.
+TEST(PositionText, EastUpTo180WestBeyondAndOutOfRangeWrapped) {
+    struct Case {
+        int32_t position;
+        const char* text;
+        bool west;
+    } cases[] = {
+        {0, "0°0E", false},      {48, "4°8E", false},      {130, "13°0E", false},   {1800, "180°0E", false},
+        {1801, "179°9W", true},  {3300, "30°0W", true},    {3599, "0°1W", true},    {3600, "0°0W", true},
+        {-5, "0°5W", true},      {-1800, "180°0E", false}, {3605, "0°5E", false},   {7330, "13°0E", false},
+        {-3470, "13°0E", false}, {5399, "179°9E", false},  {5401, "179°9W", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orbitalPositionText(c.position), QString::fromUtf8(c.text)) << c.position;
+        EXPECT_EQ(isWestPosition(c.position), c.west) << c.position;
+    }
+}
+
+TEST(PositionText, TitlesPadShortTextsWithLeadingBlanks) {
+    struct Case {
+        int32_t position;
+        const char* expected;
+    } cases[] = {
+        {0, "    0°0E "},   {49, "    4°9E "},  {130, "  13°0E "}, {1000, "100°0E "},  {1800, "180°0E "},
+        {1801, "179°9W "},  {2600, "  100°0W "}, {3550, "    5°0W "}, {-5, "    0°5W "}, {3730, "  13°0E "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(titlePositionText(c.position), QString::fromUtf8(c.expected)) << c.position;
+}
+
 TEST(StartupText, DateAndFrequencyTags) {
     EXPECT_EQ(dateTagYymmdd(QDate(2026, 3, 7)), "260307");
     EXPECT_EQ(satDateTag(130, QDate(2026, 12, 12)), QString::fromUtf8("13°0E_261212"));

@@ -235,15 +235,5 @@ TEST(ForecastSummary, SingleQpskModcodNamesTheLockedFecOrMarksTheUnknown) {
     EXPECT_FLOAT_EQ(*f.rowMargin, -0.1f);
 }
 
-TEST(TitlePosition, EastUpTo180WestBeyondWithLeadingBlanksAtTheEnds) {
-    struct Case {
-        int position;
-        const char* expected;
-    } cases[] = {
-        {0, "    0°0E "}, {49, "    4°9E "}, {130, "  13°0E "}, {1800, "180°0E "}, {1801, "179°9W "},
-        {2600, "  100°0W "}, {3550, "    5°0W "}, {1000, "100°0E "},
-    };
-    for (const Case& c : cases) EXPECT_EQ(titlePositionText(c.position), QString::fromUtf8(c.expected)) << c.position;
-}
 
 }  // namespace

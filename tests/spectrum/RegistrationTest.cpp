@@ -325,7 +325,6 @@ TEST(Registration, StatusCaptionAndEndTexts) {
     EXPECT_EQ(r.TimeMark, QStringLiteral("T=") + minutesSecondsText(r.ElapsedMs));
     EXPECT_EQ(r.FinalStatus, QStringLiteral("  T=%1 s ").arg(r.ElapsedMs / 1000));
     EXPECT_EQ(minutesSecondsText(83000), QStringLiteral("01:23"));
-    EXPECT_EQ(orbitalPositionText(130, QStringLiteral("  "), QStringLiteral(" ")), QStringLiteral("13°0E "));
 }
 
 TEST(Registration, AddKeepsEverythingOutsideThePrefilledRange) {

@@ -7,6 +7,7 @@
 
 #include "config/Cp1251.h"
 #include "spectrum/SpectrumFile.h"
+#include "platform/JpegFile.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(SpectrumFile, PictureFramesTheWindowWithAHeadingStrip) {
     QTemporaryDir dir;
     QString error;
     const QString path = dir.filePath(QStringLiteral("s.jpg"));
-    ASSERT_TRUE(saveJpg(picture, path, &error)) << error.toStdString();
+    ASSERT_TRUE(saveJpeg(picture, path, &error)) << error.toStdString();
     EXPECT_EQ(QImage(path).size(), picture.size());
 }
 

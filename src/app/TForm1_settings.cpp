@@ -1,0 +1,127 @@
+// Closing the main window and its settings file: the settings read at start-up applied to the
+// controls (applySettings), and FormClose, which stops what runs and writes the settings back.
+#include <QApplication>
+
+#include "app/SharedState.h"
+#include "config/FrequencyPlan.h"
+#include "config/IniFile.h"
+#include "config/NumberText.h"
+#include "config/Settings.h"
+#include "config/StartupText.h"
+#include "platform/Clock.h"
+#include "platform/FileVersion.h"
+#include "platform/WindowPlace.h"
+#include "tuner/TunerDevice.h"
+#include "ui/FormBase.h"
+#include "ui/TForm1.h"
+
+QString TForm1::settingsPath() const { return settingsFileFor(state_.ExeFullName); }
+
+void TForm1::applySettings(const Settings& st) {
+    SharedState& s = state_;
+    // FORM: the main window's place now, the others' kept for them.
+    // The stored place is the frame's; huge or negative values are fitted to the screen.
+    ui::placeFrame(this, st.Left, st.Top, frameGeometry().width(), frameGeometry().height());
+    s.TopSpectr = st.TopSpectr;
+    s.LeftSpectr = st.LeftSpectr;
+    s.HeightSpectr = st.HeightSpectr;
+    s.WidthSpectr = st.WidthSpectr;
+    s.TopFeedReport = st.TopFeedReport;
+    s.LeftFeedReport = st.LeftFeedReport;
+    s.TopTransponder = st.TopTransponder;
+    s.LeftTransponder = st.LeftTransponder;
+    s.HeightTransponder = st.HeightTransponder;
+    s.TopTablo = st.TopTablo;
+    s.LeftTablo = st.LeftTablo;
+    s.WidthTablo = st.WidthTablo;
+    setWindowTitle(st.Caption + "   ver. " + fileVersionText(programFile("Skalvion_2")) + " ");
+    // DEVICE
+    ComboBox5->setEditText(st.Device);
+    s.DeviceIndex = st.IndDevice;
+    s.S2XScale = st.S2X_scale;
+    s.S2XShift = st.S2X_shift;
+    // SAT (writing Edit1 runs its change handler, which loads the position file)
+    Edit1->setText(st.SatCode);
+    Edit2->setText(st.SatName);
+    s.SatPosition = strToIntDef(Edit1->text(), 0);
+    s.SatTag = satFolderName(s.SatPosition) + "_";
+    s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
+    // USALS
+    Edit3->setText(st.Lattitude);
+    Edit7->setText(st.Longitude);
+    Edit18->setText(st.Antenna);
+    Edit22->setText(st.StepsPerDegree);
+    // DISEQC
+    ComboBox2->setCurrentIndex(st.ItemIndex10);
+    ComboBox3->setCurrentIndex(st.ItemIndex11);
+    s.Nmemory = st.Nmemory;
+    // FREQUENCY
+    s.TransponderFreqKhz = st.Ftransponder;
+    ComboBox1->setCurrentIndex(st.ItemIndexPol == 0 ? 0 : 1);
+    // BLINDSCAN
+    s.ThresholdDb = st.Threshold;
+    // CALIBRATION
+    s.LnbNoiseFigure = st.LNB_NF;
+    Edit6->setText(st.Noise);
+    Edit19->setText(st.Scale);
+}
+
+void TForm1::FormClose() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    stopOutsideTools();
+    Button12Click();
+    // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
+    if (Timer5->isActive()) Timer5Timer();
+    Tuner.StopDVB();
+    saveSettings();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::saveSettings() {
+    SharedState& s = state_;
+    Settings st = settings;
+    st.Top = ui::storedFrame(this).y();
+    st.Left = ui::storedFrame(this).x();
+    st.TopSpectr = s.TopSpectr;
+    st.LeftSpectr = s.LeftSpectr;
+    st.HeightSpectr = s.HeightSpectr;
+    st.WidthSpectr = s.WidthSpectr > 0 ? s.WidthSpectr : primaryScreenWidth();
+    st.TopFeedReport = s.TopFeedReport;
+    st.LeftFeedReport = s.LeftFeedReport;
+    st.TopTransponder = s.TopTransponder;
+    st.LeftTransponder = s.LeftTransponder;
+    st.HeightTransponder = s.HeightTransponder;
+    st.TopTablo = s.TopTablo;
+    st.LeftTablo = s.LeftTablo;
+    st.WidthTablo = s.WidthTablo > 0 ? s.WidthTablo : primaryScreenWidth();
+    st.Device = ComboBox5->currentText();
+    st.IndDevice = s.DeviceIndex;
+    st.SatCode = Edit1->text();
+    st.SatName = Edit2->text();
+    st.Lattitude = Edit3->text();
+    st.Longitude = Edit7->text();
+    st.Antenna = Edit18->text();
+    st.Apertura = SpinEdit20->value();
+    st.StepsPerDegree = Edit22->text();
+    st.DiSEqC10 = ComboBox2->currentText();
+    st.ItemIndex10 = ComboBox2->currentIndex();
+    st.DiSEqC11 = ComboBox3->currentText();
+    st.ItemIndex11 = ComboBox3->currentIndex();
+    st.Nmemory = s.Nmemory;
+    setFrequencyKeys(st, parseFrequencyEdits({Edit9->text(), Edit10->text(), Edit11->text(), Edit25->text(),
+                                              Edit26->text(), Edit13->text(), Edit14->text()}));
+    st.Ftransponder = s.TransponderFreqKhz;
+    st.Polarity = ComboBox1->currentText();
+    st.ItemIndexPol = ComboBox1->currentIndex();
+    st.Threshold = s.ThresholdDb;
+    st.Band = SpinEdit11->value();
+    st.Step = SpinEdit10->value();
+    st.LNB_NF = s.LnbNoiseFigure;
+    st.Noise = Edit6->text();
+    st.Scale = Edit19->text();
+    st.ReferenceSpectrum = referenceSpectrum();
+    IniFile ini;
+    ini.load(settingsPath());
+    writeSettings(st, toolsPresent, ini);
+    if (!ini.save(settingsPath())) setStatus(" Settings not saved: " + settingsPath());
+}

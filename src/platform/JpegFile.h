@@ -1,0 +1,9 @@
+// The program's pictures (spectra, lists, reports, beam patterns, screenshots) are JPEG files.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Saves `image` as JPEG at the writer's default quality, creating missing folders. False with
+// `error` (when given: "Cannot write file ..." and the reason) on failure.
+bool saveJpeg(const QImage& image, const QString& path, QString* error);
