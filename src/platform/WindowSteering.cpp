@@ -78,6 +78,23 @@ bool WindowSteering::setTitle(WindowId w, const QString& text) const {
     return true;
 }
 
+namespace {
+// The first window of an xdo search (at any depth) that keep accepts; 0 when none.
+template <class Keep>
+WindowId firstFound(xdo* x, xdo_search_t& search, Keep keep) {
+    search.max_depth = -1;
+    Window* found = nullptr;
+    unsigned int count = 0;
+    WindowId result = 0;
+    if (xdo_search_windows(x, &search, &found, &count) == XDO_SUCCESS) {
+        for (unsigned int i = 0; i < count && !result; ++i)
+            if (keep(found[i])) result = found[i];
+    }
+    if (found) free(found);
+    return result;
+}
+}  // namespace
+
 WindowId WindowSteering::findWindow(const QString& wanted) const {
     if (!xdo_) return 0;
     xdo_search_t search{};
@@ -85,16 +102,16 @@ WindowId WindowSteering::findWindow(const QString& wanted) const {
     search.winname = pattern.constData();
     search.searchmask = SEARCH_NAME;
     search.require = xdo_search::SEARCH_ANY;
-    search.max_depth = -1;
-    Window* found = nullptr;
-    unsigned int count = 0;
-    WindowId result = 0;
-    if (xdo_search_windows(xdo_, &search, &found, &count) == XDO_SUCCESS) {
-        for (unsigned int i = 0; i < count && !result; ++i)
-            if (title(found[i]) == wanted) result = found[i];
-    }
-    if (found) free(found);
-    return result;
+    return firstFound(xdo_, search, [&](Window w) { return title(w) == wanted; });
+}
+
+WindowId WindowSteering::findWindowOfProcess(int64_t pid) const {
+    if (!xdo_ || pid <= 0) return 0;
+    xdo_search_t search{};
+    search.pid = int(pid);
+    search.searchmask = SEARCH_PID | SEARCH_ONLYVISIBLE;
+    search.require = xdo_search::SEARCH_ALL;
+    return firstFound(xdo_, search, [&](Window w) { return !title(w).isEmpty(); });
 }
 
 WindowId WindowSteering::windowAt(int x, int y) const {

@@ -24,6 +24,8 @@ public:
 
     // A top-level window whose title is exactly `title`; 0 when none.
     WindowId findWindow(const QString& title) const;
+    // A visible top-level window of the process pid that has a title; 0 when none.
+    WindowId findWindowOfProcess(int64_t pid) const;
     // The client window under a point of the screen (the mouse pointer is moved there).
     WindowId windowAt(int x, int y) const;
     QString title(WindowId w) const;

@@ -47,8 +47,10 @@ void TForm1::Button55Click() {
     Relay.resetCounters();
     s.StopFlag = 0;
 
-    // TS.ts is made anew for every capture.
+    // TS.ts is made anew for every capture; the programme numbers read from the last one ("Get  SID")
+    // need not be this stream's.
     QFile::remove(s.TsFileName);
+    ProgrammeCount = 0;
     clock.sleep(250);
     pumpMessages();
     setStatus(QStringLiteral(" Create TS File, please  wait"));

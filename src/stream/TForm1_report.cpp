@@ -2,6 +2,8 @@
 // and fills the programme lists; the page is shown in the spectrum window's browser panel, and a
 // programme can be previewed in VLC.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,8 @@
 #include "ui/TForm1.h"
 
 namespace {
+const QString kNoTsFileText = QStringLiteral(" No TS file: lock a carrier and press \"Set Filters\" first ");
+
 QString fileUrl(const QString& path) { return QStringLiteral("file:///") + path; }
 
 // Shows a page in the spectrum window's browser: hidden, navigated twice 100 ms apart, shown.
@@ -45,7 +49,10 @@ QString TForm1::buildReportPath() {
 void TForm1::Button56Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
-    if (!QFile::exists(s.TsFileName)) return;
+    if (!QFile::exists(s.TsFileName)) {
+        setStatus(kNoTsFileText);
+        return;
+    }
     Button59->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     s.StopFlag = 0;
@@ -167,20 +174,85 @@ void TForm1::Button59Click() {
 }
 
 void TForm1::Button51Click() {
-    // The interactive analyser's export dialog exists only where that analyser is installed.
-    const SharedState& s = state_;
+    // The interactive analyser opens TS.ts through its file dialog and exports its HTML report
+    // through its "Export SI" dialog, both steered by keystrokes; "Get  SID" then reads the report.
+    SharedState& s = state_;
+    Clock& clock = appClock();
+    const WindowSteering& x11 = WindowSteering::instance();
+    s.StopFlag = 0;
     setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
-    if (!QFileInfo(toolPath(ParserTool::TSRLite)).isFile()) {
-        setStatus(QStringLiteral(" TSReader Lite not found: ") + toolPath(ParserTool::TSRLite));
+    const QString tool = toolPath(ParserTool::TSRLite);
+    if (!QFileInfo(tool).isFile()) {
+        setStatus(QStringLiteral(" TSReader Lite not found: ") + tool);
         return;
     }
-    if (!WindowSteering::instance().available()) {
-        setStatus(WindowSteering::instance().unavailableText());
+    if (!x11.available()) {
+        setStatus(x11.unavailableText());
         return;
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     buildReportPath();
     QFile::remove(ReportPath);
-    TsrPid = launchProgram(toolPath(ParserTool::TSRLite), {}, s.ProgramDir);
+    TsrPid = launchProgram(tool, {}, s.ProgramDir);
+    if (!TsrPid) {
+        setStatus(QStringLiteral(" Error  TSReader Lite ") + tool);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    // A dialog's path goes in through the clipboard: Ctrl+V, Enter.
+    auto enterPath = [&](WindowId dialog, const QString& path) {
+        x11.activate(dialog);
+        QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(path));
+        x11.sendKeys(dialog, QStringLiteral("ctrl+a"));
+        x11.sendKeys(dialog, QStringLiteral("ctrl+v"));
+        clock.sleep(250);
+        x11.sendKeys(dialog, QStringLiteral("Return"));
+        clock.sleep(250);
+        if (x11.exists(dialog)) x11.minimize(dialog);
+    };
+    // One of its dialogs, looked for up to 1.5 s; when it does not come, the status line says so.
+    auto dialog = [&](const QString& title) {
+        const WindowId w = waitForWindow(title, 15);
+        clock.sleep(250);
+        if (!w) setStatus(QStringLiteral(" TSReader Lite: no window \"") + title + QStringLiteral("\" "));
+        return w;
+    };
+    clock.sleep(1500);
+    const WindowId open = dialog(QStringLiteral("Select Transport Stream File"));
+    if (!open) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    QFile::remove(ReportPath);
+    enterPath(open, s.TsFileName);
+    // The analyser reads the file meanwhile.
+    Shape9->setBrushColor(QColor(0, 255, 0));
+    Shape9->setGeometry(5, Shape9->y(), 422, Shape9->height());
+    Shape9->show();
+    while (Shape9->width() > 4) {
+        pumpMessages();
+        clock.sleep(150);
+        Shape9->setGeometry(Shape9->x() + 2, Shape9->y(), Shape9->width() - 2, Shape9->height());
+    }
+    Shape9->hide();
+    // Ctrl+H in the analyser's window asks for the HTML export.
+    if (const WindowId main = x11.findWindowOfProcess(TsrPid)) {
+        x11.activate(main);
+        x11.sendKeys(main, QStringLiteral("ctrl+h"));
+    }
+    const WindowId exportSi = dialog(QStringLiteral("Export SI"));
+    if (!exportSi) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    enterPath(exportSi, ReportPath);
+    if (CheckBox47->isChecked()) {
+        terminateProcess(TsrPid, 300);
+        TsrPid = 0;
+        clock.sleep(250);
+        Button59Click();
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::ComboBox6Click() {
@@ -206,6 +278,11 @@ void TForm1::Button57Click() {
         return;
     }
     const bool relay = Timer5->isActive();
+    if (!relay && !QFile::exists(s.TsFileName)) {
+        setStatus(kNoTsFileText);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     const QStringList programme{QStringLiteral("--program"), QString::number(SpinEdit2->value())};
     const QStringList look{QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"),
                            QStringLiteral("--no-video-deco")};

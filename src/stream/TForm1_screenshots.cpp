@@ -96,9 +96,12 @@ void TForm1::Button61Click() {
 void TForm1::Button42Click() {
     SharedState& s = state_;
     const WindowSteering& x11 = WindowSteering::instance();
-    if (!PlayerWindow) return;
     if (!x11.available()) {
         setStatus(x11.unavailableText());
+        return;
+    }
+    if (!PlayerWindow) {
+        setStatus(QStringLiteral(" No player window to copy: start a player first "));
         return;
     }
     Form0->hide();
@@ -132,9 +135,12 @@ void TForm1::Button7Click() {
     if (TsrWindow) { w = TsrWindow; top = 33; heightCut = 20; inspector = false; }
     if (TransEditWindow) { w = TransEditWindow; top = 34; heightCut = 0; inspector = false; }
     if (AnalyserWindow) { w = AnalyserWindow; top = 57; heightCut = 133; inspector = false; }
-    if (!w) return;
     if (!x11.available()) {
         setStatus(x11.unavailableText());
+        return;
+    }
+    if (!w) {
+        setStatus(QStringLiteral(" No analyser window to copy: start an analyser first "));
         return;
     }
     if (Form0) Form0->hide();

@@ -332,9 +332,12 @@ void TForm1::Button41Click() {
     }
     const QStringList look{QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"),
                            QStringLiteral("--no-video-deco")};
-    const WindowId w =
-        startVlcWindow(vlcRelayArguments(look, {QStringLiteral("--program"), QString::number(SpinEdit2->value())}),
-                       kVlcRelayTitle, 201);
+    // The chosen programme once "Get  SID" has listed the stream's programmes; before that the
+    // number beside "Show Program №" names none of them and VLC plays the first programme.
+    const QStringList programme = ProgrammeCount > 0
+                                      ? QStringList{QStringLiteral("--program"), QString::number(SpinEdit2->value())}
+                                      : QStringList{};
+    const WindowId w = startVlcWindow(vlcRelayArguments(look, programme), kVlcRelayTitle, 201);
     if (!w) {
         QApplication::restoreOverrideCursor();
         return;
@@ -403,6 +406,7 @@ void TForm1::Button44Click() {
     }
     MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(), s.ProgramDir);
     if (!MpcPid) {
+        setStatus(QStringLiteral(" Player not started: ") + toolPath(ParserTool::MPCBE));
         QApplication::restoreOverrideCursor();
         return;
     }

@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -207,6 +208,36 @@ TEST(ProgramStream, GetSidWithoutAReportTurnsTheLampRed) {
     f.Button59Click();
     EXPECT_EQ(f.Edit17->text(), " Error  parser ");
     EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));
+}
+
+// Without TS.ts, without the outside tool and without an X11 display (the offscreen platform)
+// every control of the stream group says in the status line why it cannot run.
+TEST(ProgramStream, ControlsThatCannotRunSayWhyInTheStatusLine) {
+    StreamProgram p;
+    TForm1& f = p.form();
+    QFile::remove(p.state().TsFileName);
+    const QString noDisplay = " No X11 display: windows of other programs cannot be found or placed ";
+    struct Row {
+        const char* control;
+        std::function<void()> click;
+        QString status;  // the status line starts with it
+    };
+    const Row rows[] = {
+        {"Get  PSI", [&] { f.Button56Click(); }, " No TS file: "},
+        {"TSReader Lite", [&] { f.Button51Click(); }, " TSReader Lite not found: "},
+        {"Show Program №", [&] { f.Button57Click(); }, noDisplay},
+        {"Start  VLC", [&] { f.Button41Click(); }, noDisplay},
+        {"Start  MPC-BE", [&] { f.Button44Click(); }, noDisplay},
+        {"Screen Shot of the player", [&] { f.Button42Click(); }, noDisplay},
+        {"Screen Shot of an analyser", [&] { f.Button7Click(); }, noDisplay},
+        {"TSReader", [&] { f.Button58Click(); }, " No TS file: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.control);
+        f.setStatus("before");
+        row.click();
+        EXPECT_TRUE(f.Edit17->text().startsWith(row.status)) << f.Edit17->text().toStdString();
+    }
 }
 
 // The relay read by a real client on the relay's port while the program relays the carrier.
