@@ -9,33 +9,33 @@ using namespace dvbtest;
 
 namespace {
 
-using Spec = FakeDvbCore::FrontendTraits;
+using Traits = FakeDvbCore::FrontendTraits;
 
-Spec with(void (*change)(Spec&)) {
-    Spec s;
+Traits with(void (*change)(Traits&)) {
+    Traits s;
     change(s);
     return s;
 }
 
 struct Fault {
     const char* name;
-    Spec traits;
+    Traits traits;
     int32_t freqKhz;  // tuned with 27.5 MS/s, horizontal, low band
     bool starts, plsCap, misCap, signal, locked, level, plsAccepted;
 };
 
 const Fault kFaults[] = {
-    {"a ready frontend", Spec{}, 11034000, true, true, true, true, true, true, true},
-    {"held by another program", with([](Spec& s) { s.heldByOtherProgram = true; }), 11034000, false, false, false,
+    {"a ready frontend", Traits{}, 11034000, true, true, true, true, true, true, true},
+    {"held by another program", with([](Traits& s) { s.heldByOtherProgram = true; }), 11034000, false, false, false,
      false, false, false, false},
-    {"no carrier: no lock", Spec{}, 11600000, true, true, true, false, false, true, true},
-    {"kernel without the scrambling index", with([](Spec& s) { s.scrambling = false; }), 11034000, true, false, true,
+    {"no carrier: no lock", Traits{}, 11600000, true, true, true, false, false, true, true},
+    {"kernel without the scrambling index", with([](Traits& s) { s.scrambling = false; }), 11034000, true, false, true,
      true, true, true, false},
-    {"driver without multistream", with([](Spec& s) { s.multistream = false; }), 11034000, true, true, false, true,
+    {"driver without multistream", with([](Traits& s) { s.multistream = false; }), 11034000, true, true, false, true,
      true, true, true},
-    {"driver without statistics", with([](Spec& s) { s.statistics = false; }), 11034000, true, true, true, false, true,
+    {"driver without statistics", with([](Traits& s) { s.statistics = false; }), 11034000, true, true, true, false, true,
      false, true},
-    {"DVB-S only frontend, DVB-S2 carrier", with([](Spec& s) { s.dvbs2 = false; }), 11034000, true, false, true,
+    {"DVB-S only frontend, DVB-S2 carrier", with([](Traits& s) { s.dvbs2 = false; }), 11034000, true, false, true,
      false, false, true, false},
 };
 
@@ -74,7 +74,7 @@ TEST(LinuxDvbFaults, EachFaultFailsOnlyTheCallsThatNeedWhatIsMissing) {
 }
 
 TEST(LinuxDvbFaults, ABusyFrontendIsListedAndRefusedWithTheReason) {
-    Bench b(scenario(), with([](Spec& s) { s.heldByOtherProgram = true; }));
+    Bench b(scenario(), with([](Traits& s) { s.heldByOtherProgram = true; }));
     ASSERT_EQ(b.tuner.checkForDvb(logPath().c_str()), 1);
     EXPECT_EQ(readFile(logPath()),
               "Device 0\r\n  Name: Fake DVB-S/S2 demodulator (adapter0/frontend0)\r\n  Bus: Linux DVB\r\n"
@@ -110,7 +110,7 @@ TEST(LinuxDvbFaults, WithoutSatelliteFrontendsNothingIsListedAndNothingStarts) {
 
 TEST(LinuxDvbFaults, ARelativeSignalStrengthIsSpreadOverTheTunersInputRange) {
     // One fake at a time: the levels in decibels first, then the relative readings.
-    auto levels = [](const Spec& traits) {
+    auto levels = [](const Traits& traits) {
         Bench b(scenario(), traits);
         EXPECT_TRUE(b.start());
         std::vector<double> out;
@@ -121,8 +121,8 @@ TEST(LinuxDvbFaults, ARelativeSignalStrengthIsSpreadOverTheTunersInputRange) {
         }
         return out;
     };
-    const std::vector<double> decibel = levels(Spec{});
-    const std::vector<double> relative = levels(with([](Spec& s) { s.decibelStrength = false; }));
+    const std::vector<double> decibel = levels(Traits{});
+    const std::vector<double> relative = levels(with([](Traits& s) { s.decibelStrength = false; }));
     ASSERT_EQ(relative.size(), decibel.size());
     for (size_t i = 0; i < decibel.size(); ++i)
         EXPECT_NEAR(relative[i], decibel[i], 0.01);  // the fake's relative scale spans the same -95..-25 dBm
