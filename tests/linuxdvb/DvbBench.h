@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../streamreader/SkyTestSupport.h"
 #include "FakeDvbCore.h"
 #include "LinuxDvbTuner.h"
@@ -29,7 +31,13 @@ inline Scenario scenario(const skytest::SkyOptions& o = {}) {
     return sc;
 }
 
-inline std::string logPath() { return ::testing::TempDir() + "linuxdvb_StreamReader.log"; }
+// One device log per test and process: ctest runs the tests of this folder side by side, and a
+// test that reads the log back must not see another test's devices.
+inline std::string logPath() {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "linuxdvb_" + (t ? t->name() : "bench") + "_" + std::to_string(::getpid()) +
+           "_StreamReader.log";
+}
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
