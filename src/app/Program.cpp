@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
+#include "spectrum/SpectrumContext.h"
 
 namespace {
 // The command line's choice, else the settings' (read here: the library loads before FormCreate).

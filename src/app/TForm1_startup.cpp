@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/SharedState.h"
+#include "blindscan/BlindScanState.h"
 #include "config/CodeTables.h"
 #include "config/Cp1251.h"
 #include "config/FrequencyPlan.h"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/SharedState.h"
+#include "blindscan/BlindScanState.h"
 #include "feedreport/FeedReportData.h"
 #include "blindscan/CandidateScan.h"
 #include "blindscan/SpectrumCommands.h"
@@ -20,6 +21,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumPainter.h"
 #include "spectrum/TextDrawing.h"
+#include "stream/StreamRelay.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/JpegFile.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"

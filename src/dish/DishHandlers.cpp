@@ -5,6 +5,7 @@
 #include "dish/Usals.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/TunerDevice.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"

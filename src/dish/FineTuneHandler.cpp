@@ -7,6 +7,7 @@
 #include "dish/FineTune.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/ShortestText.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/JpegFile.h"
+#include "spectrum/SpectrumContext.h"
 #include "tables/ListPicture.h"
 #include "spectrum/SpectrumArrays.h"
 #include "tuner/ShortestText.h"

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
+#include "stream/StreamRelay.h"
 #include "StreamReaderCaps.h"
 #include "stream/PlayerLaunch.h"
 #include "tuner/TunerDevice.h"

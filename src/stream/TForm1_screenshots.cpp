@@ -8,6 +8,7 @@
 #include "platform/Sound.h"
 #include "platform/WindowSteering.h"
 #include "platform/JpegFile.h"
+#include "spectrum/SpectrumContext.h"
 #include "stream/ProgrammeList.h"
 #include "stream/Screenshot.h"
 #include "tuner/ShortestText.h"

@@ -4,6 +4,7 @@
 
 #include "app/SharedState.h"
 #include "stream/ProgrammeList.h"
+#include "stream/StreamRelay.h"
 #include "ui/TForm1.h"
 
 void TForm1::connectStreamHandlers() {

@@ -6,6 +6,7 @@
 #include "config/FrequencyPlan.h"
 #include "config/NumberText.h"
 #include "platform/Clock.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/Meters.h"
 #include "tuner/ShortestText.h"
 #include "tuner/TunerDevice.h"

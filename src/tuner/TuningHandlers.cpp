@@ -10,6 +10,7 @@
 #include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/ShortestText.h"
 #include "tuner/TuningCore.h"
 #include "tuner/TunerDevice.h"

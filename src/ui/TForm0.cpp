@@ -1,6 +1,7 @@
 #include "ui/TForm0.h"
 
 #include "app/SharedState.h"
+#include "blindscan/BlindScanState.h"
 #include "ui/FormBuild.h"
 
 using namespace ui;
@@ -11,7 +12,11 @@ constexpr int kWidth = 1462, kHeight = 599;
 constexpr int kPlotLeft = 40, kPlotTop = 30, kPlotRight = kWidth - 45, kPlotBottom = kHeight - 37;
 }  // namespace
 
-TForm0::TForm0(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
+// The blind scan's state ends with the window.
+TForm0::~TForm0() = default;
+
+TForm0::TForm0(SharedState& state, QWidget* parent)
+    : AuxForm(state, parent), blindScan_(std::make_unique<BlindScanState>()), BlindScan(*blindScan_) {
     setObjectName("Form0");
     setWindowKind(this, WindowKind::Sizeable, "     D V B - S 2      S P E C T R U M ");
     setMinimumSize(590, 410);

@@ -11,21 +11,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "blindscan/BlindScanState.h"
-#include "tables/ListPicture.h"
 #include "ui/FormBase.h"
 
 struct SpectrumContext;
 struct PaintInput;
 struct FrameInput;
 struct PaintResult;
+struct BlindScanState;
+struct ListPictureInputs;
 class TForm1;
 
 class TForm0 : public ui::AuxForm {
     Q_OBJECT
 public:
     explicit TForm0(SharedState& state, QWidget* parent = nullptr);
+    ~TForm0() override;
 
     ui::ImageView *Image1, *Image2, *Image3, *Image4;
     ui::Button *Button5, *Button7, *Button12;
@@ -82,7 +84,10 @@ public:
     // --- end spectrum
 
     // --- blindscan: scan, stop, transponder lists (defined in src/blindscan/TForm0_blindscan.cpp)
-    BlindScanState BlindScan;
+private:
+    std::unique_ptr<BlindScanState> blindScan_;
+public:
+    BlindScanState& BlindScan;
     void connectBlindscanHandlers();
     void Button5Click();                   // "Blindscan"
     // " STOP" is Button7Click of the spectrum block above.

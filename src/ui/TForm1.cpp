@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 
 #include "app/SharedState.h"
+#include "spectrum/SpectrumContext.h"
+#include "stream/StreamRelay.h"
+#include "tuner/Meters.h"
 #include "ui/FormBuild.h"
 
 using namespace ui;
@@ -22,7 +25,15 @@ QTimer* makeTimer(QObject* owner, const char* name, int intervalMs, bool singleS
 }  // namespace
 
 TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
-    : QWidget(parent), Tuner(tuner), state_(state) {
+    : QWidget(parent),
+      Tuner(tuner),
+      boardWindowData_(std::make_unique<RfAverageWindow>()),
+      boardWindow_(*boardWindowData_),
+      spectrumData_(std::make_unique<SpectrumContext>()),
+      SpectrumData(*spectrumData_),
+      relay_(std::make_unique<StreamRelay>()),
+      Relay(*relay_),
+      state_(state) {
     setObjectName("Form1");
     setWindowKind(this, WindowKind::Main, "   S K A L V I O N  ");
     setFixedSize(kClientWidth, kClientHeight);
@@ -46,6 +57,9 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
     Timer5 = makeTimer(this, "Timer5", 200);
     Timer6 = makeTimer(this, "Timer6", 1200000);
 }
+
+// The relay's stream thread, the spectrum's data and the board's window end with the window.
+TForm1::~TForm1() = default;
 
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(this, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");

@@ -39,13 +39,11 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
 #include "platform/WindowSteering.h"
-#include "spectrum/SpectrumContext.h"
-#include "stream/StreamRelay.h"
-#include "tuner/Meters.h"
 #include "ui/FormBase.h"
 
 struct SharedState;
@@ -63,12 +61,18 @@ class QTextStream;
 struct RegistrationParams;
 struct FeedReportData;
 class TunerDevice;
+// Held by the window, included only where used: the spectrum's data, the relay and the board's
+// averaging window.
+struct SpectrumContext;
+class StreamRelay;
+class RfAverageWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // `tuner`: the one tuner device, owned by the program (a test passes its fake).
     TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent = nullptr);
+    ~TForm1() override;
     SharedState& state() { return state_; }
 
     // Satellite, site, device, frequency plan
@@ -319,7 +323,8 @@ private:
     void speakBoardValue(float snrDb);
     TuningLinks tuningLinks_;
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
-    RfAverageWindow boardWindow_;
+    std::unique_ptr<RfAverageWindow> boardWindowData_;
+    RfAverageWindow& boardWindow_;
     bool tuningConnected_ = false, tablesConnected_ = false, dishConnected_ = false;
     int positionRedirects_ = 0;    // Edit1Change: position files followed to another code (at most one)
     QString positionChainNote_;    // Edit1Change: the code a followed file named and that was not followed
@@ -329,7 +334,10 @@ private:
 public:
     // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
     // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
-    SpectrumContext SpectrumData;             // arrays, plot state: the spectrum subsystem's data
+private:
+    std::unique_ptr<SpectrumContext> spectrumData_;
+public:
+    SpectrumContext& SpectrumData;            // arrays, plot state: the spectrum subsystem's data
     SpectrumContext* Spectrum = &SpectrumData;
     void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
     void Button38Click();                     // "  Spectrum   "
@@ -348,7 +356,10 @@ public:
 
     // --- transport stream: capture, recording and relay, PSI/SI report, players, outside tools and
     // screenshots (defined in src/stream/)
-    StreamRelay Relay;                        // recording file and UDP relay, shared with the stream thread
+private:
+    std::unique_ptr<StreamRelay> relay_;
+public:
+    StreamRelay& Relay;                       // recording file and UDP relay, shared with the stream thread
     int32_t RecordingLimitKib = 500;
     int32_t FilterHandle = 0;
     bool FilterSet = false;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <dlfcn.h>
 
+#include "blindscan/BlindScanState.h"
 #include "ProgramRun.h"
 #include "FakeTunerDevice.h"
 #include "app/Program.h"

@@ -13,6 +13,7 @@
 #include "app/SharedState.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/SpectrumContext.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
 

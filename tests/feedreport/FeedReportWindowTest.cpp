@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "blindscan/BlindScanState.h"
+#include "blindscan/CarrierMark.h"
 #include "FakeTunerDevice.h"
+#include "spectrum/SpectrumContext.h"
 #include "TruthSky.h"
 #include "app/Automation.h"
 #include "app/Program.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "FastProgram.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/TunerDevice.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/SharedState.h"
+#include "blindscan/BlindScanState.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tuner/TunerDevice.h"

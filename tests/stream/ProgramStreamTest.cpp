@@ -20,6 +20,7 @@
 #include <set>
 
 #include "FastProgram.h"
+#include "stream/StreamRelay.h"
 #include "StreamProgram.h"
 #include "stream/ProgrammeList.h"
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <set>
 
+#include "spectrum/SpectrumContext.h"
 #include "StreamProgram.h"
 #include "stream/ProgrammeList.h"
 #include "ui/TForm0.h"

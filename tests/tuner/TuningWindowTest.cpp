@@ -13,6 +13,7 @@
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/SpectrumContext.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/Controls.h"
 #include "ui/TForm1.h"

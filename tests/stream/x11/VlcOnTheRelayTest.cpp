@@ -14,6 +14,7 @@
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
+#include "stream/StreamRelay.h"
 
 TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
