@@ -12,7 +12,7 @@ int32_t strToIntDef(const QString& text, int32_t def);
 
 // A decimal text with "." as the decimal point ("-65.0", " 1.00", "1e3"); blanks before and after are
 // allowed. No value for anything else (also for "," as the point, "inf", "nan").
-std::optional<double> parseDecimal(const QString& text);
+std::optional<double> parseDecimal(QStringView text);
 
 // parseDecimal, or `def` when the text is not a decimal number.
 double decimalOrDefault(const QString& text, double def);

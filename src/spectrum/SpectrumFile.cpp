@@ -70,7 +70,7 @@ RfsLoadReport parseRfsLines(const QStringList& lines, RfsHeader& header, SpecArr
         if (lineIndex >= lines.size()) break;
         const QString& line = lines[lineIndex];
         for (int k = 1; k <= kRfsValuesPerLine; ++k) {
-            const QString field = line.mid(7 * k - 6, 6);
+            const QStringView field = QStringView(line).mid(7 * k - 6, 6);
             if (field.trimmed().isEmpty()) continue;  // the line ends early: nothing here
             const std::optional<double> v = parseDecimal(field);
             if (!v) {
