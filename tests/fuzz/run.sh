@@ -23,7 +23,9 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 targets=()
 for r in "${READERS[@]}"; do targets+=(--target "fuzz_$r"); done
 cmake --build "$BUILD_DIR" -j"$(nproc)" "${targets[@]}"
-export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1"
+# No allocation stacks in reports (malloc_context_size=0): recording one per allocation costs about a
+# fifth of the run. A crash input is replayed by replay_<reader> of an AddressSanitizer build for the full report.
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:malloc_context_size=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 for r in "${READERS[@]}"; do
   work="$BUILD_DIR/fuzz/corpus-$r"
