@@ -2,14 +2,14 @@
 # Builds the libFuzzer harnesses with clang (AddressSanitizer + UndefinedBehaviorSanitizer) into
 # build-fuzz/ and runs each reader for RUNS executions (default 1000000), starting from its seed
 # corpus. New crash inputs land in tests/fuzz/crashes/<reader>/; commit them with the fix, and CTest
-# replays them from then on. Usage: tests/fuzz/run.sh [reader...]  (Settings PositionTable TrsList Rfs SkyIni)
+# replays them from then on. Usage: tests/fuzz/run.sh [reader...]  (Settings PositionTable TrsList Rfs SkyIni TsReport)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 command -v clang++ >/dev/null || { echo "clang++ is needed (deps.sh installs it)"; exit 1; }
 BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 RUNS="${RUNS:-1000000}"
 READERS=("$@")
-[ ${#READERS[@]} -gt 0 ] || READERS=(Settings PositionTable TrsList Rfs SkyIni)
+[ ${#READERS[@]} -gt 0 ] || READERS=(Settings PositionTable TrsList Rfs SkyIni TsReport)
 LAUNCHER=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
@@ -33,5 +33,5 @@ for r in "${READERS[@]}"; do
   cp -n tests/fuzz/corpus/"$r"/* "$work"/ 2>/dev/null || true
   echo "== $r: $RUNS executions"
   QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/fuzz_$r" -runs="$RUNS" -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="tests/fuzz/crashes/$r/" "$work" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' || true
+    -artifact_prefix="tests/fuzz/crashes/$r/" "$work" 2>&1 | grep -E 'stat::(number_of_executed_units|average_exec_per_sec)|ERROR|SUMMARY|Done' || true
 done
