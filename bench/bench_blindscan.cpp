@@ -4,10 +4,10 @@
 // time per search divided by that 120 ms alone, an upper bound of what the program adds.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <chrono>
 #include <thread>
 
+#include "BenchSetup.h"
 #include "blindscan/BlindScanSweep.h"
 #include "blindscan/CarrierMark.h"
 #include "platform/Clock.h"
@@ -20,16 +20,7 @@ public:
     int32_t next = 10750000;
     int32_t BLScanEx(int32_t, int32_t, int32_t pol, int32_t, int32_t, int32_t, int32_t, int32_t,
                      SignalInfoRec* r) override {
-        *r = SignalInfoRec{};
-        r->Locked = 1;
-        r->FreqKhz = next;
-        r->PolCode = pol;
-        r->SymbolRate = 27500000;
-        r->Standard = 2;
-        r->Modulation = 2;
-        r->Fec = 3;
-        r->RollOff = 1;
-        r->Snr = 11.0;
+        *r = lockedBenchCarrier(next, pol);
         next += 40000;
         if (next > 12700000) next = 10750000;
         return 1;
@@ -84,10 +75,4 @@ void BM_ProgramWorkPerSearch(benchmark::State& state) {
 BENCHMARK(BM_ProgramWorkPerSearch)->UseRealTime();
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

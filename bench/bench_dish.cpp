@@ -6,11 +6,11 @@
 // Baseline in the same run: a plain sleep of a thousandth of them (109 ms).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "BenchSetup.h"
 #include "dish/BeamChart.h"
 #include "dish/BeamPattern.h"
 
@@ -75,10 +75,4 @@ BENCHMARK(BM_BeamPatternProgramWork)->UseRealTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

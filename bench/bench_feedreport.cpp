@@ -6,13 +6,13 @@
 // figure is printed beside it. The baseline is a plain sleep of 1/100 of the waits in the same run.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <chrono>
 #include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "BenchSetup.h"
 #include "feedreport/FeedPainter.h"
 #include "feedreport/IqStatistics.h"
 
@@ -81,10 +81,4 @@ BENCHMARK(BM_CaptureStepAtMaximumSettings)->UseRealTime()->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

@@ -6,11 +6,11 @@
 //   the intermediate and the final frame with the C/N figures) against its 7 readings of 2 ms each.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "BenchSetup.h"
 #include "blindscan/CandidateScan.h"
 #include "tuner/TunerDevice.h"
 #include "blindscan/FoundTable.h"
@@ -30,18 +30,13 @@ public:
     int32_t BLScan(int32_t f, int32_t band, int32_t pol, int32_t, int32_t, int32_t, int32_t,
                    SignalInfoRec* r) override {
         const int32_t carrier = 10720000 + ((f - 10700000 + 20000) / 40000) * 40000;
-        *r = SignalInfoRec{};
-        r->PolCode = pol;
-        if (std::abs(carrier - f) > band / 2 + 13750) return 1;
-        r->Locked = 1;
-        r->FreqKhz = carrier;
-        r->SymbolRate = 27500000;
-        r->Standard = 2;
-        r->Modulation = 2;
-        r->Fec = 3;
-        r->RollOff = 1;
+        if (std::abs(carrier - f) > band / 2 + 13750) {
+            *r = SignalInfoRec{};
+            r->PolCode = pol;
+            return 1;
+        }
+        *r = lockedBenchCarrier(carrier, pol);
         r->CarrierWidthKhz = 37125;
-        r->Snr = 11.0;
         return 1;
     }
     int32_t GetSignalEx(float* snr, float* ber) override {
@@ -169,11 +164,4 @@ BENCHMARK(BM_DynamicCycleWork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

@@ -6,13 +6,13 @@
 //   work alone) and the simulated library on a virtual clock (its own RF model included).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPolygon>
 #include <chrono>
 #include <cmath>
 
+#include "BenchSetup.h"
 #include "Simulator.h"
 #include "StreamReaderApi.h"
 #include "platform/Clock.h"
@@ -159,11 +159,4 @@ BENCHMARK(BM_Registration6MhzKuSynthetic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runQtBenchmarks(argc, argv); }

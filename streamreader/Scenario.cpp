@@ -448,3 +448,13 @@ Scenario parseScenario(std::istream& in, const std::string& sourceName, std::ost
                      [](const SkyEvent& a, const SkyEvent& b) { return a.atMs < b.atMs; });
     return sc;
 }
+
+int lnbOnPorts(const Scenario& scenario, int committedPort, int uncommittedPort) {
+    const auto& lnbs = scenario.lnbs;
+    for (size_t i = 0; i < lnbs.size(); ++i) {
+        const LnbConfig& l = lnbs[i];
+        if ((l.committed == 0 || l.committed == committedPort) && (l.uncommitted == 0 || l.uncommitted == uncommittedPort))
+            return int(i);
+    }
+    return -1;
+}

@@ -117,6 +117,10 @@ struct Scenario {
     std::vector<SkyEvent> events;  // in time order
 };
 
+// The LNB that the DiSEqC switches' ports select: the first whose committed and uncommitted ports
+// match (0: no switch, any port); -1 when none does.
+int lnbOnPorts(const Scenario& scenario, int committedPort, int uncommittedPort);
+
 // The two tuners listed when the scenario names none.
 std::vector<DeviceConfig> defaultDevices();
 

@@ -18,11 +18,12 @@
 #include "SkyModel.h"
 #include "StreamReaderApi.h"
 #include "TestCard.h"
+#include "TunerBackend.h"
 
 class TsFilter;
 struct TsCarrierInfo;
 
-class Simulator {
+class Simulator : public TunerBackend {
 public:
     using TimeSource = int64_t (*)();
 
@@ -36,7 +37,7 @@ public:
 
     static Simulator& instance();
     Simulator();
-    ~Simulator();
+    ~Simulator() override;
 
     // Loads a scenario file (the file named by SKALVION_SKY, else Sky.ini beside the library,
     // else in the current directory) on first use.
@@ -49,28 +50,27 @@ public:
     void setTimeSource(TimeSource source);
     void setTimeAdvance(TimeAdvance advance);
 
-    int32_t checkForDvb();
-    int32_t startDevice(int32_t device);
-    int32_t stopDevice();
-    int32_t caps();
-
+    // The library's calls (TunerBackend).
+    int32_t checkForDvb() override;
+    int32_t startDevice(int32_t device) override;
+    int32_t stopDevice() override;
+    int32_t caps() override;
     int32_t setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                       int32_t lofSwitchKhz);
-    int32_t getSignal(float* snrDb, float* ber);
-    int32_t getSignalEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* levelDbm, float* snrDb, float* ber);
-    int32_t signalInfo(SignalInfoRec* record);
+                       int32_t lofSwitchKhz) override;
+    int32_t getSignal(float* snrDb, float* ber) override;
+    int32_t getSignalEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* levelDbm, float* snrDb, float* ber) override;
+    int32_t signalInfo(SignalInfoRec* record) override;
     int32_t rfScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz, int32_t lofSwitchKhz,
-                   double* levelDbm);
-    // Blind search: minRateSps is the lowest symbol rate searched, standard 0 any, 1 DVB-S,
-    // 2 DVB-S2/S2X (other codes: systems this demodulator does not receive).
+                   double* levelDbm) override;
+    // A standard code other than 0, 1 and 2 names a system this demodulator does not receive.
     int32_t blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                      int32_t lofSwitchKhz, int32_t minRateSps, int32_t standard, SignalInfoRec* record);
-    int32_t iqScan(int32_t inputPoint, uint8_t* samples, int32_t count);
-    int32_t plsSelect(uint8_t mode, int32_t code);
-    int32_t misSelect(int32_t enable, uint8_t streamId, uint8_t mask);
-    int32_t setFilter(int32_t pid, StreamCallback callback, int32_t* handle);
-    int32_t deleteFilter(int32_t handle);
-    int32_t sendDiseqc(const uint8_t* message, int32_t length);
+                      int32_t lofSwitchKhz, int32_t minRateSps, int32_t standard, SignalInfoRec* record) override;
+    int32_t iqScan(int32_t inputPoint, uint8_t* samples, int32_t count) override;
+    int32_t plsSelect(uint8_t mode, int32_t code) override;
+    int32_t misSelect(int32_t enable, uint8_t streamId, uint8_t mask) override;
+    int32_t setFilter(int32_t pid, StreamCallback callback, int32_t* handle) override;
+    int32_t deleteFilter(int32_t handle) override;
+    int32_t sendDiseqc(const uint8_t* message, int32_t length) override;
 
     // For tests: the positioner angle now, and the model.
     double motorAngleNow();

@@ -20,8 +20,9 @@
 #include "LnbIfPlan.h"
 #include "StreamReaderApi.h"
 #include "StreamReaderCaps.h"
+#include "TunerBackend.h"
 
-class LinuxDvbTuner {
+class LinuxDvbTuner : public TunerBackend {
 public:
     // A frontend found by checkForDvb.
     struct Device {
@@ -40,29 +41,37 @@ public:
     static int32_t captureRangeKhz(int32_t symbolRateSps);
 
     explicit LinuxDvbTuner(const DvbSeam& seam = systemDvbSeam());
-    ~LinuxDvbTuner();
+    ~LinuxDvbTuner() override;
     LinuxDvbTuner(const LinuxDvbTuner&) = delete;
     LinuxDvbTuner& operator=(const LinuxDvbTuner&) = delete;
 
-    int32_t checkForDvb(const char* logPath = "StreamReader.log");
-    int32_t startDevice(int32_t device);
-    int32_t stopDevice();
-    int32_t caps();
+    // The library's calls (TunerBackend); the device list goes to StreamReader.log in the current
+    // directory, or to logPath.
+    int32_t checkForDvb() override { return checkForDvb("StreamReader.log"); }
+    int32_t checkForDvb(const char* logPath);
+    int32_t startDevice(int32_t device) override;
+    int32_t stopDevice() override;
+    int32_t caps() override;
     int32_t setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
-                       int32_t lofSwitchKhz);
-    int32_t getSignal(float* snrDb, float* ber);
-    int32_t getSignalEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* levelDbm, float* snrDb, float* ber);
-    int32_t signalInfo(SignalInfoRec* record);
+                       int32_t lofSwitchKhz) override;
+    int32_t getSignal(float* snrDb, float* ber) override;
+    int32_t getSignalEx(uint8_t* locked, uint8_t* qualityPercent, int32_t* levelDbm, float* snrDb, float* ber) override;
+    int32_t signalInfo(SignalInfoRec* record) override;
     int32_t rfScan(int32_t freqKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz, int32_t lofSwitchKhz,
-                   double* levelDbm);
+                   double* levelDbm) override;
+    // The standard (a modulation or standard hint) narrows nothing: the demodulator finds both.
+    int32_t blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
+                      int32_t lofSwitchKhz, int32_t rateSps, int32_t /*standard*/, SignalInfoRec* record) override {
+        return blindScan(freqKhz, searchBandKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz, rateSps, record);
+    }
     int32_t blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz, int32_t lof2Khz,
                       int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record);
-    int32_t iqScan(int32_t inputPoint, uint8_t* samples, int32_t count);
-    int32_t plsSelect(uint8_t mode, int32_t code);
-    int32_t misSelect(int32_t enable, uint8_t streamId, uint8_t mask);
-    int32_t setFilter(int32_t pid, StreamCallback callback, int32_t* handle);
-    int32_t deleteFilter(int32_t handle);
-    int32_t sendDiseqc(const uint8_t* message, int32_t length);
+    int32_t iqScan(int32_t inputPoint, uint8_t* samples, int32_t count) override;
+    int32_t plsSelect(uint8_t mode, int32_t code) override;
+    int32_t misSelect(int32_t enable, uint8_t streamId, uint8_t mask) override;
+    int32_t setFilter(int32_t pid, StreamCallback callback, int32_t* handle) override;
+    int32_t deleteFilter(int32_t handle) override;
+    int32_t sendDiseqc(const uint8_t* message, int32_t length) override;
 
     const std::vector<Device>& devices() const { return devices_; }
     // Why the last start failed ("" after a good start).

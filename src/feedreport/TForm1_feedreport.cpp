@@ -3,7 +3,6 @@
 // appends the carrier to the found table with its link margin and, with "TBS-6983", forecasts the
 // MODCODs in use. The computations are the feedreport core's; this file reads the controls, calls
 // the tuner and writes the pictures, labels and the status line.
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
@@ -27,6 +26,7 @@
 #include "tuner/ShortestText.h"
 #include "tuner/SymbolRate.h"
 #include "tuner/TunerDevice.h"
+#include "ui/BusyCursor.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -39,11 +39,6 @@ QString rounded(double v, int decimals) {
     const double k = std::pow(10.0, decimals);
     return num(roundHalfEven(v * k) / k);
 }
-
-struct Cursor {
-    Cursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~Cursor() { QApplication::restoreOverrideCursor(); }
-};
 
 TextStyle style(int size, bool bold = false, QRgb color = qRgb(0, 0, 0), bool opaque = true,
                 QRgb background = qRgb(255, 255, 255)) {
@@ -505,7 +500,7 @@ void FeedRun::finish() {
 }
 
 void FeedRun::run() {
-    Cursor cursor;
+    BusyCursor cursor;
     if (f_.Form2) f_.Form2->hide();
     f_.Button12Click();
     wait(250);

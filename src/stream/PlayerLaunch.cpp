@@ -6,6 +6,10 @@ QStringList vlcQuietOptions() {
     return {QStringLiteral("--no-qt-privacy-ask"), QStringLiteral("--no-qt-error-dialogs")};
 }
 
+QStringList vlcPreviewLook() {
+    return {QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"), QStringLiteral("--no-video-deco")};
+}
+
 QStringList vlcRelayArguments(const QStringList& options, const QStringList& tail) {
     return vlcQuietOptions() + options + QStringList{kRelayAddress} + tail;
 }

@@ -12,6 +12,8 @@ inline const QString kRelayAddress = QStringLiteral("udp://@127.0.0.1:2103");
 
 // Options that keep VLC's first-start and error dialogs from covering the picture.
 QStringList vlcQuietOptions();
+// A VLC preview window's look: on top, without the video title and without window decoration.
+QStringList vlcPreviewLook();
 // VLC on the relay: the quiet options, `options`, the relay address and `tail` (e.g. --program N).
 QStringList vlcRelayArguments(const QStringList& options, const QStringList& tail = {});
 // The executable's file name of a configured program path ("/usr/bin/vlc" -> "vlc"; a Windows path

@@ -1,6 +1,5 @@
 // "Set Filters": the whole transport stream of the locked carrier is recorded to TS.ts (about 16 s
 // of it) and relayed over UDP to 127.0.0.1:2103 until "Stop Stream"; Timer5 supervises the relay.
-#include <QApplication>
 #include <QFile>
 
 #include "app/SharedState.h"
@@ -12,6 +11,7 @@
 #include "StreamReaderCaps.h"
 #include "stream/PlayerLaunch.h"
 #include "tuner/TunerDevice.h"
+#include "ui/BusyCursor.h"
 #include "ui/FormBuild.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -32,7 +32,7 @@ QString TForm1::currentFreqTag(const QLineEdit* frequencyEdit, const QComboBox* 
 void TForm1::Button55Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     Button12Click();
     s.StopFlag = 0;
     Relay.stopRecording();
@@ -87,7 +87,6 @@ void TForm1::Button55Click() {
         s.StopFlag = 1;
         Relay.stopRecording();
         setStatus(QStringLiteral(" Not set filter ") + QString::number(s.TuneFreqKhz / 1000));
-        QApplication::restoreOverrideCursor();
         return;
     }
 
@@ -102,7 +101,6 @@ void TForm1::Button55Click() {
         pumpMessages();
         Relay.stopRecording();
         s.StopFlag = 1;
-        QApplication::restoreOverrideCursor();
         return;
     }
 
@@ -117,7 +115,7 @@ void TForm1::Button55Click() {
     IndicatorStep = 1;
     Relay.resetCounters();
     Timer5->start();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor playerStart;
 
     s.FreqTag = currentFreqTag(Edit23, ComboBox1);
     pumpMessages();
@@ -136,7 +134,7 @@ void TForm1::Button55Click() {
     Button44->setVisible(QFile::exists(toolPath(ParserTool::MPCBE)));
     clock.sleep(500);
     Button41->setFocus();
-    QApplication::restoreOverrideCursor();
+    playerStart.release();
     Shape9->hide();
 
     setStatus(QStringLiteral(" Broadcasting Transport Stream to  U D P port 2103   ") + s.SatFolder +
@@ -170,7 +168,6 @@ void TForm1::Button55Click() {
     Shape18->show();
     repaint();
     clock.sleep(250);
-    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::IdUDPClient1Connected() {
@@ -178,7 +175,7 @@ void TForm1::IdUDPClient1Connected() {
     SharedState& s = state_;
     Clock& clock = appClock();
     const WindowSteering& x11 = WindowSteering::instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     const QString vlc = toolPath(ParserTool::VLC);
     if (PlayerWindow) {
@@ -191,7 +188,6 @@ void TForm1::IdUDPClient1Connected() {
     // The player needs a display to show anything: without X11 it is not started.
     if (!x11.available()) {
         setStatus(x11.unavailableText());
-        QApplication::restoreOverrideCursor();
         return;
     }
     // VLC on the relay's own port, where the stream arrives.
@@ -213,7 +209,6 @@ void TForm1::IdUDPClient1Connected() {
         }
         PlayerPid = pid;
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::Timer5Timer() {
@@ -266,7 +261,7 @@ void TForm1::stopBroadcast() {
 
 void TForm1::Button12Click() {
     SharedState& s = state_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 1;
     // A recording in progress closes at once with what it holds: the recording wait of "Set Filters"
     // sees the stop only at its next turn, and the stream keeps writing until then.
@@ -301,5 +296,4 @@ void TForm1::Button12Click() {
     Shape10->hide();
     Button41->hide();
     Button42->hide();
-    QApplication::restoreOverrideCursor();
 }

@@ -1,7 +1,6 @@
 // PSI/SI report of TS.ts: "Get  PSI" runs the analyser, "Get  SID" rewrites its report into our page
 // and fills the programme lists; the page is shown in the spectrum window's browser panel, and a
 // programme can be previewed in VLC.
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
@@ -18,6 +17,7 @@
 #include "stream/PlayerLaunch.h"
 #include "stream/PlayerWindows.h"
 #include "stream/ProgrammeList.h"
+#include "ui/BusyCursor.h"
 #include "ui/FormBuild.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -54,7 +54,7 @@ void TForm1::Button56Click() {
         return;
     }
     Button59->hide();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     ProgrammeTitle = QStringLiteral(" ");
     buildReportPath();
@@ -95,12 +95,11 @@ void TForm1::Button56Click() {
         pumpMessages();
         showInBrowser(Form0, ReportPath);
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::Button59Click() {
     SharedState& s = state_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     ProgrammeTitle = QStringLiteral(" ");
     setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
@@ -110,7 +109,6 @@ void TForm1::Button59Click() {
         setStatus(QStringLiteral(" Error  parser "));
         Shape18->setBrushColor(Qt::red);
         Shape18->show();
-        QApplication::restoreOverrideCursor();
         return;
     }
     ComboBox6->clear();
@@ -170,7 +168,6 @@ void TForm1::Button59Click() {
     Shape18->show();
     setStatus(QStringLiteral("  Table of the programs and SID ready to use  "));
     showInBrowser(Form0, ReportPath);
-    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::Button51Click() {
@@ -190,13 +187,12 @@ void TForm1::Button51Click() {
         setStatus(x11.unavailableText());
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     buildReportPath();
     QFile::remove(ReportPath);
     TsrPid = launchProgram(tool, {}, s.ProgramDir);
     if (!TsrPid) {
         setStatus(QStringLiteral(" Error  TSReader Lite ") + tool);
-        QApplication::restoreOverrideCursor();
         return;
     }
     // A dialog's path goes in through the clipboard: Ctrl+V, Enter.
@@ -219,10 +215,7 @@ void TForm1::Button51Click() {
     };
     clock.sleep(1500);
     const WindowId open = dialog(QStringLiteral("Select Transport Stream File"));
-    if (!open) {
-        QApplication::restoreOverrideCursor();
-        return;
-    }
+    if (!open) return;
     QFile::remove(ReportPath);
     enterPath(open, s.TsFileName);
     // The analyser reads the file meanwhile.
@@ -241,10 +234,7 @@ void TForm1::Button51Click() {
         x11.sendKeys(main, QStringLiteral("ctrl+h"));
     }
     const WindowId exportSi = dialog(QStringLiteral("Export SI"));
-    if (!exportSi) {
-        QApplication::restoreOverrideCursor();
-        return;
-    }
+    if (!exportSi) return;
     enterPath(exportSi, ReportPath);
     if (CheckBox47->isChecked()) {
         terminateProcess(TsrPid, 300);
@@ -252,7 +242,6 @@ void TForm1::Button51Click() {
         clock.sleep(250);
         Button59Click();
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::ComboBox6Click() {
@@ -268,33 +257,22 @@ void TForm1::Button57Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
     const WindowSteering& x11 = WindowSteering::instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    s.StopFlag = 0;
-    Button43Click();
+    BusyCursor busy;
+    if (!prepareVlcStart()) return;
     setStatus(QStringLiteral(" Viewing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
-    if (!x11.available()) {
-        setStatus(x11.unavailableText());
-        QApplication::restoreOverrideCursor();
-        return;
-    }
     const bool relay = Timer5->isActive();
     if (!relay && !QFile::exists(s.TsFileName)) {
         setStatus(kNoTsFileText);
-        QApplication::restoreOverrideCursor();
         return;
     }
     const QStringList programme{QStringLiteral("--program"), QString::number(SpinEdit2->value())};
-    const QStringList look{QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"),
-                           QStringLiteral("--no-video-deco")};
+    const QStringList look = vlcPreviewLook();
     const QStringList args =
         relay ? vlcRelayArguments(look, programme)
               : vlcQuietOptions() + QStringList{QStringLiteral("--language=en"), QStringLiteral("--input-repeat=4")} + look +
                     QStringList{s.TsFileName} + programme;
     const WindowId w = startVlcWindow(args, relay ? kVlcRelayTitle : kVlcFileTitle, 200);
-    if (!w) {
-        QApplication::restoreOverrideCursor();
-        return;
-    }
+    if (!w) return;
     if (QFile::exists(ReportPath) && Form0) {
         Form0->Edit22->setText(fileUrl(ReportPath) + QStringLiteral("#pmt_") + QString::number(SpinEdit2->value()));
         Form0->Button47Click();
@@ -308,7 +286,7 @@ void TForm1::Button57Click() {
     }
     x11.show(w);
     PlayerWindow = w;
-    QApplication::restoreOverrideCursor();
+    busy.release();
 
     // The preview runs for the chosen time (half an hour on the relay) or until a stop.
     Timer6->setInterval(relay ? 1800000 : SpinEdit21->value() * 1000);

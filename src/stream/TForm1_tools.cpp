@@ -1,6 +1,5 @@
 // Outside analysers and players: which are installed (checked once at the deferred start-up), their
 // starts on TS.ts or on the relay, their windows, and their ends.
-#include <QApplication>
 #include <QFileInfo>
 
 #include "app/SharedState.h"
@@ -10,6 +9,7 @@
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
 #include "stream/PlayerWindows.h"
+#include "ui/BusyCursor.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -77,7 +77,7 @@ void TForm1::Button52Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
     const WindowSteering& x11 = WindowSteering::instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag +
               QStringLiteral("  with  DVB Inspector "));
@@ -85,7 +85,6 @@ void TForm1::Button52Click() {
     const QString jar = s.ProgramDir + QStringLiteral("/DVBinspector-1.10.0.jar");
     if (!QFileInfo(jar).isFile() || !x11.available()) {
         setStatus(!x11.available() ? x11.unavailableText() : QStringLiteral(" DVB Inspector not found: ") + jar);
-        QApplication::restoreOverrideCursor();
         return;
     }
     const int64_t pid = launchProgram(toolPath(ParserTool::Java), {QStringLiteral("-jar"), jar, s.TsFileName}, s.ProgramDir);
@@ -102,7 +101,6 @@ void TForm1::Button52Click() {
         }
         if (!w) {
             appDialogs().message(this, QString(), QStringLiteral(" DVB Inspector not started"), Dialogs::Buttons::Ok);
-            QApplication::restoreOverrideCursor();
             return;
         }
         if (Form0) Form0->Memo1->clear();
@@ -124,7 +122,6 @@ void TForm1::Button52Click() {
         InspectorWindow = 0;
     }
     clock.sleep(200);
-    QApplication::restoreOverrideCursor();
 }
 
 namespace {
@@ -147,7 +144,7 @@ static void startProbedTool(TForm1& f, const ProbedTool& t, int64_t& pid, Window
         f.setStatus(x11.unavailableText());
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     f.ProgrammeTitle = QStringLiteral(" ");
     const QPoint probe(70, 15);
@@ -157,7 +154,6 @@ static void startProbedTool(TForm1& f, const ProbedTool& t, int64_t& pid, Window
     pid = launchProgram(f.toolPath(t.tool), splitParameters(parameters), s.ProgramDir);
     if (!pid) {
         appDialogs().message(&f, QString(), t.launchFailure, Dialogs::Buttons::Ok);
-        QApplication::restoreOverrideCursor();
         return;
     }
     clock.sleepWithMessages(t.startDelayMs);
@@ -177,7 +173,6 @@ static void startProbedTool(TForm1& f, const ProbedTool& t, int64_t& pid, Window
     }
     clock.sleep(250);
     closeButton->show();
-    QApplication::restoreOverrideCursor();
 }
 
 void TForm1::Button58Click() {
@@ -219,7 +214,7 @@ void TForm1::Button46Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
     const WindowSteering& x11 = WindowSteering::instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     setStatus(QStringLiteral(" 4Т2 Analyser is starting. Please wait about 15 sec "));
     if (Form0) Form0->setWindowTitle(QStringLiteral("  Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
@@ -250,7 +245,6 @@ void TForm1::Button46Click() {
     } else if (!x11.available()) {
         setStatus(x11.unavailableText());
     }
-    QApplication::restoreOverrideCursor();
 }
 
 namespace {
@@ -277,7 +271,7 @@ void TForm1::Button65Click() {
 }
 
 void TForm1::Button50Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     const WindowSteering& x11 = WindowSteering::instance();
     // DVB Inspector's window is closed (Ctrl+W), then its Java process ended.
     if (InspectorWindow) {
@@ -293,7 +287,6 @@ void TForm1::Button50Click() {
     Label36->setText(QStringLiteral("  "));
     setStatus(QStringLiteral("  "));
     if (Form0) Form0->setWindowTitle(QStringLiteral(" Skalvion     RF Spectrum "));
-    QApplication::restoreOverrideCursor();
 }
 
 namespace {
@@ -321,27 +314,16 @@ void TForm1::Button41Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
     const WindowSteering& x11 = WindowSteering::instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    s.StopFlag = 0;
-    Button43Click();
-    PlayerWindow = 0;
-    if (!x11.available()) {
-        setStatus(x11.unavailableText());
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    const QStringList look{QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"),
-                           QStringLiteral("--no-video-deco")};
+    BusyCursor busy;
+    if (!prepareVlcStart()) return;
+    const QStringList look = vlcPreviewLook();
     // The chosen programme once "Get  SID" has listed the stream's programmes; before that the
     // number beside "Show Program №" names none of them and VLC plays the first programme.
     const QStringList programme = ProgrammeCount > 0
                                       ? QStringList{QStringLiteral("--program"), QString::number(SpinEdit2->value())}
                                       : QStringList{};
     const WindowId w = startVlcWindow(vlcRelayArguments(look, programme), kVlcRelayTitle, 201);
-    if (!w) {
-        QApplication::restoreOverrideCursor();
-        return;
-    }
+    if (!w) return;
     Button41->setEnabled(false);
     placePlayer(*this, w);
     PlayerWindow = w;
@@ -349,7 +331,7 @@ void TForm1::Button41Click() {
     x11.activate(w);
     x11.sendKeys(w, QStringLiteral("Right"));
     clock.sleep(25);
-    QApplication::restoreOverrideCursor();
+    busy.release();
     Button42->show();
     for (int i = 0; i < 41; ++i) clock.sleepWithMessages(250);
     Button41->setEnabled(true);
@@ -359,6 +341,15 @@ void TForm1::Button41Click() {
     closeVlc();
     clock.sleep(150);
     Button42->show();
+}
+
+bool TForm1::prepareVlcStart() {
+    state_.StopFlag = 0;
+    Button43Click();
+    const WindowSteering& x11 = WindowSteering::instance();
+    if (x11.available()) return true;
+    setStatus(x11.unavailableText());
+    return false;
 }
 
 WindowId TForm1::startVlcWindow(const QStringList& args, const QString& title, int tries) {
@@ -389,7 +380,7 @@ void TForm1::Button44Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
     const WindowSteering& x11 = WindowSteering::instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    BusyCursor busy;
     s.StopFlag = 0;
     const QString mpv = playerExecutableName(toolPath(ParserTool::MPCBE));
     terminateProcess(PlayerPid, 300);
@@ -401,18 +392,16 @@ void TForm1::Button44Click() {
     PlayerPid = MpcPid = 0;
     if (!x11.available()) {
         setStatus(x11.unavailableText());
-        QApplication::restoreOverrideCursor();
         return;
     }
     MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(), s.ProgramDir);
     if (!MpcPid) {
         setStatus(QStringLiteral(" Player not started: ") + toolPath(ParserTool::MPCBE));
-        QApplication::restoreOverrideCursor();
         return;
     }
     const WindowId w = waitForWindow(kMpvRelayTitle, 201);
     if (!w) {
-        QApplication::restoreOverrideCursor();
+        busy.release();
         Button43Click();
         terminateProcess(MpcPid, 300);
         MpcPid = 0;
@@ -423,7 +412,7 @@ void TForm1::Button44Click() {
     clock.sleep(250);
     placePlayer(*this, w);
     MpcWindow = w;
-    QApplication::restoreOverrideCursor();
+    busy.release();
     while (s.StopFlag == 0) clock.sleepWithMessages(150);
     closePlayer(MpcWindow, MpcPid, QStringLiteral("q"), mpv);  // mpv ends on "q"
     clock.sleep(150);

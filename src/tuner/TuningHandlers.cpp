@@ -1,8 +1,6 @@
 // Main window handlers of tuning and lock ("Set Channel", "Get Lock", the frequency edits) and of the
 // LO correction. Thin: read the controls, call the tuning core, write the controls and shared state.
-#include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QSignalBlocker>
 
 #include "app/SharedState.h"
@@ -16,6 +14,7 @@
 #include "tuner/TuningCore.h"
 #include "tuner/TunerDevice.h"
 #include "tuner/TuningRuns.h"
+#include "ui/BusyCursor.h"
 #include "ui/TForm1.h"
 
 namespace {
@@ -30,12 +29,6 @@ QColor indicatorColor(IndicatorColor c, const QColor& current) {
     }
     return current;
 }
-
-// The hourglass for the length of a command.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

@@ -394,6 +394,9 @@ public:
     // VLC started with args, its window (titled title) found and its controls hidden; 0 when it
     // did not start or no window appeared (said in the status line, VLC ended).
     WindowId startVlcWindow(const QStringList& args, const QString& title, int tries);
+    // Before a VLC start: the stop flag cleared and the previous VLC ended; false (the status line
+    // says why) when there is no display to show a player on.
+    bool prepareVlcStart();
     void closeVlc();                          // quits the player of PlayerPid / PlayerWindow
     // `dump programmes` and `dump stream` of the automation.
     QString dumpProgrammes(const QStringList& args, QTextStream& out);

@@ -3,7 +3,6 @@
 #include "QtPrinters.h"
 
 #include "FakeTunerDevice.h"
-#include "app/SharedState.h"
 #include "blindscan/CandidateScan.h"
 #include "tables/TransponderList.h"
 #include "platform/Clock.h"
@@ -193,33 +192,36 @@ TEST(FoundTableDump, OneLinePerRowWithTrimmedCodeTexts) {
     }));
 }
 
-TEST(FoundTableCounters, SharedStateCountersAreTheTableCounters) {
-    SharedState state;
+TEST(FoundTableCounters, BoundCountersAreTheTableCounters) {
+    // The counters a table is bound to (the program's shared ones) are its own: appends, copies
+    // and the reset write them, a reset of another table does not.
+    int32_t count = 0, countV = 0, countH = 0;
+    FoundCarrierTable table{count, countV, countH};
     SignalInfoRec r = lockedRecord(11000000, 1, 27500000);
-    state.Found.append(1, 110000, 1.0f, QStringLiteral("ACM"), r);
-    EXPECT_EQ(state.TransponderCount, 1);
-    EXPECT_EQ(state.FoundCountV, 1);
-    state.TransponderCount = state.FoundCountV = 0;  // as starting the device does
-    EXPECT_EQ(state.Found.TransponderCount, 0);
+    table.append(1, 110000, 1.0f, QStringLiteral("ACM"), r);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(countV, 1);
+    count = countV = 0;  // as starting the device does
+    EXPECT_EQ(table.TransponderCount, 0);
     FoundCarrierTable scratch;
     scratch.append(0, 117000, 1.0f, QStringLiteral("ACM"), r);
     scratch.append(0, 118000, 1.0f, QStringLiteral("ACM"), r);
-    state.Found = scratch;  // values copied, counters stay the shared ones
-    EXPECT_EQ(state.TransponderCount, 2);
-    EXPECT_EQ(state.FoundCountH, 2);
+    table = scratch;  // values copied, counters stay the bound ones
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(countH, 2);
     scratch.reset();
-    EXPECT_EQ(state.TransponderCount, 2);
+    EXPECT_EQ(count, 2);
     // Reset forgets everything the table owns, the list of its last save included.
-    state.Found.ListCount = 2;
-    state.Found.SnrChange = {0, kNewTransponder};
-    state.Found.listLines = QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    state.Found.listMatches = 2;
-    state.Found.reset();
-    EXPECT_EQ(state.TransponderCount, 0);
-    EXPECT_EQ(state.FoundCountH, 0);
-    EXPECT_EQ(state.Found.FoundFreq[1], 0);
-    EXPECT_EQ(state.Found.ListCount, 0);
-    EXPECT_TRUE(state.Found.SnrChange.empty());
-    EXPECT_TRUE(state.Found.listLines.isEmpty());
-    EXPECT_EQ(state.Found.listMatches, 1);
+    table.ListCount = 2;
+    table.SnrChange = {0, kNewTransponder};
+    table.listLines = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    table.listMatches = 2;
+    table.reset();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(countH, 0);
+    EXPECT_EQ(table.FoundFreq[1], 0);
+    EXPECT_EQ(table.ListCount, 0);
+    EXPECT_TRUE(table.SnrChange.empty());
+    EXPECT_TRUE(table.listLines.isEmpty());
+    EXPECT_EQ(table.listMatches, 1);
 }

@@ -181,14 +181,7 @@ int FakeDvbCore::ioctl(int fd, unsigned long request, void* arg) {
 // ---- frontend ----------------------------------------------------------------------------------
 
 int FakeDvbCore::selectedLnb() const {
-    const auto& lnbs = sky_.scenario().lnbs;
-    for (size_t i = 0; i < lnbs.size(); ++i) {
-        const LnbConfig& l = lnbs[i];
-        if ((l.committed == 0 || l.committed == committedPort_) &&
-            (l.uncommitted == 0 || l.uncommitted == uncommittedPort_))
-            return int(i);
-    }
-    return -1;
+    return lnbOnPorts(sky_.scenario(), committedPort_, uncommittedPort_);
 }
 
 void FakeDvbCore::startTune(Frontend& fe) {
