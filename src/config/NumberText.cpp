@@ -134,13 +134,14 @@ int exactFixedDigits(double magnitude, int decimals, char* text, bool& roundUp) 
 
 }  // namespace
 
-QString formatFixed(double value, int width, int decimals) {
+void appendFixed(QString& out, double value, int width, int decimals) {
     if (!std::isfinite(value) || decimals < 0 || decimals > 30) {
         const int length = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
         QByteArray buf(length + 1, '\0');
         std::snprintf(buf.data(), buf.size(), "%*.*f", width, decimals, value);
         buf.chop(1);
-        return QString::fromLatin1(buf);
+        out += QLatin1String(buf);
+        return;
     }
     // Halves round away from zero (5.125 -> "5.13", -7.25 -> "-7.3"), as the program's number texts
     // always have; printf would round an exact half to even. The magnitude's decimal text is cut after
@@ -176,14 +177,20 @@ QString formatFixed(double value, int width, int decimals) {
         }
         carry = i < 0;
     }
-    // Sign, carry and digits, right-aligned in `width` characters: built in one string.
+    // Sign, carry and digits, right-aligned in `width` characters, written in place.
     const bool negative = std::signbit(value);
     const qsizetype length = n + (carry ? 1 : 0) + (negative ? 1 : 0);
-    QString text(std::max<qsizetype>(width, length), QChar(' '));
-    QChar* out = text.data() + (text.size() - length);
-    if (negative) *out++ = QChar('-');
-    if (carry) *out++ = QChar('1');
-    for (qsizetype i = 0; i < n; ++i) *out++ = QLatin1Char(digits[i]);
+    const qsizetype start = out.size();
+    out.resize(start + std::max<qsizetype>(width, length), QChar(' '));
+    QChar* at = out.data() + (out.size() - length);
+    if (negative) *at++ = QChar('-');
+    if (carry) *at++ = QChar('1');
+    for (qsizetype i = 0; i < n; ++i) *at++ = QLatin1Char(digits[i]);
+}
+
+QString formatFixed(double value, int width, int decimals) {
+    QString text;
+    appendFixed(text, value, width, decimals);
     return text;
 }
 

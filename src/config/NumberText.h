@@ -20,6 +20,8 @@ double decimalOrDefault(const QString& text, double def);
 // "fixed w.d": `decimals` decimals with a point, right-aligned in at least `width` characters; halves
 // round away from zero.
 QString formatFixed(double value, int width, int decimals);
+// formatFixed appended to `out` (for writers of many values: no string of its own per value).
+void appendFixed(QString& out, double value, int width, int decimals);
 
 // The "shortest decimal text" of a value, as lists, captions and labels print numbers: the general
 // format with up to 15 significant digits, no trailing zeros, a point as decimal separator.

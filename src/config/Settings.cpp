@@ -54,7 +54,7 @@ QString formatReferenceRow(const float* values, int count) {
     QString row(QChar(' '));
     row.reserve(1 + qsizetype(count) * 7);
     for (int j = 0; j < count; ++j) {
-        row += formatFixed(double(values[j]), 6, 2);
+        appendFixed(row, double(values[j]), 6, 2);
         row += QChar(' ');
     }
     return row;

@@ -26,8 +26,21 @@ QString* headerField(RfsHeader& h, int i) {
 
 }  // namespace
 
+namespace {
+
+// rfsValueField appended to a line.
+void appendRfsValueField(QString& line, float value) {
+    const qsizetype start = line.size();
+    appendFixed(line, double(value), 7, 3);
+    line.truncate(start + 6);
+}
+
+}  // namespace
+
 QString rfsValueField(float value) {
-    return formatFixed(double(value), 7, 3).left(6);
+    QString field;
+    appendRfsValueField(field, value);
+    return field;
 }
 
 QString rfsSampleLine(const float* values) {
@@ -35,7 +48,7 @@ QString rfsSampleLine(const float* values) {
     line.reserve(1 + kRfsValuesPerLine * 7);
     line += QLatin1Char(' ');
     for (int k = 0; k < kRfsValuesPerLine; ++k) {
-        line += rfsValueField(values[k]);
+        appendRfsValueField(line, values[k]);
         line += QLatin1Char(' ');
     }
     return line;
