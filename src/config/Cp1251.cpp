@@ -39,24 +39,30 @@ const QHash<char16_t, char>& reverseTable() {
 
 QString decodeCp1251(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) text[i] = QChar(unicodeOf(static_cast<unsigned char>(bytes[i])));
+    QChar* out = text.data();
+    const char* in = bytes.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar(unicodeOf(static_cast<unsigned char>(in[i])));
     return text;
 }
 
 QByteArray encodeCp1251(const QString& text) {
     const auto& reverse = reverseTable();
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    QByteArray bytes(n, Qt::Uninitialized);
+    char* out = bytes.data();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i].unicode();
         if (u < 0x80) {
-            bytes.append(char(u));
+            out[k++] = char(u);
         } else {
             // A surrogate pair is one character that the code page cannot hold: one "?" for both halves.
-            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-            bytes.append(reverse.value(u, '?'));
+            if (QChar::isHighSurrogate(u) && i + 1 < n && in[i + 1].isLowSurrogate()) ++i;
+            out[k++] = reverse.value(u, '?');
         }
     }
+    bytes.truncate(k);
     return bytes;
 }
 
@@ -76,8 +82,14 @@ QStringList splitTextLines(const QString& text) {
 }
 
 QByteArray encodeCp1251Lines(const QStringList& lines) {
+    qsizetype length = 0;
+    for (const QString& line : lines) length += line.size() + 2;
     QString text;
-    for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+    text.reserve(length);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
     return encodeCp1251(text);
 }
 

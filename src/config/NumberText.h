@@ -12,7 +12,7 @@ int32_t strToIntDef(const QString& text, int32_t def);
 
 // A decimal text with "." as the decimal point ("-65.0", " 1.00", "1e3"); blanks before and after are
 // allowed. No value for anything else (also for "," as the point, "inf", "nan").
-std::optional<double> parseDecimal(const QString& text);
+std::optional<double> parseDecimal(QStringView text);
 
 // parseDecimal, or `def` when the text is not a decimal number.
 double decimalOrDefault(const QString& text, double def);
@@ -20,6 +20,8 @@ double decimalOrDefault(const QString& text, double def);
 // "fixed w.d": `decimals` decimals with a point, right-aligned in at least `width` characters; halves
 // round away from zero.
 QString formatFixed(double value, int width, int decimals);
+// formatFixed appended to `out` (for writers of many values: no string of its own per value).
+void appendFixed(QString& out, double value, int width, int decimals);
 
 // The "shortest decimal text" of a value, as lists, captions and labels print numbers: the general
 // format with up to 15 significant digits, no trailing zeros, a point as decimal separator.

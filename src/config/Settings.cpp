@@ -52,13 +52,17 @@ void setFrequencyKeys(Settings& s, const FrequencyPlanInput& plan) {
 
 QString formatReferenceRow(const float* values, int count) {
     QString row(QChar(' '));
-    for (int j = 0; j < count; ++j) row += formatFixed(double(values[j]), 6, 2) + QChar(' ');
+    row.reserve(1 + qsizetype(count) * 7);
+    for (int j = 0; j < count; ++j) {
+        appendFixed(row, double(values[j]), 6, 2);
+        row += QChar(' ');
+    }
     return row;
 }
 
 float referenceRowValue(const QString& row, int j) {
     // Values are 7 characters apart; one wider than its 6-character field shifts the rest of the row.
-    const std::optional<double> v = parseDecimal(row.mid(1 + qsizetype(j - 1) * 7, 6));
+    const std::optional<double> v = parseDecimal(QStringView(row).mid(1 + qsizetype(j - 1) * 7, 6));
     return v ? float(*v) : 0.0f;
 }
 

@@ -26,8 +26,21 @@ QString* headerField(RfsHeader& h, int i) {
 
 }  // namespace
 
+namespace {
+
+// rfsValueField appended to a line.
+void appendRfsValueField(QString& line, float value) {
+    const qsizetype start = line.size();
+    appendFixed(line, double(value), 7, 3);
+    line.truncate(start + 6);
+}
+
+}  // namespace
+
 QString rfsValueField(float value) {
-    return formatFixed(double(value), 7, 3).left(6);
+    QString field;
+    appendRfsValueField(field, value);
+    return field;
 }
 
 QString rfsSampleLine(const float* values) {
@@ -35,7 +48,7 @@ QString rfsSampleLine(const float* values) {
     line.reserve(1 + kRfsValuesPerLine * 7);
     line += QLatin1Char(' ');
     for (int k = 0; k < kRfsValuesPerLine; ++k) {
-        line += rfsValueField(values[k]);
+        appendRfsValueField(line, values[k]);
         line += QLatin1Char(' ');
     }
     return line;
@@ -70,7 +83,7 @@ RfsLoadReport parseRfsLines(const QStringList& lines, RfsHeader& header, SpecArr
         if (lineIndex >= lines.size()) break;
         const QString& line = lines[lineIndex];
         for (int k = 1; k <= kRfsValuesPerLine; ++k) {
-            const QString field = line.mid(7 * k - 6, 6);
+            const QStringView field = QStringView(line).mid(7 * k - 6, 6);
             if (field.trimmed().isEmpty()) continue;  // the line ends early: nothing here
             const std::optional<double> v = parseDecimal(field);
             if (!v) {

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "config/Cp1251.h"
 #include "config/IniFile.h"
@@ -197,8 +202,18 @@ TEST(NumberText, DecimalTextsUseAPointAndMayHaveBlanksAround) {
         {"-65.0", -65.0}, {" -50.0", -50.0}, {" 1.00 ", 1.0}, {"5", 5.0},     {".5", 0.5},
         {"-1.", -1.0},    {"1e2", 100.0},    {"0,633", {}},   {"abc", {}},    {"", {}},
         {"  ", {}},       {"-", {}},         {"inf", {}},     {"nan", {}},    {"0 -50.", {}},
+        {"+5", 5.0},      {"+.5", 0.5},      {"1.e5", 1e5},   {"1e+2", 100.0}, {"5e", {}},
+        {".e5", {}},      {".", {}},         {"+", {}},       {"e5", {}},     {"1.2.3", {}},
+        {"0x10", {}},     {"1_0", {}},       {"1 0", {}},     {"-0", -0.0},
+        // Tab, line feed, vertical tab, form feed and return are blanks; other control and
+        // non-ASCII characters are not (also no-break space and Arabic-Indic digits).
+        {" \t-3.5\n", -3.5}, {"\v5\f\r", 5.0}, {"\x1C" "5", {}}, {"\xC2\xA0" "5", {}}, {"\xD9\xA3", {}},
+        // Correctly rounded however many digits; nothing outside the range of a double.
+        {"0000000000000000000000000.1", 0.1}, {"3.14159265358979323846264338", 3.141592653589793},
+        {"12345678901234567890123", 1.2345678901234568e22}, {"0.000000000000000000000000000000000000000000001", 1e-45},
+        {"1e400", {}},    {"-1e400", {}},    {"1e-400", {}},  {"4e-320", 4e-320},
     };
-    for (const Case& c : cases) EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(parseDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(NumberText, FixedFormatRightAlignsAndGrowsWhenNeeded) {
@@ -218,4 +233,49 @@ TEST(NumberText, FixedFormatRightAlignsAndGrowsWhenNeeded) {
     EXPECT_EQ(formatFixed(0.4, 1, 0), "0");
     EXPECT_EQ(formatFixed(0.5, 1, 0), "1");
     EXPECT_EQ(formatFixed(-0.001, 5, 2), "-0.00");
+    // Long texts: integers of 80 to 90 digits (powers of two, exact in binary) print in full.
+    for (int e = 265; e <= 300; ++e) {
+        const double v = std::ldexp(1.0, e);
+        EXPECT_EQ(formatFixed(v, 1, 2), QString::asprintf("%.2f", v)) << e;
+        EXPECT_EQ(formatFixed(-v, 1, 0), QString::asprintf("%.0f", -v)) << e;
+    }
+}
+
+// The text of a value's exact binary expansion rounded by hand, halves away from zero.
+QString fixedByExactExpansion(double value, int decimals) {
+    std::vector<char> text(1500);
+    std::snprintf(text.data(), text.size(), "%.1100f", std::fabs(value));  // every double exactly
+    QByteArray digits(text.data());
+    const qsizetype point = digits.indexOf('.');
+    const bool roundUp = digits[point + 1 + decimals] >= '5';
+    digits.truncate(decimals > 0 ? point + 1 + decimals : point);
+    if (roundUp) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && (digits[i] == '9' || digits[i] == '.'); --i)
+            if (digits[i] == '9') digits[i] = '0';
+        if (i < 0) digits.prepend('1');
+        else ++digits[i];
+    }
+    if (std::signbit(value)) digits.prepend('-');
+    return QString::fromLatin1(digits);
+}
+
+TEST(NumberText, FixedFormatRoundsTheExactBinaryValue) {
+    // Levels, frequencies and their halves at every magnitude the files hold, and random bit patterns.
+    std::mt19937_64 random(20261213);
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.005, 1.005, 2.675, 1e-5, 5e-324,
+                                  999999.9999995, 4503599627370495.5, 9007199254740993.0, 1e17, 1e22, 1.5e-7};
+    std::uniform_real_distribution<double> level(-120.0, 20.0);
+    for (int i = 0; i < 400; ++i) {
+        values.push_back(level(random));
+        values.push_back(std::round(level(random) * 1000.0) / 1000.0 + 0.0005);  // near a half
+        values.push_back(std::ldexp(level(random), int(random() % 160) - 80));
+        const uint64_t bits = random();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any)) values.push_back(any);
+    }
+    for (const double v : values)
+        for (const int decimals : {0, 1, 2, 3, 4, 5, 6, 8, 12, 18, 19})
+            ASSERT_EQ(formatFixed(v, 1, decimals), fixedByExactExpansion(v, decimals)) << v << " " << decimals;
 }

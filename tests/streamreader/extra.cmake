@@ -5,3 +5,7 @@ foreach(t ${FOLDER_TEST_TARGETS})
   target_link_libraries(${t} PRIVATE PkgConfig::DVBPSI)
   add_dependencies(${t} program_data)
 endforeach()
+# The PSI/SI analyser (tools/tsreport) is tested on the generator's streams.
+foreach(t ${FOLDER_TEST_TARGETS})
+  target_link_libraries(${t} PRIVATE tsreport_analysis)
+endforeach()
