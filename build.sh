@@ -8,11 +8,15 @@ BUILD_DIR="${BUILD_DIR:-build}"
 LAUNCHER=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
+  # The precompiled Qt headers are cached too when ccache may ignore their time stamps and the
+  # defines they were made with (the compile command still has to match).
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 # EXTRA_CMAKE_ARGS: further configuration (sanitize.sh builds the sanitizer variant through it).
 read -r -a EXTRA <<< "${EXTRA_CMAKE_ARGS:-}"
 # Warnings are errors in every build (SKALVION_WERROR=OFF ./build.sh to look past one while working),
-# so a warning never reaches main to fail CI.
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DSKALVION_WERROR="${SKALVION_WERROR:-ON}" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
+# so a warning never reaches main to fail CI. The Qt headers are precompiled (SKALVION_PCH=OFF
+# ./build.sh builds without, e.g. to check that every file names its own includes).
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DSKALVION_WERROR="${SKALVION_WERROR:-ON}" -DSKALVION_PCH="${SKALVION_PCH:-ON}" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
