@@ -36,6 +36,7 @@ void TForm1::Button55Click() {
     BusyCursor busy;
     Button12Click();
     s.StopFlag = 0;
+    const uint32_t stopClicksAtStart = StopStreamClicks;
     Relay.stopRecording();
     clock.sleep(250);
     Timer2->stop();
@@ -108,6 +109,9 @@ void TForm1::Button55Click() {
     clock.sleep(250);
     pumpMessages();
     IdUDPClient1Connected();
+    // The start clears the stop flag several times while it processes messages; a "Stop Stream"
+    // clicked meanwhile must still end the relay (the next Timer5 tick) and skip the recording wait.
+    if (StopStreamClicks != stopClicksAtStart) s.StopFlag = 1;
     clock.sleep(250);
     pumpMessages();
 
@@ -264,6 +268,7 @@ void TForm1::Button12Click() {
     SharedState& s = state_;
     BusyCursor busy;
     s.StopFlag = 1;
+    ++StopStreamClicks;
     // A recording in progress closes at once with what it holds: the recording wait of "Set Filters"
     // sees the stop only at its next turn, and the stream keeps writing until then.
     Relay.stopRecording();

@@ -363,6 +363,7 @@ public:
     int32_t RecordingLimitKib = 500;
     int32_t FilterHandle = 0;
     bool FilterSet = false;
+    uint32_t StopStreamClicks = 0;            // "Stop Stream" clicks so far: a start sees the ones during it
     WindowId PlayerWindow = 0, MpcWindow = 0, TsrWindow = 0, InspectorWindow = 0, AnalyserWindow = 0,
              TransEditWindow = 0;
     int64_t PlayerPid = 0, MpcPid = 0, TsrPid = 0, InspectorPid = 0, AnalyserPid = 0, TransEditPid = 0;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -122,31 +123,46 @@ TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
     }
 }
 
-TEST(ProgramStream, StopWhileRecordingClosesTheFileEarly) {
-    StreamProgram p;
-    TForm1& f = p.form();
-    p.lock();
-    // "Stop Stream" is clicked during the recording wait (it processes messages), once 1 MB is in.
-    QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, &f, [&] {
-        if (f.Relay.recording() && f.Relay.recordedBytes() > 1000000) {
-            stopper.stop();
-            f.Button12->click();
+TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
+    // "Stop Stream" is clicked while "Set Filters" processes messages: while it is still opening the
+    // relay (it clears the stop flag again after that), or during the recording wait once 1 MB is in.
+    struct Moment {
+        const char* name;
+        std::function<bool(TForm1&)> reached;
+    };
+    const Moment moments[] = {
+        {"the relay just opened", [](TForm1& f) { return f.Relay.socketOpen(); }},
+        {"1 MB recorded", [](TForm1& f) { return f.Relay.recording() && f.Relay.recordedBytes() > 1000000; }},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        StreamProgram p;
+        TForm1& f = p.form();
+        p.lock();
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, &f, [&] {
+            if (m.reached(f)) {
+                stopper.stop();
+                f.Button12->click();
+            }
+        });
+        stopper.start(0);
+        f.Button55->click();
+        // On a loaded machine the stream thread can fill the whole recording before the message loop
+        // runs the stopper once: then there was nothing to stop early.
+        if (stopper.isActive()) {
+            std::cout << "[ SKIPPED  ] " << m.name << ": the recording ended before Stop Stream could be clicked\n";
+            continue;
         }
-    });
-    stopper.start(0);
-    f.Button55->click();
-    // On a loaded machine the stream thread can fill the whole recording before the message loop runs
-    // the stopper once: then there was nothing to stop early.
-    if (stopper.isActive()) GTEST_SKIP() << "the recording ended before Stop Stream could be clicked";
-    EXPECT_FALSE(f.Relay.recording());
-    const qint64 size = QFileInfo(p.state().TsFileName).size();
-    EXPECT_LT(size, qint64(f.RecordingLimitKib) * 1024);
-    EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
-    EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
-    f.Timer5Timer();
-    EXPECT_FALSE(f.Relay.socketOpen());
-    EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
+        EXPECT_FALSE(f.Relay.recording());
+        const qint64 size = QFileInfo(p.state().TsFileName).size();
+        EXPECT_LT(size, qint64(f.RecordingLimitKib) * 1024);
+        EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
+        EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
+        f.Timer5Timer();
+        EXPECT_FALSE(f.Relay.socketOpen());
+        EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
+    }
 }
 
 TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
