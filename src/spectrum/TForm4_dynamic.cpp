@@ -279,7 +279,6 @@ void TForm4::FormResize() {
         Image1->setCanvasSize(Image1->canvas().width(), height());
         Image2->setCanvasSize(Image2->canvas().width(), height());
     }
-    SpinEdit3->move(SpinEdit3->x(), std::min(SpinEdit3->y(), height() - 59));
     dynPlot = dynamicPlot(Image1->canvas().height(), SpinEdit1->value(), SpinEdit3->value());
     QImage axes(Image1->canvas().size(), QImage::Format_RGB32);
     drawDynamicAxes(axes, dynPlot, axesInput());

@@ -6,16 +6,19 @@
 using namespace ui;
 
 namespace {
-constexpr int kImageWidth = 480, kColumnX = 488, kColumnWidth = 100;
-constexpr int kWidth = kColumnX + kColumnWidth + 8;  // fixed width
+// The picture fills the client, 480 pixels wide (a 496-pixel window with its frame); the controls
+// sit on it: the buttons in the strip above the plot (which starts 30 pixels down), the scale's top
+// and bottom at the picture's left corners, as on the spectrum window.
+constexpr int kImageWidth = 480;
 constexpr int kDesignHeight = 700;
+constexpr int kStripY = 3, kStripH = 24;
 }  // namespace
 
 TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     setObjectName("Form4");
     setWindowKind(this, WindowKind::StayOnTop,
                   "                                T R A N S P O N D E R S     S P E C T R U M ");
-    setFixedWidth(kWidth);
+    setFixedWidth(kImageWidth);
     setMinimumHeight(300);
 
     Image1 = make<ImageView>(this, "Image1", 0, 0, kImageWidth, kDesignHeight);
@@ -23,27 +26,28 @@ TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     Image2 = hidden(make<ImageView>(this, "Image2", 0, 0, kImageWidth, kDesignHeight));
     Image2->setCanvasSize(kImageWidth, kDesignHeight);
 
-    const int x = kColumnX, w = kColumnWidth;
-    Button3 = make<Button>(this, "Button3", x, 30, w, 26, "Start");
-    Button5 = make<Button>(this, "Button5", x, 60, w, 26, "Start 100");
-    Button6 = make<Button>(this, "Button6", x, 90, w, 26, "Stop");
-    Button2 = make<Button>(this, "Button2", x, 120, w, 26, "Save");
-    Button1 = hidden(make<Button>(this, "Button1", x, 400, w, 26, "Axes"));
-    CheckBox1 = make<CheckBox>(this, "CheckBox1", x, 156, w, 22, "V+H  ");
-    CheckBox2 = checked(make<CheckBox>(this, "CheckBox2", x, 182, w, 22, "Centre"));
-    note(this, "Top, -dBm", x, 216, w);
-    SpinEdit1 = makeSpin(this, "SpinEdit1", x, 236, 60, 22, -60, 60, 25);
-    note(this, "Bottom, -dBm", x, 266, w);
-    SpinEdit3 = makeSpin(this, "SpinEdit3", x, 286, 60, 22, -10, 100, 55);
-    note(this, "Line width", x, 316, w);
-    SpinEdit2 = makeSpin(this, "SpinEdit2", x, 336, 60, 22, 1, 10, 3);
-    resize(kWidth, kDesignHeight);  // last: resizing fits the pictures, which must exist
+    const int y = kStripY, h = kStripH;
+    SpinEdit1 = makeSpin(this, "SpinEdit1", 0, y, 38, h, -60, 60, 25);
+    SpinEdit1->setToolTip(QStringLiteral("Top, -dBm"));
+    Button3 = make<Button>(this, "Button3", 42, y, 48, h, "Start");
+    Button5 = make<Button>(this, "Button5", 92, y, 66, h, "Start 100");
+    Button6 = make<Button>(this, "Button6", 160, y, 44, h, "Stop");
+    Button2 = make<Button>(this, "Button2", 206, y, 44, h, "Save");
+    Button1 = hidden(make<Button>(this, "Button1", 206, y, 44, h, "Axes"));
+    CheckBox1 = make<CheckBox>(this, "CheckBox1", 256, y, 60, h, "V+H  ");
+    CheckBox2 = checked(make<CheckBox>(this, "CheckBox2", 318, y, 68, h, "Centre"));
+    SpinEdit2 = makeSpin(this, "SpinEdit2", 392, y, 44, h, 1, 10, 3);
+    SpinEdit2->setToolTip(QStringLiteral("Line width"));
+    SpinEdit3 = makeSpin(this, "SpinEdit3", 0, kDesignHeight - kBottomSpinRise, 38, h, -10, 100, 55);
+    SpinEdit3->setToolTip(QStringLiteral("Bottom, -dBm"));
+    resize(kImageWidth, kDesignHeight);  // last: resizing fits the pictures, which must exist
 }
 
 void TForm4::fitToClient() {
     // The picture keeps the window's height.
     Image1->resize(kImageWidth, height());
     Image2->resize(kImageWidth, height());
+    SpinEdit3->move(0, height() - kBottomSpinRise);
 }
 
 void TForm4::storePlace() {

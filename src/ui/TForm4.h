@@ -34,6 +34,8 @@ public:
     void SpinEdit1Change();             // also SpinEdit3 and "Centre"
     bool loopRunning() const { return loopRunning_; }
     DynPlot dynPlot;                    // plot area and scale of the picture
+    // The scale's bottom spin edit sits this many pixels above the picture's bottom, under the plot.
+    static constexpr int kBottomSpinRise = 26;
     // --- end dynamic spectrum
 
 protected:
