@@ -30,12 +30,12 @@ TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     SpinEdit1 = makeSpin(this, "SpinEdit1", 0, y, 38, h, -60, 60, 25);
     SpinEdit1->setToolTip(QStringLiteral("Top, -dBm"));
     Button3 = make<Button>(this, "Button3", 42, y, 48, h, "Start");
-    Button5 = make<Button>(this, "Button5", 92, y, 66, h, "Start 100");
-    Button6 = make<Button>(this, "Button6", 160, y, 44, h, "Stop");
-    Button2 = make<Button>(this, "Button2", 206, y, 44, h, "Save");
-    Button1 = hidden(make<Button>(this, "Button1", 206, y, 44, h, "Axes"));
-    CheckBox1 = make<CheckBox>(this, "CheckBox1", 256, y, 60, h, "V+H  ");
-    CheckBox2 = checked(make<CheckBox>(this, "CheckBox2", 318, y, 68, h, "Centre"));
+    Button5 = make<Button>(this, "Button5", 92, y, 72, h, "Start 100");
+    Button6 = make<Button>(this, "Button6", 166, y, 44, h, "Stop");
+    Button2 = make<Button>(this, "Button2", 212, y, 44, h, "Save");
+    Button1 = hidden(make<Button>(this, "Button1", 212, y, 44, h, "Axes"));
+    CheckBox1 = make<CheckBox>(this, "CheckBox1", 260, y, 58, h, "V+H  ");
+    CheckBox2 = checked(make<CheckBox>(this, "CheckBox2", 320, y, 68, h, "Centre"));
     SpinEdit2 = makeSpin(this, "SpinEdit2", 392, y, 44, h, 1, 10, 3);
     SpinEdit2->setToolTip(QStringLiteral("Line width"));
     SpinEdit3 = makeSpin(this, "SpinEdit3", 0, kDesignHeight - kBottomSpinRise, 38, h, -10, 100, 55);

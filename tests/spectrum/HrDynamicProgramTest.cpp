@@ -279,3 +279,21 @@ TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) 
     }
     std::printf("Ku H: fine blind scan %zu carriers of 1 MS/s and more, HR %zu\n", fine.size(), hr.size());
 }
+
+TEST(HrDynamicProgram, ResizedWindowKeepsItsWidthAndTheBottomScaleUnderThePlot) {
+    SmallSkyProgram p;
+    TForm4& f4 = p.dynamicAt(10757000);
+    for (int height : {600, 900, 200}) {
+        SCOPED_TRACE(height);
+        f4.resize(800, height);
+        const int h = std::max(height, 513);  // the window's least height
+        EXPECT_EQ(f4.width(), 480);
+        EXPECT_EQ(f4.height(), h);
+        EXPECT_EQ(f4.Image1->canvas().height(), h);
+        EXPECT_EQ(f4.dynPlot.Bottom, h - 34);
+        // The bottom scale stays inside the window, under the plot, whatever the height.
+        const QRect spin = f4.SpinEdit3->geometry();
+        EXPECT_GT(spin.top(), f4.dynPlot.Bottom);
+        EXPECT_LE(spin.bottom(), h - 1);
+    }
+}

@@ -102,6 +102,7 @@ const std::map<QString, Stacking>& stackingByWindow() {
     static const std::map<QString, Stacking> m{
         {"TForm1", {{}, {{"Shape21", "Shape23", "Shape25"}, {"Shape22", "Shape24", "Shape26"}}}},
         {"TForm0", {{"Image1"}, {}}},
+        {"TForm4", {{"Image1"}, {}}},
         {"TForm3", {{}, {{"Shape1", "Shape2", "Shape3", "Label3", "Label4"}}}},
     };
     return m;
