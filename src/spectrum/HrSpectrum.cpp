@@ -131,7 +131,7 @@ void hrTraceToLevels(HrTrace& trace, const HrGeometry& g, bool minLevelRf, Spect
         if (minLevelRf && level < floorDbm) level = floorDbm;
         if (size_t(k) < arrays.SpecLast.size()) arrays.SpecLast[size_t(k)] = level;
         if (k >= 1) trace.Level[size_t(k - 1)] = level;
-        // "Paint HR" reads column k from SpecPol[PolOffset + k], k = 1 .. W + 1.
+        // "Paint HR" reads column k from SpecPol[PolOffset + k], k = 1 .. Columns + 1.
         if (k >= 1 && k <= kPolHalfPoints) arrays.SpecPol[size_t(polOffset + k)] = level;
     }
 }

@@ -27,7 +27,7 @@ class TunerDevice;
 struct FoundCarrierTable;
 struct NewCarrier;
 
-constexpr int kHrTraceSize = 3801;  // one value per image column x (HrTraceY) / plot column (HrLevel)
+constexpr int kHrTraceSize = 3801;  // one value per image column (trace rows) / plot column (levels)
 
 // Symbol-rate limits of the column searches (CheckBox52Click), kS/s.
 struct SymbolRateLimits {
@@ -69,10 +69,10 @@ float hrShapeLevel(const HrCarrierShape& s, int32_t column);
 
 // Pixel geometry of the trace: rows of levels on the spectrum window's plot.
 struct HrGeometry {
-    int32_t PlotLeft = 40, PlotTop = 30, Columns = 1382;  // W
+    int32_t PlotLeft = 40, PlotTop = 30, Columns = 1382;  // plot columns
     float DbPerPixel = 0.1f, TopLevelDbm = -25.0f;
     float NoiseLevelDbm = -50.0f;
-    int32_t JitterRows = 4;   // J = round(LnbNoiseFigure / DbPerPixel), at least 1
+    int32_t JitterRows = 4;   // the LNB noise figure in pixel rows, at least 1
     int32_t rowOf(float levelDbm) const;
     float levelOf(int32_t row) const;
 };
@@ -80,10 +80,10 @@ int32_t hrJitterRows(float lnbNoiseFigure, float dbPerPixel);
 
 // The HR trace: one pixel row per image column, and the levels it converts to.
 struct HrTrace {
-    std::array<int32_t, kHrTraceSize> Y{};      // HrTraceY, index = image column x
-    std::array<float, kHrTraceSize> Level{};    // HrLevel, index = x - PlotLeft - 1
+    std::array<int32_t, kHrTraceSize> Y{};      // pixel row per image column x
+    std::array<float, kHrTraceSize> Level{};    // level per plot column, index = x - PlotLeft - 1
     std::minstd_rand rng{7};
-    // Textured floor: the noise row - J/2 + a random 0 .. J - 1.
+    // Textured floor: the noise row - JitterRows/2 + a random 0 .. JitterRows - 1.
     int32_t floorRow(const HrGeometry& g);
     void fillFloor(const HrGeometry& g, int32_t fromColumn, int32_t toColumn);
     // The shape with the floor jitter on every value (only over columns inside the trace).
@@ -91,18 +91,18 @@ struct HrTrace {
 };
 
 // After the walk: level per plot column from the trace; "Min level RF" raises a level below noise - 1
-// to it. Fills SpecLast[x - PlotLeft] (x = PlotLeft .. PlotLeft + W + 1), HrLevel and the per-pixel
-// SpecPol of the polarization (k = x - PlotLeft + 1, the copy "Paint HR" repaints from).
+// to it. Fills SpecLast[x - PlotLeft] (x = PlotLeft .. PlotLeft + Columns + 1), HrLevel and the per-pixel
+// SpecPol of the polarization (k = x - PlotLeft + 1: the copy "Paint HR" repaints from).
 void hrTraceToLevels(HrTrace& trace, const HrGeometry& g, bool minLevelRf, SpectrumArrays& arrays, int32_t polOffset);
 
-// "Paint HR": the per-pixel levels SpecPol[PolOffset + k], k = 1 .. W + 1 (element 0 = element 1),
+// "Paint HR": the per-pixel levels SpecPol[PolOffset + k], k = 1 .. Columns + 1 (element 0 = element 1),
 // with their extremes.
 struct HrPixels {
-    std::vector<float> P;  // 0 .. W + 1
+    std::vector<float> P;  // 0 .. Columns + 1
     float MaxDbm = 0, MinDbm = 0;
 };
 HrPixels hrPixelsFromSpecPol(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns);
-// Smoothing of RadioGroup2 ("0", "2", "4", "8" = items 0..3) into SpecLast[0 .. W + 1].
+// Smoothing of RadioGroup2 ("0", "2", "4", "8" = items 0..3) into SpecLast[0 .. Columns + 1].
 void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, SpecArray& specLast);
 
 // ---- The analysis of a new carrier ----
