@@ -62,17 +62,37 @@ void TForm0::connectCommandHandlers() {
     // The small pictures the feed report draws beside its header and its title.
     paintHeaderIcon(Image4->canvas());
     paintTitleIcon(Image3->canvas());
-    connect(Image1, &ui::ImageView::clicked, this, [this](int, int) { Image1Click(); });
-    connect(Image1, &ui::ImageView::doubleClicked, this, [this](int, int) { Image1DblClick(); });
-    connect(Image2, &ui::ImageView::clicked, this, [this](int, int) { Image1Click(); });
-    connect(Image2, &ui::ImageView::doubleClicked, this, [this](int, int) { Image1DblClick(); });
-    connect(Image1, &ui::ImageView::rightClicked, this, [this](int, int) { PopupMenu1->popup(QCursor::pos()); });
-    connect(JumptoFrequency1, &QAction::triggered, this, [this] { Image1Click(); });
-    connect(FeedReport1, &QAction::triggered, this, [this] { Image1DblClick(); });
+    // Only a click on the plot has a frequency: the cursor readout is not updated over the scales and
+    // captions around it, so a click there would jump to wherever the mouse last was on the plot (or to
+    // 0 kHz when it never was), and with the HR spectrum shown the tuning box would not even show it.
+    for (ui::ImageView* image : {Image1, Image2}) {
+        connect(image, &ui::ImageView::clicked, this, [this](int x, int y) {
+            if (onPlot(x, y)) Image1Click();
+        });
+        connect(image, &ui::ImageView::doubleClicked, this, [this](int x, int y) {
+            if (onPlot(x, y)) Image1DblClick();
+        });
+    }
+    connect(Image1, &ui::ImageView::rightClicked, this, [this](int x, int y) {
+        popupOnPlot_ = onPlot(x, y);
+        PopupMenu1->popup(QCursor::pos());
+    });
+    connect(JumptoFrequency1, &QAction::triggered, this, [this] { runAtMouseFrequency(&TForm0::Image1Click); });
+    connect(FeedReport1, &QAction::triggered, this, [this] { runAtMouseFrequency(&TForm0::Image1DblClick); });
     connect(DynamicSpectrum1, &QAction::triggered, this, [this] { DynamicSpectrum1Click(); });
     connect(TunetoFrequency1, &QAction::triggered, this, [this] { TunetoFrequency1Click(); });
     connect(SetOptions1, &QAction::triggered, this, [this] { SetOptions1Click(); });
     connect(StopProces1, &QAction::triggered, this, [this] { StopProces1Click(); });
+}
+
+bool TForm0::onPlot(int x, int y) const { return Spectrum && insidePlot(Spectrum->plot, x, y); }
+
+void TForm0::runAtMouseFrequency(void (TForm0::*command)()) {
+    if (!popupOnPlot_) {
+        if (Form1) Form1->setStatus(QStringLiteral(" Open the menu over the spectrum plot: there is no frequency under the mouse "));
+        return;
+    }
+    (this->*command)();
 }
 
 void TForm0::Image1Click() {

@@ -527,10 +527,14 @@ int32_t autosizeRetryWidth(int32_t startMhz, int32_t stopMhz, int32_t stepKhz) {
     return std::max(0, stopMhz - startMhz) * 1000 / std::max(1, stepKhz - 1) + 80;
 }
 
+bool insidePlot(const PlotState& plot, int x, int y) {
+    return x >= plot.PlotLeft && x <= plot.PlotRight && y >= plot.PlotTop && y <= plot.PlotBottom;
+}
+
 CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_t spinEdit1, int x, int y,
                             bool expandRxBand, int32_t lo1Khz, bool mirrored) {
     CursorReadout r;
-    r.Inside = x >= plot.PlotLeft && x <= plot.PlotRight && y >= plot.PlotTop && y <= plot.PlotBottom;
+    r.Inside = insidePlot(plot, x, y);
     if (!r.Inside) return r;
     r.FreqMhz = float(paintStartMhz) + float(x - plot.PlotLeft) * plot.MhzPerPixel;
     const double level = roundHalfEven((double(plot.PlotTop - y + 1) * plot.DbPerPixel - spinEdit1) * 10) / 10.0;

@@ -160,6 +160,8 @@ struct CursorReadout {
     float LevelDbm = 0;
     QString Text;
 };
+// Whether an image pixel lies on the plot (its frame included): only there is the cursor a frequency.
+bool insidePlot(const PlotState& plot, int x, int y);
 CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_t spinEdit1, int x, int y,
                             bool expandRxBand, int32_t lo1Khz, bool mirrored);
 

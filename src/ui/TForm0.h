@@ -126,5 +126,10 @@ protected:
 private:
     void applyPaintResult(const PaintResult& r);
     void takeTopLevel(QSpinBox* edit);  // SpinEdit1DblClick / SpinEdit3DblClick
+    // Whether an image pixel is on the plot, where the cursor readout knows its frequency.
+    bool onPlot(int x, int y) const;
+    // Runs a popup command that needs the frequency under the mouse, or says why it cannot.
+    void runAtMouseFrequency(void (TForm0::*command)());
     bool resizing_ = false;
+    bool popupOnPlot_ = false;  // the popup menu was opened over the plot
 };

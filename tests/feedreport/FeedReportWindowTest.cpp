@@ -1,11 +1,14 @@
 // The feed report in the real program against the truth sky: one run on a carrier of known Es/N0,
 // its row in the found table, the report window and its files; the spectrum window's double click
-// on a carrier too wide to be a transponder; "Go to Finish" during a blind scan.
+// on a carrier too wide to be a transponder; clicks and the menu off the plot; "Go to Finish" during a
+// blind scan.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -245,6 +248,63 @@ TEST(SpectrumCommands, JumpSteersTheScanAndGoToFinishJumpsToTheStopFrequency) {
     f0.SetOptions1Click();
     EXPECT_TRUE(f1.Panel2->isVisible() || !f1.isVisible());
     EXPECT_EQ(f1.Edit17->text(), " Set Options for Blind Scan and Spectrum ");
+}
+
+namespace {
+
+// Mouse events straight to the picture, as the window system hands them over (no popup grab between).
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button,
+                  type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ? button : Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void clickAt(QWidget* w, QPoint at, Qt::MouseButton button) {
+    sendMouse(w, QEvent::MouseMove, at);
+    sendMouse(w, QEvent::MouseButtonPress, at, button);
+    sendMouse(w, QEvent::MouseButtonRelease, at, button);
+}
+
+}  // namespace
+
+TEST(SpectrumCommands, OnlyAClickOnThePlotJumpsAndTheMenuOpenedOffItSaysWhy) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    SharedState& s = p.program->state;
+    const PlotState& plot = f1.Spectrum->plot;
+    const int32_t tuned = s.TransponderFreqKhz;
+    ASSERT_GT(tuned, 0);
+    // The frequency scale under the plot, reached without crossing the plot (from the main window below).
+    const QPoint scale((plot.PlotLeft + plot.PlotRight) / 2, plot.PlotBottom + 12);
+    clickAt(f0.Image1, scale, Qt::LeftButton);
+    sendMouse(f0.Image1, QEvent::MouseButtonDblClick, scale, Qt::LeftButton);
+    EXPECT_EQ(s.TransponderFreqKhz, tuned);
+    EXPECT_EQ(s.ScanJumpKhz, 0);
+    EXPECT_EQ(s.FeedFromSpectrum, 0);
+
+    // On the plot the click takes the frequency of that column.
+    const QPoint on(scale.x(), (plot.PlotTop + plot.PlotBottom) / 2);
+    clickAt(f0.Image1, on, Qt::LeftButton);
+    const double columnKhz = (f1.Spectrum->arrays.PaintStartMhz + (on.x() - plot.PlotLeft) * double(plot.MhzPerPixel)) * 1000.0;
+    EXPECT_NEAR(s.TransponderFreqKhz, columnKhz, 1.0);
+    EXPECT_EQ(s.ScanJumpKhz, s.TransponderFreqKhz);
+
+    // The menu opened over the plot jumps to where it was opened; opened over the scale it has no
+    // frequency to jump to and says so.
+    const int32_t jumped = s.TransponderFreqKhz;
+    clickAt(f0.Image1, on + QPoint(40, 0), Qt::RightButton);
+    f0.JumptoFrequency1->trigger();
+    f0.PopupMenu1->hide();
+    EXPECT_GT(s.TransponderFreqKhz, jumped);
+    const int32_t menuJump = s.TransponderFreqKhz;
+    clickAt(f0.Image1, scale, Qt::RightButton);
+    f0.JumptoFrequency1->trigger();
+    f0.FeedReport1->trigger();
+    f0.PopupMenu1->hide();
+    EXPECT_EQ(s.TransponderFreqKhz, menuJump);
+    EXPECT_EQ(s.FeedFromSpectrum, 0);
+    EXPECT_EQ(f1.Edit17->text(), " Open the menu over the spectrum plot: there is no frequency under the mouse ");
 }
 
 TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
