@@ -51,6 +51,7 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     if (view_.cleanChecked()) {
         found_.reset();
         view_.setLabel2(QStringLiteral(" K=0"));
+        view_.tableCleared();
     }
 
     const ScanModeBoxes boxes = view_.modeBoxes();

@@ -78,6 +78,8 @@ public:
     // Scan start, once the band marker is placed: its brush becomes the lighter grid shade and the
     // "  MHz x0.1" box's handler runs (scale factor, box colours, marker size).
     virtual void scanStarted() {}
+    // "Clean" emptied the found-carrier table at scan start: the marks of its carriers go too.
+    virtual void tableCleared() {}
     virtual void resetPlsControls() = 0;                          // PLS mode "Root", code 1
     virtual void setBandMarker(const QRect& geometry, bool visible) = 0;  // Shape3
     virtual void setLabel2(const QString& text) = 0;

@@ -117,6 +117,7 @@ public:
         f0_.Label2->repaint();
     }
     void setCaption(const QString& text) override { f0_.Edit1->setText(text); }
+    void tableCleared() override { f0_.repaintWithoutMarks(); }
     void setStatus(const QString& text) override { showStatus(f1_, text); }
     void showFrequency(int32_t khz) override {
         f0_.state().TransponderFreqKhz = khz;
@@ -173,6 +174,7 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
         p.colorBack = QColor::fromRgb(sp.plot.ColorBack);
         p.colorNet = QColor::fromRgb(sp.plot.ColorNet);
         p.colorGridMinor = QColor::fromRgb(sp.plot.ColorGridMinor);
+        p.labels = &sp.plot.CarrierLabels;
         return p;
     };
     src.hrPresent = [&sp] { return sp.HrPresent != 0; };
@@ -180,7 +182,10 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
     src.specPolArray = [&sp] { return std::span<float>(sp.arrays.SpecPol); };
     src.specBaseMhz = [&sp] { return sp.arrays.SpecBaseMhz; };
     src.setSpecBaseMhz = [&sp](int32_t mhz) { sp.arrays.SpecBaseMhz = mhz; };
-    src.beginSweep = [&sp](int pol) {
+    src.beginSweep = [&sp, &f0](int pol) {
+        // The sweep reads the painted per-column levels: they must be this polarization's, whichever
+        // was painted last (a registration of V, then "H" ticked, left V's curve there).
+        f0.paintSweptPolarization(pol);
         sp.arrays.CleanBeforePaint = 0;  // draw over the curve while the scan runs
         sp.arrays.AddMode = -1;
         sp.arrays.PaintPol = pol;
@@ -400,6 +405,7 @@ bool TForm0::saveTransponderListPicture() {
     if (CheckBox12->isChecked() && CheckBox11->isChecked()) {  // "Clean" with "Transp. "
         s.Found.reset();
         Label2->setText(QStringLiteral(" K=0"));
+        repaintWithoutMarks();
     }
     return true;
 }

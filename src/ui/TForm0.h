@@ -71,6 +71,11 @@ public:
     void Button3Click();                   // "Save": graphic spectrum and .rfs file
     void Button7Click();                   // " STOP" of the blind scan
     void Button2Click();                   // "CleanTransp"
+    // The found-carrier table was emptied: the picture is drawn again without the carriers' marks.
+    void repaintWithoutMarks();
+    // A blind scan starts its sweep of a polarization: that polarization's curve is painted (over the
+    // picture), so that the per-column levels the sweep reads are its own and not the last painted.
+    void paintSweptPolarization(int32_t polarization);
     void Button47Click();                  // "GO" of the map browser
     void SpinEdit1DblClick();              // top of the level scale := the auto-scaled top
     void SpinEdit3DblClick();              // the same into the bottom edit

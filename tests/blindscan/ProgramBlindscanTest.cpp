@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 struct RealProgram : FastProgram {
@@ -165,4 +166,60 @@ TEST(ProgramBlindscan, ExtraFindsEveryCarrierTheDefaultScanFinds) {
     EXPECT_LE(standardMs, 600000);
     std::printf("default scan %d carriers in %.1f s, Extra %d carriers in %.1f s\n", standardRows, standardMs / 1000.0,
                 t.TransponderCount - standardRows, extraMs / 1000.0);
+}
+
+namespace {
+// Pixels of the label colour (near black) inside a cell of the spectrum picture.
+int darkPixels(const QImage& image, const QRect& cell) {
+    int n = 0;
+    const QRect r = cell.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60 ? 1 : 0;
+        }
+    return n;
+}
+}  // namespace
+
+// Emptying the found-carrier table takes the carriers' labels off the picture: "CleanTransp", and
+// "Clean" ticked at the start of a scan.
+TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
+    for (const bool byButton : {true, false}) {
+        RealProgram p;
+        TForm1& f1 = p.program->form1;
+        TForm0& f0 = p.program->form0;
+        f0.BlindScan.spectrum = ScanSpectrumSource{};
+        f1.connectSpectrumHandlers();
+        f0.connectBlindscanHandlers();
+        f1.RadioGroup1->setItemIndex(kMode6Mhz);
+        f1.RadioGroup1Click();
+        f1.ComboBox1->setCurrentIndex(0);
+        f1.ComboBox1Change();
+        f1.Edit13->setText(QStringLiteral("10700"));
+        f1.Edit14->setText(QStringLiteral("10900"));
+        f1.Button45Click();
+        f1.Button38->click();
+        DrawnTextRecorder drawn;
+        f0.Button5->click();
+        SharedState& s = p.program->state;
+        ASSERT_GE(s.TransponderCount, 2);
+        std::vector<QRect> labels;
+        for (int n = 1; n <= s.TransponderCount; ++n)
+            for (const DrawnText& t : drawn.texts())
+                if (t.vertical && t.text == s.Found.FoundLabel[size_t(n)]) labels.push_back(t.cell);
+        ASSERT_EQ(int(labels.size()), s.TransponderCount);
+        for (const QRect& cell : labels) ASSERT_GT(darkPixels(f0.Image1->canvas(), cell), 20);
+
+        if (byButton) {
+            f0.Button2->click();  // "CleanTransp"
+        } else {
+            f0.CheckBox12->setChecked(true);  // "Clean"
+            s.ThresholdDb = 0;                // no column reaches 0 dBm: the scan finds nothing
+            f0.Button5->click();
+        }
+        EXPECT_EQ(s.TransponderCount, 0);
+        for (const QRect& cell : labels)
+            EXPECT_EQ(darkPixels(f0.Image1->canvas(), cell), 0) << (byButton ? "CleanTransp" : "Clean") << " at x " << cell.x();
+    }
 }
