@@ -70,7 +70,7 @@ TEST(SpectrumWindowBlindscan, ButtonScansAndDumpListsTheFoundCarriers) {
     QString text;
     QTextStream out(&text);
     Automation automation(w.state, w.dialogs, out);
-    addBlindscanDumps(automation, w.state);
+    addBlindscanDumps(automation, w.state, w.spectrum.BlindScan);
     ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n"))) << automation.error().toStdString();
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
