@@ -257,7 +257,8 @@ std::vector<CarrierCandidate> findCarrierCandidates(const LevelCurve& curve, con
 
 std::vector<CarrierCandidate> refineCandidate(const CarrierCandidate& coarse, const LevelCurve& curve,
                                               const NoiseFloor& floor, double fineStepMhz,
-                                              const std::function<bool(double, double&)>& readLevel, int* readings) {
+                                              const std::function<bool(double, double&)>& readLevel, int* readings,
+                                              LevelCurve* fineCurve, NoiseFloor* fineFloorOut) {
     // One reading width (about 1 MHz) beyond the span on each side, to see the floor there.
     const double from = coarse.lowMhz - 1.0, to = coarse.highMhz + 1.0;
     LevelCurve fine;
@@ -278,6 +279,8 @@ std::vector<CarrierCandidate> refineCandidate(const CarrierCandidate& coarse, co
     std::vector<CarrierCandidate> found;
     for (const CarrierCandidate& c : findCarrierCandidates(fine, fineFloor, options))
         if (c.centreMhz >= coarse.lowMhz && c.centreMhz <= coarse.highMhz) found.push_back(c);
+    if (fineCurve) *fineCurve = fine;
+    if (fineFloorOut) *fineFloorOut = fineFloor;
     if (found.empty()) {
         CarrierCandidate c = coarse;
         c.coarse = false;

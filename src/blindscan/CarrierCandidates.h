@@ -61,8 +61,10 @@ std::vector<CarrierCandidate> findCarrierCandidates(const LevelCurve& curve, con
 // A coarse candidate measured again: `readLevel(mhz)` reads a level (no value: the reading failed)
 // at `fineStepMhz` over the candidate's span and a reading-width beyond, the floor is taken from the
 // coarse estimate, and the candidates found there replace it. When the finer readings show nothing
-// clear of the floor the candidate stays as it was (not coarse any more).
+// clear of the floor the candidate stays as it was (not coarse any more). The finer readings and
+// their floor are handed back in `fineCurve` and `fineFloor` when given.
 std::vector<CarrierCandidate> refineCandidate(const CarrierCandidate& coarse, const LevelCurve& curve,
                                               const NoiseFloor& floor, double fineStepMhz,
                                               const std::function<bool(double mhz, double& levelDbm)>& readLevel,
-                                              int* readings = nullptr);
+                                              int* readings = nullptr, LevelCurve* fineCurve = nullptr,
+                                              NoiseFloor* fineFloor = nullptr);

@@ -114,7 +114,11 @@ private:
             return tuner_.RFScan(int32_t(std::lround(mhz * 1000)), pol_, ctx.lofs.lof1Khz, ctx.lofs.lof2Khz,
                                  ctx.lofs.lofSwKhz, &level) != 0;
         };
-        return refineCandidate(c, curve_, floor_, plan_.fineStepMhz, read, &stats_.readings);
+        FineSpan span;
+        std::vector<CarrierCandidate> found =
+            refineCandidate(c, curve_, floor_, plan_.fineStepMhz, read, &stats_.readings, &span.curve, &span.floor);
+        fine_.push_back(std::move(span));
+        return found;
     }
 
     int64_t leftMs(size_t done) const {
@@ -169,13 +173,21 @@ private:
     // What of the candidate's region lies beyond the locked carrier's occupied band (and the width
     // of a reading) is searched again for carriers: a neighbour the split did not separate.
     void addLeftovers(const CarrierCandidate& c, const Locked& l) {
-        const double reach = l.occupiedMhz / 2 + kReadingWidthMhz / 2 + curve_.stepMhz / 2;
+        // The finest readings of the candidate: those of its refinement when it had one.
+        const LevelCurve* curve = &curve_;
+        const NoiseFloor* floor = &floor_;
+        for (const FineSpan& f : fine_)
+            if (!f.curve.levelsDbm.empty() && c.centreMhz >= f.curve.startMhz && c.centreMhz <= f.curve.endMhz()) {
+                curve = &f.curve;
+                floor = &f.floor;
+            }
+        const double reach = l.occupiedMhz / 2 + kReadingWidthMhz / 2 + curve->stepMhz / 2;
         const std::pair<double, double> sides[2] = {{c.lowMhz, l.mhz - reach}, {l.mhz + reach, c.highMhz}};
         for (const auto& [from, to] : sides) {
             if (to - from < kLeftoverMinMhz) continue;
             LevelCurve part;
             NoiseFloor partFloor;
-            slice(curve_, floor_, from, to, part, partFloor);
+            slice(*curve, *floor, from, to, part, partFloor);
             CandidateSearchOptions options;
             options.refineMaxWidthMhz = 0;
             for (const CarrierCandidate& extra : findCarrierCandidates(part, partFloor, options)) {
@@ -200,6 +212,11 @@ private:
     NoiseFloor floor_;
     std::vector<CarrierCandidate> queue_;
     std::vector<Locked> locked_;
+    struct FineSpan {
+        LevelCurve curve;
+        NoiseFloor floor;
+    };
+    std::vector<FineSpan> fine_;  // the finer readings of the coarse candidates
     int64_t startMs_ = 0;
     int polarizationsLeft_ = 0;
     double jumpMhz_ = 0;

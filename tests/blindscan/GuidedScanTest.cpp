@@ -195,8 +195,9 @@ ScanCheck scanAndCheck(SkyLibrary& s, const char* name) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), match), 0) << name << ": " << match->freqKhz << " listed twice";
         seen.push_back(match);
     }
-    for (const TruthCarrier& c : s.sky.carriers)
+    for (const TruthCarrier& c : s.sky.carriers) {
         if (std::count(seen.begin(), seen.end(), &c) && s.lockable(c)) ++r.found;
+    }
     r.rows = table.TransponderCount;
     for (const GuidedPolarizationStats& st : summary.stats) {
         r.searches += st.searches;
