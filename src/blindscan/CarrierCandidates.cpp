@@ -13,6 +13,8 @@ constexpr double kFloorDropBelowDb = 2.0;
 constexpr size_t kMinFloorBlocks = 3;
 // Largest step the LNB's gain makes at the band switch (dB) when one side shows no floor of its own.
 constexpr double kMaxSwitchStepDb = 3.0;
+// Stretch (MHz) over which the floor may bend away from its line.
+constexpr double kLocalFloorMhz = 64.0;
 // A top within this (dB) of the highest reading is part of the carrier's plateau.
 constexpr double kPlateauDb = 1.0;
 
@@ -85,18 +87,38 @@ struct SegmentFloor {
     std::vector<double> residuals;  // of the readings near the floor, for the scatter
 };
 
-// The line moved onto the middle of the readings near it (the block minima lie below the floor by
-// about 1.5 times the scatter).
-void centreOnReadings(const std::vector<float>& lv, int from, int to, SegmentFloor& seg) {
-    for (double lowDb : {-1.5, -1.0}) {
-        std::vector<double> r;
-        for (int i = from; i < to; ++i) {
-            const double d = lv[size_t(i)] - seg.line.at(i) - seg.offset;
-            if (d >= lowDb && d <= -lowDb * 0.6) r.push_back(d);
+// The line moved onto the readings of the floor: the densest cluster of readings within a few dB
+// of it (the block minima lie below the floor by about 1.5 times the scatter, and further where a
+// 3 or 6 MHz registration's rebuilt curve undershoots beside strong carriers), then their median.
+double floorOffset(const std::vector<double>& residuals) {
+    std::vector<double> r;
+    for (double d : residuals)
+        if (d >= -3.0 && d <= 4.0) r.push_back(d);
+    if (r.empty()) return 0;
+    std::sort(r.begin(), r.end());
+    constexpr double kClusterDb = 1.2;
+    size_t best = 0, bestCount = 0;
+    for (size_t i = 0, j = 0; i < r.size(); ++i) {
+        while (j < r.size() && r[j] - r[i] <= kClusterDb) ++j;
+        if (j - i > bestCount) {
+            bestCount = j - i;
+            best = i;
         }
-        if (r.empty()) return;
-        seg.offset += median(r);
-        seg.residuals = std::move(r);
+    }
+    return median(std::vector<double>(r.begin() + long(best), r.begin() + long(best + bestCount)));
+}
+
+void centreOnReadings(const std::vector<float>& lv, int from, int to, SegmentFloor& seg) {
+    std::vector<double> all;
+    for (int i = from; i < to; ++i) all.push_back(lv[size_t(i)] - seg.line.at(i));
+    seg.offset = floorOffset(all);
+    seg.residuals.clear();
+    for (double d : all)
+        if (std::abs(d - seg.offset) <= 1.0) seg.residuals.push_back(d - seg.offset);
+    if (!seg.residuals.empty()) {
+        const double m = median(seg.residuals);
+        seg.offset += m;
+        for (double& d : seg.residuals) d -= m;
     }
 }
 }  // namespace
@@ -144,11 +166,38 @@ NoiseFloor estimateNoiseFloor(const LevelCurve& curve, double bandSwitchMhz) {
             segs[shortSide].offset = 0;
         }
     }
+    const int window = std::max(8, int(std::lround(kLocalFloorMhz / curve.stepMhz)));
     std::vector<double> all;
     for (size_t s = 0; s < ranges.size(); ++s) {
-        for (int i = ranges[s].first; i < ranges[s].second; ++i)
-            out.floorDbm[size_t(i)] = float(segs[s].line.at(i) + segs[s].offset);
-        all.insert(all.end(), segs[s].residuals.begin(), segs[s].residuals.end());
+        const auto [from, to] = ranges[s];
+        for (int i = from; i < to; ++i) out.floorDbm[size_t(i)] = float(segs[s].line.at(i) + segs[s].offset);
+        // Where the floor bends away from the line (a rebuilt curve, an LNB's uneven gain), the
+        // readings of the floor in each stretch of 64 MHz move it; between stretches linearly.
+        std::vector<std::pair<double, double>> local;  // (index, offset)
+        for (int w = from; w < to; w += window) {
+            const int end = std::min(to, w + window);
+            std::vector<double> r;
+            for (int i = w; i < end; ++i) r.push_back(lv[size_t(i)] - out.floorDbm[size_t(i)]);
+            const double off = floorOffset(r);
+            const auto near = std::count_if(r.begin(), r.end(), [off](double d) { return std::abs(d - off) <= 1.0; });
+            if (near >= std::max<long>(4, (end - w) / 4)) local.push_back({(w + end - 1) / 2.0, off});
+        }
+        if (!local.empty()) {
+            size_t k = 0;
+            for (int i = from; i < to; ++i) {
+                while (k + 1 < local.size() && local[k + 1].first <= i) ++k;
+                double off = local[k].second;
+                if (i > local[k].first && k + 1 < local.size()) {
+                    const double t = (i - local[k].first) / (local[k + 1].first - local[k].first);
+                    off = local[k].second * (1 - t) + local[k + 1].second * t;
+                }
+                out.floorDbm[size_t(i)] += float(off);
+            }
+        }
+        for (int i = from; i < to; ++i) {
+            const double d = lv[size_t(i)] - out.floorDbm[size_t(i)];
+            if (std::abs(d) <= 1.0) all.push_back(d);
+        }
     }
     if (all.size() >= 8) {
         const double m = median(all);
