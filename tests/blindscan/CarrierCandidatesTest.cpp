@@ -176,3 +176,21 @@ TEST(CarrierCandidates, FloorOfABandFullOfWideCarriers) {
         EXPECT_NEAR(floor.atMhz(curve, mhz), floorDbm(sky, mhz), 0.5) << mhz;
     EXPECT_EQ(candidatesOf(sky).size(), sky.carriers.size());
 }
+
+// A curve rebuilt from 6 MHz steps undershoots the floor by a few dB beside every strong carrier:
+// the floor stays on the readings of the floor, and the carriers stay the only candidates.
+TEST(CarrierCandidates, FloorOfARebuiltCurveWithUndershootsBesideStrongCarriers) {
+    SynthSky sky;
+    for (double mhz = 10750; mhz < 12700; mhz += 80) sky.carriers.push_back({mhz, 27.5, 0.2, 16});
+    std::mt19937 rng(9);
+    LevelCurve curve = registerAt1Mhz(sky, rng);
+    for (const SynthCarrier& c : sky.carriers)
+        for (double edge : {c.mhz - 18, c.mhz - 19, c.mhz + 18, c.mhz + 19}) {
+            const size_t i = size_t(std::lround(edge - sky.startMhz));
+            if (i < curve.levelsDbm.size()) curve.levelsDbm[i] = float(floorDbm(sky, edge) - 3.5);
+        }
+    const NoiseFloor floor = estimateNoiseFloor(curve, kSwitchMhz);
+    for (double mhz : {10790.0, 11350.0, 11690.0, 11710.0, 12270.0, 12670.0})
+        EXPECT_NEAR(floor.atMhz(curve, mhz), floorDbm(sky, mhz), 0.5) << mhz;
+    EXPECT_EQ(findCarrierCandidates(curve, floor).size(), sky.carriers.size());
+}
