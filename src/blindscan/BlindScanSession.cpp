@@ -69,7 +69,12 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
 
     for (auto& f : scan_.lastFigures) f = BlindScanState::PolarizationFigures{};
     recorded_.clear();
-    const bool guided = view_.fromSpectrum();
+    // Guided only where every polarization to scan has a registered curve at its own resolution (an
+    // HR trace is swept as described).
+    bool guided = view_.fromSpectrum();
+    for (int pol : {0, 1})
+        if ((pol == 0 ? view_.sweepH() : view_.sweepV()) && view_.registeredCurve(pol).levelsDbm.empty()) guided = false;
+    guided_ = guided;
     if (guided) {
         GuidedScanPlan plan;
         plan.scanH = view_.sweepH();
@@ -145,7 +150,9 @@ void BlindScanSession::onPosition(int32_t pos, const PositionContext& ctx) {
 
 void BlindScanSession::onSearch(int32_t pos) {
     ++scan_.lastFigures[sweepPol_].searches;
-    view_.showFrequency(pos * 100);
+    // The frequency box reads a level whenever it changes: the guided scan shows its progress on
+    // the status line instead, and spends no reading per search.
+    if (!guided_) view_.showFrequency(pos * 100);
     markerLeft_ = bandMarkerLeft(pos, view_.paintStartMhz(), view_.mhzPerPixel(), view_.markPlot().plotLeft, markerWidth_);
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
     view_.setLabel2(scanPositionLabel(elapsedMs(), found_.TransponderCount));
@@ -199,7 +206,7 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
     view_.repaint();
 
     view_.setStatus(c.statusLine);
-    view_.showFrequency(nextPos * 100);
+    if (!guided_) view_.showFrequency(nextPos * 100);
 }
 
 void BlindScanSession::endScan(SweepEnd end) {

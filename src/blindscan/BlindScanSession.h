@@ -151,6 +151,7 @@ private:
     BlindScanRequest request_;
     BlindScanResult result_;
     std::minstd_rand jitter_{1};  // level jitter of the model fill, 0..29 per point
+    bool guided_ = false;         // the scan is guided by the registered curves
     int sweepPol_ = 0;            // polarization being scanned
     int64_t sweepStartMs_ = 0;
     std::vector<std::pair<int, ScannedCarrier>> recorded_;  // rows recorded in this run
