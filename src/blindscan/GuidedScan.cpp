@@ -171,7 +171,8 @@ private:
     }
 
     // What of the candidate's region lies beyond the locked carrier's occupied band (and the width
-    // of a reading) is searched again for carriers: a neighbour the split did not separate.
+    // of a reading) is searched again for carriers: a neighbour the split did not separate. They
+    // are searched after the candidates already queued.
     void addLeftovers(const CarrierCandidate& c, const Locked& l) {
         // The finest readings of the candidate: those of its refinement when it had one.
         const LevelCurve* curve = &curve_;
@@ -196,7 +197,6 @@ private:
                 ++stats_.candidates;
             }
         }
-        // Keep the queue in frequency order behind the current candidate.
     }
 
     const int pol_;
