@@ -74,6 +74,8 @@ public:
     std::span<const float> specLast() override { return src_.specLast ? src_.specLast() : std::span<const float>(); }
     double mhzPerPixel() override { return src_.mhzPerPixel ? src_.mhzPerPixel() : 0.0; }
     bool curveMeasured(int pol) override { return src_.curveMeasured && src_.curveMeasured(pol); }
+    bool fromSpectrum() override { return f0_.FromSpectrum->isChecked(); }
+    LevelCurve registeredCurve(int pol) override { return src_.registeredCurve ? src_.registeredCurve(pol) : LevelCurve{}; }
     MarkPlot markPlot() override { return src_.plot ? src_.plot() : MarkPlot{}; }
     QImage& spectrumImage() override { return f0_.Image1->canvas(); }
     MarkColors markColors(int pol, bool silver) override {
@@ -192,6 +194,15 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
         sp.arrays.PolOffset = polOffsetOf(pol);
     };
     src.finish = [&sp](bool add) { sp.arrays.AddMode = add ? -1 : 0; };
+    src.registeredCurve = [&sp](int pol) {
+        LevelCurve curve;
+        if (sp.HrTraceValid || !sp.arrays.CurveMeasured[pol == 0 ? 0 : 1]) return curve;
+        const int32_t first = std::max(0, sp.arrays.PaintStartMhz - sp.arrays.SpecBaseMhz);
+        const int32_t last = std::min(kPolHalfPoints, sp.arrays.PaintStopMhz - sp.arrays.SpecBaseMhz);
+        curve.startMhz = sp.arrays.SpecBaseMhz + first;
+        for (int32_t i = first; i <= last; ++i) curve.levelsDbm.push_back(sp.arrays.SpecPol[size_t(polOffsetOf(pol) + i)]);
+        return curve;
+    };
     if (!f0.BlindScan.playSound && sp.PlaySound) f0.BlindScan.playSound = sp.PlaySound;
 
     SharedState& state = f0.state();
@@ -294,6 +305,10 @@ void TForm0::Button5Click() {
     request.lnbNoiseFigure = s.LnbNoiseFigure;
     request.satPosition = s.SatPosition;
     request.signalInfo = s.SignalInfo;
+    request.bandSwitchMhz = s.FswapMhz;
+    request.programDir = s.ProgramDir;
+    request.satFolder = s.SatFolder;
+    request.now = appClock().now();
     SpectrumWindowScanView view(*this, *f1);
     BlindScanSession session(BlindScan, s.Found, view, *BlindScan.tuner, appClock());
     const BlindScanResult result = session.run(request);

@@ -1,6 +1,6 @@
 // Spectrum window. Image1 is the picture the spectrum is painted on and fills the client area; the
 // controls lie over its margins around the plot (PlotLeft 40, PlotTop 30, 45 px right, 37 px below):
-//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", time and count Label2, caption Edit1,
+//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", "From spectrum", time and count Label2, caption Edit1,
 //    and from Button3 "Save" on the save options and "CleanTransp";
 //  - left margin: scale top SpinEdit1 and bottom SpinEdit3; right margin: threshold TrackBar2;
 //  - bottom margin: view start SpinEdit4, step SpinEdit6, view end SpinEdit5;
@@ -32,6 +32,7 @@ public:
     ui::ImageView *Image1, *Image2, *Image3, *Image4;
     ui::Button *Button5, *Button7, *Button12;
     ui::CheckBox *CheckBox1;
+    ui::CheckBox *FromSpectrum;  // "From spectrum": the blind scan searches the registered curve's carriers
     ui::Label *Label2, *Label1;
     ui::Edit *Edit1;
     ui::Button *Button3;

@@ -36,6 +36,13 @@ struct RealProgram : FastProgram {
         f0.Image1->setCanvasSize(2200, 600);
         f0.SpinEdit4->setValue(10700);
         f0.SpinEdit5->setValue(12750);
+        f0.FromSpectrum->setChecked(false);  // the sweep; the guided scan has tests of its own
+        src.registeredCurve = [this](int pol) {
+            LevelCurve c;
+            c.startMhz = 10700;
+            c.levelsDbm = curve[pol == 0 ? 0 : 1];
+            return c;
+        };
     }
     // The curve of one polarization as the registration would leave it, 1 MHz per column.
     // No carrier twice: rows of one polarization lie at least 0.5 MHz apart.
@@ -82,7 +89,7 @@ TEST(ProgramBlindscan, BothPolarizationsOfTheDefaultSkyAndDumpFound) {
     QString text;
     QTextStream out(&text);
     Automation automation(p.program->state, p.dialogs, out);
-    addBlindscanDumps(automation, p.program->state);
+    addBlindscanDumps(automation, p.program->state, p.program->form0.BlindScan);
     ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n")));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), h + v);
@@ -101,6 +108,7 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     int polarizationsSwept = 0;
     // Start-up chooses the HR mode ("dF"), whose registration enters carriers itself: a 6 MHz
     // registration leaves the table to the blind scan.
+    f0.FromSpectrum->setChecked(false);
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
     f1.RadioGroup1Click();
     for (int pol : {0, 1}) {
@@ -190,6 +198,7 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
         TForm1& f1 = p.program->form1;
         TForm0& f0 = p.program->form0;
         f0.BlindScan.spectrum = ScanSpectrumSource{};
+        f0.FromSpectrum->setChecked(false);  // the described sweep: its "Clean" case relies on the threshold
         f1.connectSpectrumHandlers();
         f0.connectBlindscanHandlers();
         f1.RadioGroup1->setItemIndex(kMode6Mhz);
@@ -222,4 +231,58 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
         for (const QRect& cell : labels)
             EXPECT_EQ(darkPixels(f0.Image1->canvas(), cell), 0) << (byButton ? "CleanTransp" : "Clean") << " at x " << cell.x();
     }
+}
+
+// "From spectrum" is on in a fresh settings file and stored like the other boxes.
+TEST(ProgramBlindscan, FromSpectrumIsOnInAFreshSettingsFileAndStored) {
+    FastProgram p;
+    EXPECT_TRUE(p.program->form0.FromSpectrum->isChecked());
+    EXPECT_EQ(p.program->form0.FromSpectrum->text(), QStringLiteral("From spectrum"));
+    p.program->form0.FromSpectrum->setChecked(false);
+    p.program->form1.close();
+    QFile f(p.program->form1.settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains(QStringLiteral("FromSpectrum=0")));
+}
+
+// The guided scan through the spectrum window: every lockable carrier of the default sky at 1 MS/s
+// and more, the scan kept under the satellite's Scans folder, its figures and, after the same sky is
+// scanned again, nothing new or gone.
+TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
+    RealProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    p.register_(0);
+    p.register_(1);
+    f0.FromSpectrum->setChecked(true);
+    f0.CheckBox12->setChecked(true);  // "Clean"
+    f1.CheckBox5->setChecked(true);
+    f1.CheckBox4->setChecked(true);
+    const SharedState& s = p.program->state;
+    f0.Button5->click();
+    EXPECT_GE(s.FoundCountH + s.FoundCountV, 39) << f1.Edit17->text().toStdString();
+    RealProgram::expectNoCarrierTwice(s.Found);
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" Scan kept; no earlier scan of this satellite to compare with "));
+    const QDir scans(s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Scans"));
+    EXPECT_EQ(scans.entryList({QStringLiteral("*.scan")}, QDir::Files).size(), 1);
+
+    f0.Button5->click();
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" 0 new, 0 gone since the last scan "));
+    EXPECT_EQ(scans.entryList({QStringLiteral("*.scan")}, QDir::Files).size(), 2);
+
+    QString text;
+    QTextStream out(&text);
+    Automation automation(p.program->state, p.dialogs, out);
+    addBlindscanDumps(automation, p.program->state, f0.BlindScan);
+    ASSERT_TRUE(automation.runText(QStringLiteral("dump scanstats\ndump changes\n")));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Polarization=H"));
+    EXPECT_EQ(lines[3], QStringLiteral("Found=%1").arg(s.FoundCountH));
+    EXPECT_EQ(lines[4], QStringLiteral("Polarization=V"));
+    EXPECT_EQ(lines[7], QStringLiteral("Found=%1").arg(s.FoundCountV));
+    const int searches = lines[1].mid(9).toInt() + lines[5].mid(9).toInt();
+    EXPECT_LE(searches, 1.3 * (s.FoundCountH + s.FoundCountV)) << text.toStdString();
+    EXPECT_GT(lines[2].mid(12).toDouble(), 0.0) << text.toStdString();
 }
