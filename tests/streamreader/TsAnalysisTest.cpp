@@ -49,7 +49,7 @@ TEST(TsAnalysis, ReportsTheProgrammesServicesAndNetworkOfAStream) {
     const std::string html = reportOf(generatedStream(1500), 188 * 4096);
     EXPECT_NE(html.find("Transport stream ID: 1017, original network ID: 1<BR>"), std::string::npos) << html;
     EXPECT_NE(html.find("<A NAME=\"pmt_101\"></A>Number: 101 <A HREF=\"#sdt_101\">News 24</A> PMT PID 0x0100 (256), "
-                        "PCR PID 0x0101 (257)<BR>"),
+                        "PCR PID 0x0101 (257)</DIV>"),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("Service 102: <B>Radio Uno</B>, provider Sat &lt;One&gt;"), std::string::npos) << html;
@@ -244,9 +244,9 @@ TEST(TsAnalysis, ProgrammesSharingOnePmtPidEachGetTheirOwnStreams) {
     const std::vector<uint8_t> ts = fixtureStream(programmes);
     const std::string html = reportOf(ts, ts.size());
     EXPECT_EQ(html.find("no PMT found"), std::string::npos) << html;
-    for (const char* line : {"Number: 1 <A HREF=\"#sdt_1\">One</A> PMT PID 0x0100 (256), PCR PID 0x0101 (257)<BR>",
-                             "Number: 2 <A HREF=\"#sdt_2\">Two</A> PMT PID 0x0100 (256), PCR PID 0x0111 (273)<BR>",
-                             "Number: 3 <A HREF=\"#sdt_3\">Three</A> PMT PID 0x0200 (512), PCR PID 0x0201 (513)<BR>",
+    for (const char* line : {"Number: 1 <A HREF=\"#sdt_1\">One</A> PMT PID 0x0100 (256), PCR PID 0x0101 (257)</DIV>",
+                             "Number: 2 <A HREF=\"#sdt_2\">Two</A> PMT PID 0x0100 (256), PCR PID 0x0111 (273)</DIV>",
+                             "Number: 3 <A HREF=\"#sdt_3\">Three</A> PMT PID 0x0200 (512), PCR PID 0x0201 (513)</DIV>",
                              "<LI>PID 0x0112 (274): AAC audio (stream type 15)</LI>"})
         EXPECT_NE(html.find(line), std::string::npos) << line << "\n" << html;
 

@@ -482,10 +482,13 @@ std::string reportHtml(const Report& r, const std::string& inputName) {
     for (const auto& [number, prog] : r.programmes) {
         const auto svc = r.services.find(number);
         const std::string name = svc != r.services.end() ? svc->second.name : std::string();
+        // Each programme line is a block of its own: after an empty anchor, a browser would run the
+        // line on from the block before it (the heading, or the last stream of the previous programme).
+        line("<DIV>");
         line("<A NAME=\"pmt_" + std::to_string(number) + "\"></A>Number: " + std::to_string(number) +
              " <A HREF=\"#sdt_" + std::to_string(number) + "\">" + escapeHtml(name) + "</A> PMT PID " +
              pidText(prog.pmtPid) + ", PCR PID " + (prog.pmtSeen ? pidText(prog.pcrPid) : std::string("unknown")) +
-             "<BR>");
+             "</DIV>");
         line("<UL>");
         for (const Es& e : prog.streams) {
             std::string text = "<LI>PID " + pidText(e.pid) + ": " + streamTypeText(e.type) + " (stream type " +
@@ -499,11 +502,12 @@ std::string reportHtml(const Report& r, const std::string& inputName) {
 
     line("<H3>Services (SDT)</H3>");
     for (const auto& [id, svc] : r.services) {
+        line("<DIV>");
         line("<A NAME=\"sdt_" + std::to_string(id) + "\"></A>Service " + std::to_string(id) + ": <B>" +
              escapeHtml(svc.name) + "</B>, provider " + escapeHtml(svc.provider) + ", type " +
              (svc.type >= 0 ? std::string(serviceTypeText(svc.type)) + " (" + std::to_string(svc.type) + ")"
                             : std::string("unknown")) +
-             ", " + (svc.scrambled ? "scrambled" : "free to air") + "<BR>");
+             ", " + (svc.scrambled ? "scrambled" : "free to air") + "</DIV>");
     }
 
     line("<H3>PIDs</H3>");

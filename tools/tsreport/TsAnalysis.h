@@ -2,7 +2,8 @@
 // (packets, bit rates, continuity errors), reported as HTML.
 //
 // The report's programme lines carry fixed markers that the program reads back:
-//   <A NAME="pmt_N"></A>Number: N <A HREF="#sdt_N">NAME</A> PCR PID ...
+//   <A NAME="pmt_N"></A>Number: N <A HREF="#sdt_N">NAME</A> PMT PID ..., PCR PID ...</DIV>
+// (each programme and each service is a block, opened by a "<DIV>" line of its own)
 // and the network part starts with a line that begins "<H3>Net". Every text taken from the stream
 // is HTML-escaped.
 #pragma once
