@@ -7,6 +7,7 @@
 #include "QStringPrint.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -129,12 +130,15 @@ TEST(WindowSteering, SearchesSurviveWindowsComingAndGoingMeanwhile) {
     ASSERT_TRUE(x11.available());
     QProcess churn;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SKALVION_WINDOW_CHURN", "4");
+    env.insert("SKALVION_WINDOW_CHURN", "3");
     churn.setProcessEnvironment(env);
     churn.start(QCoreApplication::applicationFilePath(), {});
     ASSERT_TRUE(churn.waitForStarted());
     int found = 0, rounds = 0;
-    while (churn.state() == QProcess::Running && rounds < 100000) {
+    QElapsedTimer running;
+    running.start();
+    // While the child churns (3 s; its end is seen only through the event loop, hence the clock).
+    while (running.elapsed() < 3000) {
         ++rounds;
         const WindowId w = x11.findWindow(QStringLiteral("churn %1").arg(rounds % 4));
         const WindowId under = x11.windowAt(150 + rounds % 400, 150 + rounds % 300);
