@@ -54,7 +54,8 @@ ParserToolPresence TForm1::checkOutsideTools(const std::array<QString, kParserTo
 }
 
 namespace {
-// End a tool: its process, then every process of its name, its window forgotten.
+// End a tool: its process, then every process of its name that this program started, its window
+// forgotten.
 void endTool(int64_t& pid, WindowId& window, const QString& executable, bool waits) {
     terminateProcess(pid, 300);
     if (waits) appClock().sleep(250);
