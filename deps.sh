@@ -7,7 +7,7 @@ PACKAGES=(
   libgl1-mesa-dev libxkbcommon-dev
   libdvbpsi-dev
   espeak-ng
-  libxdo-dev libxtst-dev
+  libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-dejavu-core

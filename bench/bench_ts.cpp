@@ -1,9 +1,12 @@
 // Transport stream throughput: the generator alone and the delivery thread on virtual time, in
 // Mbit/s of stream, next to a plain copy of the same bytes as the baseline of this machine.
 // Counters: "Mbit" per second of run time; "xRealTime" is how many times faster than the carrier's own bit rate the stream is produced.
+// The wall-clock mode's pacing on this machine: "paceRatio" is the delivered bit rate over the
+// carrier's (1 = on time; below 1 the machine is late), "lateMs" the worst lag behind the schedule.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -90,6 +93,45 @@ void BM_TsFilterVirtualTime(benchmark::State& state) {
     setRates(state, bits);
 }
 BENCHMARK(BM_TsFilterVirtualTime)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::atomic<int64_t> firstArrivalNs{0}, lastArrivalNs{0}, worstLagNs{0};
+std::atomic<uint64_t> pacedPackets{0};
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+void timeArrival(const uint8_t*, int32_t size) {
+    const int64_t now = steadyNs();
+    int64_t none = 0;
+    firstArrivalNs.compare_exchange_strong(none, now);
+    // Packets sent before this chunk were due by now: the lag is how far behind their schedule it came.
+    const double nsPerPacket = 1e9 * 1504 / benchCarrier().bitRate;
+    const int64_t lag = now - firstArrivalNs.load() - int64_t(double(pacedPackets.load()) * nsPerPacket);
+    if (lag > worstLagNs.load()) worstLagNs = lag;
+    pacedPackets.fetch_add(uint64_t(size) / 188);
+    lastArrivalNs = now;
+}
+
+// One iteration: 2 s of the stream paced on the steady clock.
+void BM_TsFilterWallClockPacing(benchmark::State& state) {
+    double ratio = 0, lagMs = 0;
+    for (auto _ : state) {
+        firstArrivalNs = 0;
+        worstLagNs = 0;
+        pacedPackets = 0;
+        {
+            TsFilter filter(benchCarrier(), 1, timeArrival, nullptr);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        const double seconds = double(lastArrivalNs.load() - firstArrivalNs.load()) / 1e9;
+        // Packets after the first chunk over the time from the first to the last arrival.
+        ratio = seconds > 0 ? double(pacedPackets.load() - kChunkPackets) * 1504 / seconds / benchCarrier().bitRate : 0;
+        lagMs = double(worstLagNs.load()) / 1e6;
+    }
+    state.counters["paceRatio"] = ratio;
+    state.counters["lateMs"] = lagMs;
+}
+BENCHMARK(BM_TsFilterWallClockPacing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

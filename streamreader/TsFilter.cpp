@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,15 +11,39 @@ struct TsFilter::Shared {
     TsGenerator generator;
     StreamCallback callback = nullptr;
     bool virtualTime = false;
+    PacingClock pacing;
     int64_t startMs = 0;  // ms since the generator's epoch, for the TDT
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::condition_variable wake;
 };
 
-TsFilter::TsFilter(TsCarrierInfo info, uint64_t seed, StreamCallback cb, NowFn now)
+PacketSchedule::PacketSchedule(double bitRate, int64_t startNs)
+    : nsPerPacket_(1e9 * TsGenerator::kPacketSize * 8 / bitRate), startNs_(double(startNs)) {}
+
+bool PacketSchedule::due(int64_t nowNs, int packets) {
+    // One rule for "due" and for the time waited for, so that a wait until nextDueNs always ends it.
+    if (nowNs < nextDueNs(packets)) return false;
+    const double behindPackets = (double(nowNs) - startNs_) / nsPerPacket_ - double(sent_);
+    if (behindPackets > 0.5e9 / nsPerPacket_) startNs_ = double(nowNs) - double(sent_ + uint64_t(packets)) * nsPerPacket_;
+    return true;
+}
+
+int64_t PacketSchedule::nextDueNs(int packets) const {
+    return int64_t(std::ceil(startNs_ + double(sent_ + uint64_t(packets)) * nsPerPacket_));
+}
+
+namespace {
+int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+TsFilter::TsFilter(TsCarrierInfo info, uint64_t seed, StreamCallback cb, NowFn now, PacingClock pacing)
     : shared_(std::make_shared<Shared>(std::move(info), seed)) {
     shared_->callback = cb;
+    shared_->pacing = pacing;
     shared_->virtualTime = now != nullptr;
     // Read the clock here, on the caller's thread: a virtual clock need not be thread-safe.
     if (now) {
@@ -61,27 +86,23 @@ void TsFilter::run(std::shared_ptr<Shared> shared) {
         return;
     }
 
-    using Clock = std::chrono::steady_clock;
-    // Packet n is due at start + n * 1504 / bitRate s.
-    const double nsPerPacket = 1e9 * TsGenerator::kPacketSize * 8 / generator.bitRate();
-    Clock::time_point start = Clock::now();
-    uint64_t sent = 0;
+    const PacingClock pacing = shared->pacing;
+    const auto now = [&] { return pacing.nowNs ? pacing.nowNs() : steadyNowNs(); };
+    PacketSchedule schedule(generator.bitRate(), now());
     while (!shared->stopping.load(std::memory_order_relaxed)) {
-        const Clock::time_point now = Clock::now();
-        const double elapsedNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count());
-        const double due = elapsedNs / nsPerPacket;
-        if (due >= double(sent + kChunkPackets)) {
-            // A receiver more than half a second behind gets the stream from the present on
-            // instead of a burst that would keep it behind.
-            if (due - double(sent) > 0.5e9 / nsPerPacket)
-                start = now - std::chrono::nanoseconds(int64_t(double(sent + kChunkPackets) * nsPerPacket));
+        if (schedule.due(now(), kChunkPackets)) {
             generator.generate(chunk, kChunkPackets, shared->startMs);
             shared->callback(chunk, kChunkBytes);
-            sent += kChunkPackets;
+            schedule.sent(kChunkPackets);
             continue;
         }
-        const Clock::time_point next = start + std::chrono::nanoseconds(int64_t(double(sent + kChunkPackets) * nsPerPacket));
+        const int64_t next = schedule.nextDueNs(kChunkPackets);
+        if (pacing.waitUntilNs) {
+            pacing.waitUntilNs(next);
+            continue;
+        }
         std::unique_lock<std::mutex> lock(shared->mutex);
-        shared->wake.wait_until(lock, next, [&] { return shared->stopping.load(); });
+        shared->wake.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next)),
+                                [&] { return shared->stopping.load(); });
     }
 }

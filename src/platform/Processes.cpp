@@ -1,7 +1,6 @@
 #include "platform/Processes.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,7 +9,7 @@
 #include <QProcess>
 #include <QMutex>
 #include <QProcessEnvironment>
-#include <QSet>
+#include <QHash>
 #include <QTemporaryDir>
 #include <memory>
 #include <thread>
@@ -18,22 +17,24 @@
 namespace {
 constexpr uid_t kNobody = 65534;
 
+// /proc/<pid>/stat's start time (clock ticks after boot): with the id it names one process for good.
+uint64_t startTime(int64_t pid) {
+    QFile stat(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    // "123 (name) S ppid ...": the start time is the 20th field after the command name.
+    const int close = line.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
 QMutex launchedMutex;
-QSet<int64_t>& launched() {
-    static QSet<int64_t> pids;
+// Started processes: id -> start time.
+QHash<int64_t, uint64_t>& launched() {
+    static QHash<int64_t, uint64_t> pids;
     return pids;
 }
-bool startedHere(int64_t pid) {
-    QMutexLocker lock(&launchedMutex);
-    return launched().contains(pid);
-}
-
-bool ownProcess(int64_t pid) {
-    struct stat st {};
-    const QByteArray dir = QByteArray("/proc/") + QByteArray::number(qlonglong(pid));
-    return ::stat(dir.constData(), &st) == 0 && (st.st_uid == ::getuid() || startedHere(pid));
-}
-
 // Home folder of the programs started as "nobody": created once, owned by that user.
 QString nobodyHome() {
     static std::unique_ptr<QTemporaryDir> home;
@@ -82,9 +83,23 @@ int64_t launchProgram(const QString& program, const QStringList& arguments, cons
     p.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!p.startDetached(&pid)) return 0;
+    // The start time is read at once: the process exists from its fork on, before its program runs.
+    const uint64_t started = startTime(pid);
     QMutexLocker lock(&launchedMutex);
-    launched().insert(pid);
+    if (started) launched().insert(pid, started);
     return pid;
+}
+
+bool startedHere(int64_t pid) {
+    if (pid <= 0) return false;
+    uint64_t started = 0;
+    {
+        QMutexLocker lock(&launchedMutex);
+        const auto it = launched().constFind(pid);
+        if (it == launched().constEnd()) return false;
+        started = it.value();
+    }
+    return startTime(pid) == started;
 }
 
 bool processRunning(int64_t pid) {
@@ -98,7 +113,7 @@ bool processRunning(int64_t pid) {
 }
 
 bool terminateProcess(int64_t pid, int graceMs) {
-    if (pid <= 0 || pid == ::getpid() || !ownProcess(pid)) return !processRunning(pid);
+    if (pid <= 0 || pid == ::getpid() || !startedHere(pid)) return true;
     ::kill(pid_t(pid), SIGTERM);
     for (int waited = 0; waited < graceMs && processRunning(pid); waited += 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -108,22 +123,22 @@ bool terminateProcess(int64_t pid, int graceMs) {
     return !processRunning(pid);
 }
 
-QList<int64_t> processesNamed(const QString& name) {
+QList<int64_t> startedProcessesNamed(const QString& name) {
     QList<int64_t> out;
     if (name.isEmpty()) return out;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        bool ok = false;
-        const int64_t pid = e.toLongLong(&ok);
-        if (!ok || pid == ::getpid() || !ownProcess(pid) || !processRunning(pid)) continue;
-        if (nameMatches(pid, name)) out << pid;
+    QList<int64_t> started;
+    {
+        QMutexLocker lock(&launchedMutex);
+        started = launched().keys();
     }
+    for (int64_t pid : started)
+        if (pid != ::getpid() && startedHere(pid) && processRunning(pid) && nameMatches(pid, name)) out << pid;
     return out;
 }
 
-int endProcessesNamed(const QString& name) {
+int endStartedProcessesNamed(const QString& name) {
     int ended = 0;
-    for (int64_t pid : processesNamed(name))
+    for (int64_t pid : startedProcessesNamed(name))
         if (::kill(pid_t(pid), SIGKILL) == 0) ++ended;
     return ended;
 }

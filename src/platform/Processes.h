@@ -1,5 +1,6 @@
 // Starting and ending outside programs. Programs start from an argument list, never through a
-// shell; "end every process named X" ends only this user's own processes of that executable.
+// shell; "end every process named X" ends only the processes of that executable that this program
+// started.
 #pragma once
 
 #include <QString>
@@ -20,15 +21,21 @@ int64_t launchProgram(const QString& program, const QStringList& arguments, cons
 // True while the process exists and has not ended (a zombie counts as ended).
 bool processRunning(int64_t pid);
 
-// Asks the process to end (SIGTERM); when it is still there after graceMs, kills it (SIGKILL).
-// Only a process of this user, or one this program started, is touched. True when it is gone.
+// Only processes this program started are ever ended: launchProgram keeps each one's id together
+// with its start time, so that an id the system has since given to another process is left alone.
+// A process of the same name that the user started elsewhere is never touched.
+
+// True when pid is a process that launchProgram started and that still runs.
+bool startedHere(int64_t pid);
+
+// Asks a process this program started to end (SIGTERM); when it is still there after graceMs,
+// kills it (SIGKILL). Any other process is left alone. True when no process this program started
+// runs under that id any more.
 bool terminateProcess(int64_t pid, int graceMs = 1000);
 
-// Ends (SIGKILL) every process of this user (and every process this program started) whose
-// executable's file name or first argument's file name equals `name`, compared without regard to
-// case; this process itself is never one.
-// Returns how many were ended.
-int endProcessesNamed(const QString& name);
+// Ends (SIGKILL) every process this program started whose executable's file name or first
+// argument's file name equals `name`, compared without regard to case. Returns how many were ended.
+int endStartedProcessesNamed(const QString& name);
 
-// The ids of this user's processes with that executable name (same matching rule).
-QList<int64_t> processesNamed(const QString& name);
+// The ids of the running processes this program started with that executable name (same rule).
+QList<int64_t> startedProcessesNamed(const QString& name);

@@ -2,6 +2,12 @@
 
 #include <QFileInfo>
 
+QString relayAddress(uint16_t port) { return QStringLiteral("udp://@127.0.0.1:") + QString::number(port); }
+
+QString vlcRelayName(uint16_t port) { return QStringLiteral("udp://127.0.0.1:") + QString::number(port); }
+
+QString vlcRelayTitle(uint16_t port) { return vlcRelayName(port) + QStringLiteral(" - VLC media player"); }
+
 QStringList vlcQuietOptions() {
     return {QStringLiteral("--no-qt-privacy-ask"), QStringLiteral("--no-qt-error-dialogs")};
 }
@@ -10,8 +16,8 @@ QStringList vlcPreviewLook() {
     return {QStringLiteral("--video-on-top"), QStringLiteral("--no-video-title-show"), QStringLiteral("--no-video-deco")};
 }
 
-QStringList vlcRelayArguments(const QStringList& options, const QStringList& tail) {
-    return vlcQuietOptions() + options + QStringList{kRelayAddress} + tail;
+QStringList vlcRelayArguments(uint16_t port, const QStringList& options, const QStringList& tail) {
+    return vlcQuietOptions() + options + QStringList{relayAddress(port)} + tail;
 }
 
 QString playerExecutableName(const QString& path) {
@@ -20,7 +26,21 @@ QString playerExecutableName(const QString& path) {
     return QFileInfo(p).fileName();
 }
 
-QStringList mpvRelayArguments() {
-    return {QStringLiteral("--geometry=940x540"), QStringLiteral("--force-window=immediate"),
-            QStringLiteral("--title=") + kMpvRelayTitle, kRelayAddress};
+QString mpvRelayTitle(uint16_t port, const QString& programme) {
+    const QString tail = relayAddress(port) + QStringLiteral(" - mpv");
+    return programme.trimmed().isEmpty() ? tail : programme.trimmed() + QStringLiteral(" - ") + tail;
+}
+
+QStringList mpvRelayArguments(uint16_t port, const MpvProgramme& programme) {
+    QStringList args{QStringLiteral("--geometry=940x540"), QStringLiteral("--force-window=immediate"),
+                     QStringLiteral("--title=") + mpvRelayTitle(port, programme.name)};
+    if (!programme.name.trimmed().isEmpty() && !programme.pids.isEmpty() && !programme.scriptPath.isEmpty()) {
+        // Script options are separated by commas: the PIDs by "/".
+        QStringList pids;
+        for (int pid : programme.pids) pids << QString::number(pid);
+        args << QStringLiteral("--script=") + programme.scriptPath
+             << QStringLiteral("--script-opts=skalvion-pids=") + pids.join(QLatin1Char('/'));
+    }
+    args << relayAddress(port);
+    return args;
 }

@@ -25,7 +25,7 @@ void closePlayer(WindowId& window, int64_t& pid, const QString& quitKeys, const 
     }
     for (int i = 0; i < 100 && processRunning(pid); ++i) appClock().sleep(50);
     terminateProcess(pid, 300);
-    endProcessesNamed(executable);
+    endStartedProcessesNamed(executable);
     window = 0;
     pid = 0;
 }

@@ -12,5 +12,6 @@
 WindowId waitForWindow(const QString& title, int tries, int gapMs = 100);
 
 // Ends a player: its window gets the quit keys, the process has up to 5 s to end, then it is
-// terminated and every process of its executable name ended. Window and process are forgotten.
+// terminated and every process of its executable name that this program started ended. Window and
+// process are forgotten.
 void closePlayer(WindowId& window, int64_t& pid, const QString& quitKeys, const QString& executable);

@@ -1,5 +1,6 @@
 #include "stream/ProgrammeList.h"
 
+#include <QRegularExpression>
 
 namespace {
 const QString kProgrammeMarker = QStringLiteral("<A NAME=\"pmt");
@@ -78,6 +79,29 @@ int programmeNumberOfItem(const QString& item) {
     bool ok = false;
     const int n = item.mid(15, 6).trimmed().toInt(&ok);
     return ok ? n : 0;
+}
+
+QList<int> programmePids(const QStringList& reportLines, int number) {
+    const QString marker = kProgrammeMarker + QStringLiteral("_") + QString::number(number) + QLatin1Char('"');
+    static const QRegularExpression pidItem(QStringLiteral("<LI>PID\\s+(0x[0-9A-Fa-f]+|\\d+)"));
+    QList<int> pids;
+    bool inside = false;
+    for (const QString& line : reportLines) {
+        if (isProgrammeLine(line) || isNetworkLine(line)) {
+            if (inside) break;
+            inside = line.startsWith(marker);
+            continue;
+        }
+        if (!inside) continue;
+        if (line.startsWith(QLatin1String("</UL>"))) break;
+        // A line may hold several items.
+        for (auto it = pidItem.globalMatch(line); it.hasNext();) {
+            bool ok = false;
+            const int pid = it.next().captured(1).toInt(&ok, 0);
+            if (ok && pid >= 0 && pid < 8192) pids << pid;
+        }
+    }
+    return pids;
 }
 
 QStringList reportPageHead() {

@@ -3,6 +3,7 @@
 // the transponder folder (the report's lines up to its network part under our own head).
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -31,6 +32,10 @@ QString programmeBoxItem(const ProgrammeEntry& entry);
 QString programmeTitleOfItem(const QString& item);
 // The number of a box text: its characters 16..21 read as an integer; 0 when there is none.
 int programmeNumberOfItem(const QString& item);
+
+// The elementary PIDs of programme `number` in a report or page: the "<LI>PID 0x0101 (257): ..." lines
+// that follow its programme line, up to the next programme line or the end of its list.
+QList<int> programmePids(const QStringList& reportLines, int number);
 
 // The seven head lines of the page that replaces the analyser's report.
 QStringList reportPageHead();

@@ -38,6 +38,15 @@ QString screenshotSiteLine(const QString& latitudeText, const QString& longitude
 
 int screenshotSiteX(int captureWidth, int antennaLength) { return captureWidth - 9 * antennaLength - 179; }
 
+QImage captureBelowBand(const QImage& window, int bandRows) {
+    if (window.isNull()) return {};
+    QImage picture(window.width(), window.height() + bandRows, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.drawImage(0, bandRows, window);
+    return picture;
+}
+
 QImage framedScreenshot(const QImage& captureIn, const ScreenshotFrame& f) {
     QImage capture = captureIn.convertToFormat(QImage::Format_RGB32);
     const int cw = capture.width(), ch = capture.height();

@@ -27,6 +27,12 @@ QString screenshotSiteLine(const QString& latitudeText, const QString& longitude
 // Left edge of the site line: capture width - 9 x (antenna text length) - 179.
 int screenshotSiteX(int captureWidth, int antennaLength);
 
+// Rows above the captured window for the caption and site lines and their rules (at y = 37).
+constexpr int kScreenshotBandRows = 40;
+// The capture picture: a white band of bandRows, then the window's pixels, so that the caption lines
+// are drawn above the window instead of over it.
+QImage captureBelowBand(const QImage& window, int bandRows = kScreenshotBandRows);
+
 // Everything drawn around a captured picture.
 struct ScreenshotFrame {
     int heightDelta = -6;        // framed height = capture height + heightDelta

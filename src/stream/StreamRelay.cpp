@@ -76,6 +76,7 @@ bool StreamRelay::startRecording(const QString& path, uint64_t limitBytes) {
     if (!recordBuffer_) recordBuffer_ = std::make_unique<uint8_t[]>(kRecordBufferBytes);
     recordBuffered_ = 0;
     recordedBytes_.store(0);
+    writeErrno_.store(0);
     limitBytes_.store(limitBytes);
     file_.store(fd);
     recording_.store(true);
@@ -88,7 +89,19 @@ void StreamRelay::stopRecording() {
     if (fd < 0) return;
     waitUntilNoDelivery();
     writeBuffered(fd);
-    ::close(fd);
+    // A file system may report a failed write only when the file is closed.
+    if (::close(fd) != 0) recordWriteError(errno);
+}
+
+QString StreamRelay::recordingErrorText() const {
+    const int e = writeErrno_.load();
+    return e ? QString::fromLocal8Bit(std::strerror(e)) : QString();
+}
+
+void StreamRelay::recordWriteError(int error) {
+    int none = 0;
+    writeErrno_.compare_exchange_strong(none, error ? error : EIO);
+    writeErrors_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void StreamRelay::writeBuffered(int fd) {
@@ -97,7 +110,8 @@ void StreamRelay::writeBuffered(int fd) {
         const ssize_t w = ::write(fd, recordBuffer_.get() + done, recordBuffered_ - done);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            writeErrors_.fetch_add(1, std::memory_order_relaxed);
+            // A write that takes nothing and reports no error is a full device.
+            recordWriteError(w < 0 ? errno : ENOSPC);
             // What could not be written is not in the file.
             recordedBytes_.fetch_sub(recordBuffered_ - done, std::memory_order_relaxed);
             break;
@@ -119,20 +133,27 @@ void StreamRelay::waitUntilNoDelivery() const { waitForZero(inside_); }
 void StreamRelay::deliver(const uint8_t* data, int32_t size) {
     if (!data || size <= 0) return;
     inside_.fetch_add(1);
+    if (delivering_.exchange(true, std::memory_order_acquire)) {
+        overlapping_.fetch_add(1, std::memory_order_relaxed);
+        inside_.fetch_sub(1);
+        return;
+    }
     // The file stops growing at its limit even when the user-interface thread looks late.
-    if (recording_.load()) {
+    if (recording_.load() && writeErrno_.load() == 0) {
         const uint64_t limit = limitBytes_.load(std::memory_order_relaxed);
         const int fd = file_.load();
         if (fd >= 0 && recordedBytes_.load(std::memory_order_relaxed) < limit) {
             const uint64_t before = recordedBytes_.fetch_add(uint64_t(size), std::memory_order_relaxed);
             size_t done = 0;
-            while (done < size_t(size)) {
+            while (done < size_t(size) && writeErrno_.load(std::memory_order_relaxed) == 0) {
                 const size_t take = std::min(size_t(size) - done, kRecordBufferBytes - recordBuffered_);
                 std::memcpy(recordBuffer_.get() + recordBuffered_, data + done, take);
                 recordBuffered_ += take;
                 done += take;
                 if (recordBuffered_ == kRecordBufferBytes) writeBuffered(fd);
             }
+            // After a failed write the rest of the chunk is not in the file either.
+            recordedBytes_.fetch_sub(uint64_t(size) - done, std::memory_order_relaxed);
             // The whole file is on disk as soon as it reaches its limit.
             if (before + uint64_t(size) >= limit) writeBuffered(fd);
         }
@@ -147,6 +168,7 @@ void StreamRelay::deliver(const uint8_t* data, int32_t size) {
             sendErrors_.fetch_add(1, std::memory_order_relaxed);
     });
     byteTotal_.fetch_add(uint64_t(size), std::memory_order_relaxed);
+    delivering_.store(false, std::memory_order_release);
     inside_.fetch_sub(1);
 }
 

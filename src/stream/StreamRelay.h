@@ -8,6 +8,12 @@
 // socket and the counters. They are atomics; the user-interface thread closes the file or the
 // socket only after the stream thread can no longer be inside a write to it. The stream thread
 // never waits for the user-interface thread.
+//
+// One stream thread at a time: a chunk that arrives while another thread is inside `deliver` (a
+// second filter that should not exist) is dropped and counted, never mixed into the buffers.
+//
+// A write error ends the recording: nothing more is appended (the file would have a hole), the
+// error is kept for the status line, and the relay goes on.
 #pragma once
 
 #include <QString>
@@ -81,14 +87,20 @@ public:
     bool startRecording(const QString& path, uint64_t limitBytes = UINT64_MAX);
     // Stops appending and closes the file once no write to it can be in progress.
     void stopRecording();
-    bool recording() const { return recording_.load(); }
+    // True while chunks are appended: started, not stopped, and no write has failed.
+    bool recording() const { return recording_.load() && writeErrno_.load() == 0; }
     const QString& errorText() const { return error_; }
+    // The write error that cut the last recording short (0: none): its text, "" when none.
+    int recordingErrno() const { return writeErrno_.load(); }
+    QString recordingErrorText() const;
 
     uint64_t byteTotal() const { return byteTotal_.load(std::memory_order_relaxed); }
     uint64_t recordedBytes() const { return recordedBytes_.load(std::memory_order_relaxed); }
     uint64_t datagramsSent() const { return datagrams_.load(std::memory_order_relaxed); }
     uint64_t sendErrors() const { return sendErrors_.load(std::memory_order_relaxed); }
     uint64_t writeErrors() const { return writeErrors_.load(std::memory_order_relaxed); }
+    // Chunks dropped because another stream thread was delivering at the same moment.
+    uint64_t overlappingChunks() const { return overlapping_.load(std::memory_order_relaxed); }
     void resetCounters();
 
     // One chunk from the tuner library (stream thread).
@@ -101,14 +113,19 @@ public:
 
 private:
     void waitUntilNoDelivery() const;
-    // Writes the buffered bytes to fd (the thread that owns the buffer at that moment).
+    // Writes the buffered bytes to fd (the thread that owns the buffer at that moment); a failure
+    // ends the recording with its error.
     void writeBuffered(int fd);
+    void recordWriteError(int error);
 
     std::atomic<int> socket_{-1};
     std::atomic<int> file_{-1};
     std::atomic<bool> recording_{false};
     std::atomic<int> inside_{0};  // deliveries in progress
-    std::atomic<uint64_t> byteTotal_{0}, recordedBytes_{0}, datagrams_{0}, sendErrors_{0}, writeErrors_{0};
+    std::atomic<bool> delivering_{false};  // a stream thread is inside deliver
+    std::atomic<int> writeErrno_{0};       // the first write error of the recording
+    std::atomic<uint64_t> byteTotal_{0}, recordedBytes_{0}, datagrams_{0}, sendErrors_{0}, writeErrors_{0},
+        overlapping_{0};
     std::atomic<uint64_t> limitBytes_{UINT64_MAX};
     DatagramSplitter splitter_;   // stream thread only
     // Bytes of the recording not yet written: the stream thread's while the file is open, the

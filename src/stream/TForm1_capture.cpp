@@ -34,7 +34,15 @@ void TForm1::Button55Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
     BusyCursor busy;
+    // A "Set Filters" clicked while this one processes messages starts a capture of its own inside
+    // this one and ends this one's filter, relay and file: this one then leaves everything to it.
+    const uint32_t capture = ++CaptureStarts;
+    const auto superseded = [&] { return CaptureStarts != capture; };
     Button12Click();
+    // The previous capture's filter and relay end before anything of this one starts: once DelFilter
+    // has returned, no chunk of the old stream can reach the new file or socket, and no pending tick
+    // of the old relay's supervision is left to close the new one.
+    endRelay();
     s.StopFlag = 0;
     const uint32_t stopClicksAtStart = StopStreamClicks;
     Relay.stopRecording();
@@ -55,6 +63,7 @@ void TForm1::Button55Click() {
     ProgrammeCount = 0;
     clock.sleep(250);
     pumpMessages();
+    if (superseded()) return;
     setStatus(QStringLiteral(" Create TS File, please  wait"));
     repaint();
     clock.sleep(2500);
@@ -63,6 +72,7 @@ void TForm1::Button55Click() {
     repaint();
     clock.sleep(250);
     pumpMessages();
+    if (superseded()) return;
 
     // The input stream of a multistream carrier.
     if ((s.DeviceCaps & kCapMisSel) && ComboBox13->isEnabled()) {
@@ -72,18 +82,14 @@ void TForm1::Button55Click() {
                                  Dialogs::Buttons::Ok);
         clock.sleep(250);
         pumpMessages();
+        if (superseded()) return;
     } else {
         ComboBox13->setEnabled(false);
     }
 
-    // The UDP client, opened anew.
+    // The UDP client, opened anew (the old one was closed with its filter above).
     s.StopFlag = 0;
-    if (Relay.socketOpen()) {
-        Relay.closeSocket();
-        s.StopFlag = 1;
-        clock.sleep(250);
-    }
-    Relay.openSocket();
+    Relay.openSocket(RelayPort);
     clock.sleep(250);
     if (!Relay.socketOpen()) {
         s.StopFlag = 1;
@@ -93,6 +99,7 @@ void TForm1::Button55Click() {
     }
 
     pumpMessages();
+    if (superseded()) return;
     StreamRelay::setActive(&Relay);
     FilterSet = Tuner.SetFilter(kWholeStreamPid, &StreamRelay::streamCallback, 2, 1, &FilterHandle) != 0;
     if (!FilterSet) {
@@ -108,12 +115,14 @@ void TForm1::Button55Click() {
 
     clock.sleep(250);
     pumpMessages();
+    if (superseded()) return;
     IdUDPClient1Connected();
     // The start clears the stop flag several times while it processes messages; a "Stop Stream"
     // clicked meanwhile must still end the relay (the next Timer5 tick) and skip the recording wait.
     if (StopStreamClicks != stopClicksAtStart) s.StopFlag = 1;
     clock.sleep(250);
     pumpMessages();
+    if (superseded()) return;
 
     Shape10->setBrushColor(ui::kSkyBlue);
     Shape10->setGeometry(7, Shape10->y(), 20, Shape10->height());
@@ -124,14 +133,15 @@ void TForm1::Button55Click() {
 
     s.FreqTag = currentFreqTag(Edit23, ComboBox1);
     pumpMessages();
+    if (superseded()) return;
     clock.sleep(250);
 
     // A player left from before is ended; the player buttons appear when their programs exist.
     if (PlayerPid) terminateProcess(PlayerPid);
     clock.sleep(250);
-    endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
+    endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
     clock.sleep(250);
-    endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
+    endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
     clock.sleep(250);
     PlayerWindow = 0;
     PlayerPid = 0;
@@ -142,7 +152,8 @@ void TForm1::Button55Click() {
     playerStart.release();
     Shape9->hide();
 
-    setStatus(QStringLiteral(" Broadcasting Transport Stream to  U D P port 2103   ") + s.SatFolder +
+    setStatus(QStringLiteral(" Broadcasting Transport Stream to  U D P port ") + QString::number(RelayPort) +
+              QStringLiteral("   ") + s.SatFolder +
               QStringLiteral("  Transponder  ") + s.FreqTag);
     repaint();
     Timer5->start();
@@ -155,6 +166,7 @@ void TForm1::Button55Click() {
             kib = int64_t(Relay.byteTotal() / 1024);
             Label39->setText(QStringLiteral("TS file  ") + mibText(kib / 1024.0) + QStringLiteral(" Mbt"));
             if (CheckBox41->isChecked()) pumpMessages();
+            if (superseded()) return;
         } while (kib <= RecordingLimitKib && s.StopFlag == 0 && Relay.recording());
     }
 
@@ -164,10 +176,17 @@ void TForm1::Button55Click() {
     Button59->hide();
     clock.sleep(250);
     pumpMessages();
+    if (superseded()) return;
     ComboBox6->setEditText(QStringLiteral(" "));
     const QString size = mibText(Relay.recordedBytes() / 1048576.0);
-    setStatus(recording ? QStringLiteral(" Registred  TS file  ") + size + QStringLiteral(" Mbt")
-                        : QStringLiteral(" TS file not created: ") + Relay.errorText());
+    // A write error cut the recording short: the file holds only what was written before it.
+    if (!recording)
+        setStatus(QStringLiteral(" TS file not created: ") + Relay.errorText());
+    else if (Relay.recordingErrno() != 0)
+        setStatus(QStringLiteral(" TS file recording failed: ") + Relay.recordingErrorText() + QStringLiteral(",  ") +
+                  size + QStringLiteral(" Mbt written "));
+    else
+        setStatus(QStringLiteral(" Registred  TS file  ") + size + QStringLiteral(" Mbt"));
     Label39->setText(QStringLiteral("TS file  ") + size + QStringLiteral(" Mbt"));
     Shape18->setBrushColor(Qt::white);
     Shape18->show();
@@ -185,7 +204,7 @@ void TForm1::IdUDPClient1Connected() {
     const QString vlc = toolPath(ParserTool::VLC);
     if (PlayerWindow) {
         terminateProcess(PlayerPid);
-        endProcessesNamed(playerExecutableName(vlc));
+        endStartedProcessesNamed(playerExecutableName(vlc));
         clock.sleep(2500);
         PlayerWindow = 0;
         PlayerPid = 0;
@@ -196,11 +215,11 @@ void TForm1::IdUDPClient1Connected() {
         return;
     }
     // VLC on the relay's own port, where the stream arrives.
-    const int64_t pid = launchProgram(vlc, vlcRelayArguments(QStringList{QStringLiteral("--video-on-top")}), s.ProgramDir, true);
+    const int64_t pid = launchProgram(vlc, vlcRelayArguments(RelayPort, QStringList{QStringLiteral("--video-on-top")}), s.ProgramDir, true);
     if (pid) {
         pumpMessages();
         clock.sleep(2000);
-        const WindowId w = x11.findWindow(kVlcRelayTitle);
+        const WindowId w = x11.findWindow(vlcRelayTitle(RelayPort));
         clock.sleep(2000);
         if (w) {
             x11.activate(w);
@@ -221,21 +240,24 @@ void TForm1::Timer5Timer() {
     const WindowSteering& x11 = WindowSteering::instance();
     if (s.StopFlag == 0 && Relay.socketOpen()) {
         if (x11.available()) {
-            const WindowId w = x11.findWindow(kVlcRelayTitle);
+            const WindowId w = x11.findWindow(vlcRelayTitle(RelayPort));
             pumpMessages();
             appClock().sleep(100);
             if (w) {
                 PlayerWindow = w;
                 x11.setTitle(w, QStringLiteral("   ") + ProgrammeTitle + QStringLiteral("   from  Skalvion"));
             }
-            // The player names the programme it plays in its title, before " - ".
-            const QString title = x11.title(PlayerWindow).left(255);
+            // The player names the programme it plays in its title, before " - " (mpv: the name
+            // it was started with, or the relay's address when none was chosen).
+            const WindowId player = PlayerWindow ? PlayerWindow : MpcWindow;
+            const QString title = x11.title(player).left(255);
             const int dash = title.indexOf(QStringLiteral(" - "));
             const QString part = dash >= 0 ? title.left(dash) : QString();
             if (part.size() > 2) ProgrammeTitle = part;
-            const QString name = part == QLatin1String("udp://127.0.0.1:2103") ? QString() : ProgrammeTitle;
-            Label38->setText(!name.isEmpty() && PlayerWindow ? QStringLiteral(" Сurrent  program  ") + name
-                                                             : QStringLiteral(" "));
+            const bool address = part == vlcRelayName(RelayPort) || part == relayAddress(RelayPort);
+            const QString name = address ? QString() : ProgrammeTitle;
+            Label38->setText(!name.isEmpty() && player ? QStringLiteral(" Сurrent  program  ") + name
+                                                       : QStringLiteral(" "));
             if (PlayerWindow)
                 x11.setTitle(PlayerWindow, QStringLiteral("   ") + ProgrammeTitle + QStringLiteral("   from  Skalvion"));
         }
@@ -251,11 +273,18 @@ void TForm1::Timer5Timer() {
     stopBroadcast();
 }
 
-void TForm1::stopBroadcast() {
-    StreamRelay::setActive(nullptr);
-    Relay.closeSocket();
+void TForm1::endRelay() {
+    Timer5->stop();
+    // The library's delivery thread has returned from its last chunk once DelFilter returns; the
+    // relay is then left by every callback before its socket closes.
     if (FilterSet) Tuner.DelFilter(FilterHandle);
     FilterSet = false;
+    StreamRelay::setActive(nullptr);
+    Relay.closeSocket();
+}
+
+void TForm1::stopBroadcast() {
+    endRelay();
     setStatus(QStringLiteral(" Broadcast  was  stoped  "));
     Shape10->hide();
     Timer5->stop();
@@ -278,20 +307,20 @@ void TForm1::Button12Click() {
     Shape18->setBrushColor(Qt::white);
     if (PlayerWindow || PlayerPid) {
         terminateProcess(PlayerPid);
-        endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
+        endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
         PlayerWindow = 0;
         PlayerPid = 0;
     }
     if (TsrWindow || TsrPid) {
         terminateProcess(TsrPid);
-        endProcessesNamed(playerExecutableName(toolPath(ParserTool::TSR)));
+        endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::TSR)));
         TsrWindow = 0;
         TsrPid = 0;
     }
     if (AnalyserWindow || AnalyserPid) {
         terminateProcess(AnalyserPid);
         appClock().sleep(250);
-        endProcessesNamed(playerExecutableName(toolPath(ParserTool::ContentAnalyser4T2)));
+        endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::ContentAnalyser4T2)));
         appClock().sleep(250);
         AnalyserWindow = 0;
         AnalyserPid = 0;

@@ -307,10 +307,10 @@ void TForm1::Button57Click() {
     const QStringList programme{QStringLiteral("--program"), QString::number(SpinEdit2->value())};
     const QStringList look = vlcPreviewLook();
     const QStringList args =
-        relay ? vlcRelayArguments(look, programme)
+        relay ? vlcRelayArguments(RelayPort, look, programme)
               : vlcQuietOptions() + QStringList{QStringLiteral("--language=en"), QStringLiteral("--input-repeat=4")} + look +
                     QStringList{s.TsFileName} + programme;
-    const WindowId w = startVlcWindow(args, relay ? kVlcRelayTitle : kVlcFileTitle, 200);
+    const WindowId w = startVlcWindow(args, relay ? vlcRelayTitle(RelayPort) : kVlcFileTitle, 200);
     if (!w) return;
     if (QFile::exists(ReportPath) && Form0) {
         Form0->Edit22->setText(fileUrl(ReportPath) + QStringLiteral("#pmt_") + QString::number(SpinEdit2->value()));
@@ -361,7 +361,7 @@ void TForm1::Button54Click() {
 
 void TForm1::Button43Click() {
     if (PlayerPid) terminateProcess(PlayerPid, 300);
-    endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
+    endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
     PlayerWindow = 0;
     PlayerPid = 0;
     Label38->setText(QStringLiteral(" "));

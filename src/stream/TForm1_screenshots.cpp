@@ -83,11 +83,12 @@ void TForm1::Button61Click() {
                      QStringLiteral("  --->  Saved"));
     Label38->repaint();
     ShotPlan plan;
-    // Our own window: its picture comes from the window itself, with or without a display.
-    plan.capture = Form0->grab().toImage();
+    // Our own window: its picture comes from the window itself, with or without a display. The
+    // framed picture is the window's height + 36 as before, the band now above the window.
+    plan.capture = captureBelowBand(Form0->grab().toImage());
     plan.snrThresholdDb = -2.0;
     plan.tail = QStringLiteral("    ") + ProgrammeTitle;
-    plan.heightDelta = 36;
+    plan.heightDelta = 36 - kScreenshotBandRows;
     plan.whiteEdgeExtra = 36;
     const QString file = saveShot(*this, plan, s.FreqTag, stamp);
     if (PlayerWindow) x11.activate(PlayerWindow);
@@ -101,7 +102,9 @@ void TForm1::Button42Click() {
         setStatus(x11.unavailableText());
         return;
     }
-    if (!PlayerWindow) {
+    // VLC's window, or else mpv's.
+    const WindowId player = PlayerWindow ? PlayerWindow : MpcWindow;
+    if (!player || !x11.exists(player)) {
         setStatus(QStringLiteral(" No player window to copy: start a player first "));
         return;
     }
@@ -113,15 +116,17 @@ void TForm1::Button42Click() {
     s.FreqTag = freqTag;
     Label38->setText(s.SatTag + QLatin1Char('_') + freqTag + QStringLiteral("__") + ProgrammeTitle +
                      QStringLiteral("  --->  Saved"));
-    const QRect g = x11.geometry(PlayerWindow);
+    // The player's whole picture (X11 gives the window's inside, without the frame that the
+    // offsets of another system's window rectangle would skip), below the caption band.
+    const QRect g = x11.geometry(player);
     ShotPlan plan;
-    plan.capture = x11.grabScreen(QRect(g.x() + 20, g.y() + 40, g.width() - 30, g.height() - 10));
+    plan.capture = captureBelowBand(x11.grabScreen(g));
     plan.snrThresholdDb = -2.0;
     plan.tail = QStringLiteral("   ") + ProgrammeTitle;
     show();
     Form0->show();
     const QString file = plan.capture.isNull() ? QString() : saveShot(*this, plan, freqTag, stamp);
-    x11.activate(PlayerWindow);
+    x11.activate(player);
     finishShot(*this, file);
 }
 
@@ -154,7 +159,7 @@ void TForm1::Button7Click() {
     const QRect g = x11.geometry(w);
     const int h = g.height() - heightCut;
     ShotPlan plan;
-    plan.capture = x11.grabScreen(QRect(g.x() + 10, g.y() + top, g.width() - 20, h - 10));
+    plan.capture = captureBelowBand(x11.grabScreen(QRect(g.x() + 10, g.y() + top, g.width() - 20, h - 10)));
     plan.snrThresholdDb = 5.0;
     if (inspector && Form0)
         plan.tail = QStringLiteral("    ") + Form0->Memo1->toPlainText().section(QLatin1Char('\n'), 0, 0);

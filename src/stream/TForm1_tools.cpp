@@ -1,5 +1,6 @@
 // Outside analysers and players: which are installed (checked once at the deferred start-up), their
 // starts on TS.ts or on the relay, their windows, and their ends.
+#include <QFile>
 #include <QFileInfo>
 
 #include "app/SharedState.h"
@@ -9,6 +10,7 @@
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
 #include "stream/PlayerWindows.h"
+#include "stream/ProgrammeList.h"
 #include "ui/BusyCursor.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -52,11 +54,12 @@ ParserToolPresence TForm1::checkOutsideTools(const std::array<QString, kParserTo
 }
 
 namespace {
-// End a tool: its process, then every process of its name, its window forgotten.
+// End a tool: its process, then every process of its name that this program started, its window
+// forgotten.
 void endTool(int64_t& pid, WindowId& window, const QString& executable, bool waits) {
     terminateProcess(pid, 300);
     if (waits) appClock().sleep(250);
-    endProcessesNamed(executable);
+    endStartedProcessesNamed(executable);
     if (waits) appClock().sleep(250);
     pid = 0;
     window = 0;
@@ -322,7 +325,7 @@ void TForm1::Button41Click() {
     const QStringList programme = ProgrammeCount > 0
                                       ? QStringList{QStringLiteral("--program"), QString::number(SpinEdit2->value())}
                                       : QStringList{};
-    const WindowId w = startVlcWindow(vlcRelayArguments(look, programme), kVlcRelayTitle, 201);
+    const WindowId w = startVlcWindow(vlcRelayArguments(RelayPort, look, programme), vlcRelayTitle(RelayPort), 201);
     if (!w) return;
     Button41->setEnabled(false);
     placePlayer(*this, w);
@@ -376,6 +379,26 @@ void TForm1::closeVlc() {
     closePlayer(PlayerWindow, PlayerPid, QStringLiteral("ctrl+q"), playerExecutableName(toolPath(ParserTool::VLC)));
 }
 
+namespace {
+// The programme a player on the relay is to show: the number beside "Show Program №" once "Get  SID"
+// has listed the stream's programmes, its name and PIDs from the report page; none before that.
+MpvProgramme chosenProgramme(TForm1& f) {
+    MpvProgramme p;
+    p.scriptPath = f.state().ProgramDir + QLatin1Char('/') + kMpvProgrammeScript;
+    if (f.ProgrammeCount <= 0) return p;
+    QFile page(f.ReportPath);
+    if (!page.open(QIODevice::ReadOnly | QIODevice::Text)) return p;
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+    const QString number = QString::number(f.SpinEdit2->value());
+    for (const ProgrammeEntry& e : rewriteReport(lines).programmes)
+        if (e.number == number) p.name = e.name.trimmed();
+    p.pids = programmePids(lines, f.SpinEdit2->value());
+    // Without its PIDs the programme cannot be chosen: the title then names none.
+    if (p.pids.isEmpty()) p.name.clear();
+    return p;
+}
+}  // namespace
+
 void TForm1::Button44Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
@@ -386,20 +409,22 @@ void TForm1::Button44Click() {
     terminateProcess(PlayerPid, 300);
     terminateProcess(MpcPid, 300);
     clock.sleep(500);
-    endProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
-    endProcessesNamed(mpv);
+    endStartedProcessesNamed(playerExecutableName(toolPath(ParserTool::VLC)));
+    endStartedProcessesNamed(mpv);
     PlayerWindow = MpcWindow = 0;
     PlayerPid = MpcPid = 0;
     if (!x11.available()) {
         setStatus(x11.unavailableText());
         return;
     }
-    MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(), s.ProgramDir);
+    // The programme chosen in the programme box, once "Get  SID" has listed the stream's programmes.
+    const MpvProgramme programme = chosenProgramme(*this);
+    MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(RelayPort, programme), s.ProgramDir);
     if (!MpcPid) {
         setStatus(QStringLiteral(" Player not started: ") + toolPath(ParserTool::MPCBE));
         return;
     }
-    const WindowId w = waitForWindow(kMpvRelayTitle, 201);
+    const WindowId w = waitForWindow(mpvRelayTitle(RelayPort, programme.name), 201);
     if (!w) {
         busy.release();
         Button43Click();
@@ -412,7 +437,9 @@ void TForm1::Button44Click() {
     clock.sleep(250);
     placePlayer(*this, w);
     MpcWindow = w;
+    if (!programme.name.isEmpty()) ProgrammeTitle = programme.name;
     busy.release();
+    Button42->show();
     while (s.StopFlag == 0) clock.sleepWithMessages(150);
     closePlayer(MpcWindow, MpcPid, QStringLiteral("q"), mpv);  // mpv ends on "q"
     clock.sleep(150);

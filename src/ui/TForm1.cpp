@@ -33,6 +33,7 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
       SpectrumData(*spectrumData_),
       relay_(std::make_unique<StreamRelay>()),
       Relay(*relay_),
+      RelayPort(kRelayPort),
       state_(state) {
     setObjectName("Form1");
     setWindowKind(this, WindowKind::Main, "   S K A L V I O N  ");

@@ -360,10 +360,12 @@ private:
     std::unique_ptr<StreamRelay> relay_;
 public:
     StreamRelay& Relay;                       // recording file and UDP relay, shared with the stream thread
+    uint16_t RelayPort;                       // the relay's UDP port on 127.0.0.1 (2103; a test gives its own)
     int32_t RecordingLimitKib = 500;
     int32_t FilterHandle = 0;
     bool FilterSet = false;
     uint32_t StopStreamClicks = 0;            // "Stop Stream" clicks so far: a start sees the ones during it
+    uint32_t CaptureStarts = 0;               // "Set Filters" starts so far: a start sees one begun inside it
     WindowId PlayerWindow = 0, MpcWindow = 0, TsrWindow = 0, InspectorWindow = 0, AnalyserWindow = 0,
              TransEditWindow = 0;
     int64_t PlayerPid = 0, MpcPid = 0, TsrPid = 0, InspectorPid = 0, AnalyserPid = 0, TransEditPid = 0;
@@ -376,6 +378,7 @@ public:
     void IdUDPClient1Connected();
     void Timer5Timer();
     void stopBroadcast();                     // relay closed, filter removed, the stream's labels cleared
+    void endRelay();                          // filter removed (its deliveries over), relay closed, Timer5 off
     void Label36Click() {}
     void Button56Click();                     // "Get  PSI"
     void Button59Click();                     // "Get  SID"

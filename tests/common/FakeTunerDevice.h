@@ -12,11 +12,17 @@
 //    `snrAnswers` holds an answer.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -234,15 +240,57 @@ struct FakeTunerDevice : TunerDevice {
         return plsOk;
     }
     int32_t MISSel(int32_t, uint8_t, uint8_t) override { return misOk; }
-    int32_t SetFilter(int32_t pid, StreamCallback, int32_t, int32_t, int32_t* handle) override {
+    int32_t SetFilter(int32_t pid, StreamCallback callback, int32_t, int32_t, int32_t* handle) override {
         filterPids.push_back(pid);
-        if (handle) *handle = int32_t(filterPids.size());
+        const int32_t id = int32_t(filterPids.size());
+        if (handle) *handle = id;
+        filterEvents.push_back(id);
+        mostLiveFilters = std::max(mostLiveFilters, int(liveFilters.size()) + 1);
+        liveFilters[id] = streamFilters && callback ? std::make_unique<FakeStream>(callback, id) : nullptr;
         return 1;
     }
     int32_t DelFilter(int32_t handle) override {
         deletedFilters.push_back(handle);
+        filterEvents.push_back(-handle);
+        // Like the library: the delivery has ended when DelFilter returns.
+        liveFilters.erase(handle);
         return 1;
     }
+
+    // ---- Stream filters. With streamFilters set, every filter delivers a transport stream on a
+    // thread of its own, like the library, until DelFilter: 188-byte packets of PID 0x100 whose
+    // continuity counter counts on from filter to filter's own start (each filter its own stream),
+    // seven to a chunk.
+    struct FakeStream {
+        FakeStream(StreamCallback callback, int32_t id)
+            : thread([this, callback, id] {
+                  uint8_t chunk[7 * 188] = {};
+                  uint8_t counter = 0;
+                  while (!stop.load()) {
+                      for (int k = 0; k < 7; ++k) {
+                          uint8_t* p = chunk + k * 188;
+                          p[0] = 0x47;
+                          p[1] = 0x01;  // PID 0x100
+                          p[2] = 0x00;
+                          p[3] = uint8_t(0x10 | (counter++ & 0x0F));  // payload only
+                          std::fill(p + 4, p + 188, uint8_t(id));
+                      }
+                      callback(chunk, int32_t(sizeof chunk));
+                      // Some time between chunks: about 40 Mbit/s, like a busy transponder.
+                      std::this_thread::sleep_for(std::chrono::microseconds(250));
+                  }
+              }) {}
+        ~FakeStream() {
+            stop = true;
+            thread.join();
+        }
+        std::atomic<bool> stop{false};
+        std::thread thread;
+    };
+    bool streamFilters = false;
+    std::map<int32_t, std::unique_ptr<FakeStream>> liveFilters;
+    int mostLiveFilters = 0;            // the most filters set at one time
+    std::vector<int32_t> filterEvents;  // +handle for SetFilter, -handle for DelFilter, in order
     int32_t SendDiseqCmd(const uint8_t* message, int32_t length) override {
         diseqcSent.emplace_back(message, message + length);
         return diseqcOk;

@@ -1,5 +1,6 @@
 // The real program as under --fast: a temporary program directory with the built tuner library,
-// Sky.ini, the position tables, the test card clips and the report tool, a virtual clock and scripted dialogs; start-up has finished.
+// Sky.ini, the position tables, the test card clips, the report tool and the players' script, a virtual
+// clock and scripted dialogs; start-up has finished.
 // A test may hand in its own tuner device (loaded by the test) instead of the program's.
 #pragma once
 
@@ -22,7 +23,7 @@ struct FastProgram {
 
     explicit FastProgram(TunerDevice* device = nullptr) {
         const QString built = SKALVION_PROGRAM_DIR;
-        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions", "TestCard", "tsreport"})
+        for (const char* name : {"libStreamReader.so", "Sky.ini", "Positions", "TestCard", "tsreport", "mpv"})
             QFile::link(built + "/" + name, dir.path() + "/" + name);
         QDir::setCurrent(dir.path());
         setAppClock(&clock);

@@ -3,8 +3,11 @@
 
 #include "QStringPrint.h"
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -39,15 +42,15 @@ TEST(Processes, EndByNameEndsOnlyThatExecutableAndByIdTheOneProcess) {
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     ASSERT_GT(other, 0);
-    for (int i = 0; i < 100 && processesNamed(name).size() < 2; ++i) QThread::msleep(20);
+    for (int i = 0; i < 100 && startedProcessesNamed(name).size() < 2; ++i) QThread::msleep(20);
     EXPECT_TRUE(processRunning(a));
-    EXPECT_EQ(processesNamed(name.toUpper()).size(), 2);  // without regard to case
+    EXPECT_EQ(startedProcessesNamed(name.toUpper()).size(), 2);  // without regard to case
 
     EXPECT_TRUE(terminateProcess(a));
     EXPECT_FALSE(processRunning(a));
     EXPECT_TRUE(processRunning(b));
 
-    EXPECT_EQ(endProcessesNamed(name), 1);
+    EXPECT_EQ(endStartedProcessesNamed(name), 1);
     for (int i = 0; i < 100 && processRunning(b); ++i) QThread::msleep(20);
     EXPECT_FALSE(processRunning(b));
     EXPECT_TRUE(processRunning(other));
@@ -55,4 +58,30 @@ TEST(Processes, EndByNameEndsOnlyThatExecutableAndByIdTheOneProcess) {
 
     EXPECT_EQ(launchProgram(dir.filePath("no-such-program"), {}), 0);
     EXPECT_FALSE(processRunning(0));
+}
+
+// A process of the same executable that this program did not start (the user's own) is neither
+// ended by name nor by its id; one this program started is.
+TEST(Processes, OnlyProcessesThisProgramStartedAreEnded) {
+    QTemporaryDir dir;
+    const QString name = "skalvion-player-" + QString::number(QCoreApplication::applicationPid());
+    const QString player = dir.filePath(name);
+    ASSERT_TRUE(QFile::copy("/bin/sleep", player));
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+
+    qint64 stranger = 0;
+    ASSERT_TRUE(QProcess::startDetached(player, {"30"}, QString(), &stranger));
+    const int64_t ours = launchProgram(player, {"30"});
+    ASSERT_GT(ours, 0);
+    for (int i = 0; i < 100 && !(processRunning(stranger) && processRunning(ours)); ++i) QThread::msleep(20);
+    EXPECT_TRUE(startedHere(ours));
+    EXPECT_FALSE(startedHere(stranger));
+    EXPECT_EQ(startedProcessesNamed(name), QList<int64_t>{ours});
+
+    EXPECT_TRUE(terminateProcess(stranger, 0));  // "no process of ours under that id"
+    EXPECT_EQ(endStartedProcessesNamed(name), 1);
+    for (int i = 0; i < 100 && processRunning(ours); ++i) QThread::msleep(20);
+    EXPECT_FALSE(processRunning(ours));
+    EXPECT_TRUE(processRunning(stranger)) << "a process this program did not start was ended";
+    ::kill(pid_t(stranger), SIGKILL);
 }

@@ -262,13 +262,15 @@ TEST(ProgramStreamRelay, FfprobeOnTheUdpRelayFindsTheScenarioProgrammes) {
     StreamProgram p;
     TForm1& f = p.form();
     p.lock();
+    f.RelayPort = freeRelayPort();
     f.Button55->click();
     ASSERT_TRUE(f.Relay.socketOpen());
     // In virtual time the stream comes as fast as the relay sends it: a large socket buffer, and
     // enough of the stream read to meet the service table (once a second of stream time).
     const auto programmes = probeProgrammes(
         {"-probesize", "60000000", "-analyzeduration", "20000000", "-i",
-         "udp://127.0.0.1:2103?timeout=20000000&buffer_size=67108864&fifo_size=1000000&overrun_nonfatal=1"});
+         QString("udp://127.0.0.1:%1?timeout=20000000&buffer_size=67108864&fifo_size=1000000&overrun_nonfatal=1")
+             .arg(f.RelayPort)});
     EXPECT_EQ(namesOf(programmes), kScenarioServices);
     EXPECT_GT(f.Relay.datagramsSent(), 0u);
 }

@@ -6,14 +6,27 @@
 #include <set>
 
 #include "FastProgram.h"
+#include "LoopbackReceiver.h"
 
 namespace {
 
 // The services of 10971 H on 4.9° E in the default sky (data/Sky.ini).
 const std::set<QString> kScenarioServices = {"News 24", "Sport 1", "Music"};
 
-// The program with the stream stopped before it closes.
+// A free UDP port on 127.0.0.1 for a test's relay: the program's own port (2103) is shared with
+// every other program on this machine, whose relays and players would mix with the test's.
+inline uint16_t freeRelayPort() {
+    LoopbackReceiver probe;
+    return probe.port;
+}
+
+// The program with the stream stopped before it closes. Its relay sends to a port of the test's
+// own, held by a receiver that nobody reads (a test that reads the relay sets its own port).
 struct StreamProgram : FastProgram {
+    explicit StreamProgram(TunerDevice* device = nullptr) : FastProgram(device) {
+        program->form1.RelayPort = sink.port;
+    }
+    LoopbackReceiver sink{1 << 16, 1000};
     ~StreamProgram() {
         TForm1& f = program->form1;
         f.Button12Click();

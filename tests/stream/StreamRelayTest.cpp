@@ -1,9 +1,16 @@
 // Recording limit, datagram cutting and the recorder/relay shared with the stream thread.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -214,4 +221,90 @@ TEST(StreamRelay, StopWhileTheStreamThreadDeliversKeepsWholeChunks) {
         EXPECT_GT(totalAfter, recorded);
         EXPECT_EQ(relay.writeErrors(), 0u);
     }
+}
+
+// A write error ends the recording at once (a file system full or a file size limit): the error is
+// kept, the file holds exactly what was counted as recorded, and the relay goes on.
+TEST(StreamRelay, WriteErrorEndsTheRecordingWithItsError) {
+    QTemporaryDir dir;
+    Receiver rx;
+    StreamRelay relay;
+    ASSERT_TRUE(relay.openSocket(rx.port));
+    const QString path = dir.filePath("TS.ts");
+    ASSERT_TRUE(relay.startRecording(path));
+    const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
+    constexpr rlim_t kLimitBytes = kRecordBufferBytes + 100000;  // the second block fails part-way
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit low = old;
+    low.rlim_cur = kLimitBytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    int delivered = 0;
+    for (; delivered < 2000 && relay.recording(); ++delivered) relay.deliver(chunk.data(), int32_t(chunk.size()));
+    for (int i = 0; i < 10; ++i) relay.deliver(chunk.data(), int32_t(chunk.size()));
+    relay.stopRecording();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+
+    EXPECT_LT(delivered, 2000) << "the recording went on after the write error";
+    EXPECT_EQ(relay.recordingErrno(), EFBIG);
+    EXPECT_EQ(relay.recordingErrorText(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(uint64_t(QFile(path).size()), relay.recordedBytes());
+    EXPECT_EQ(relay.recordedBytes(), uint64_t(kLimitBytes));
+    EXPECT_EQ(relay.byteTotal(), (uint64_t(delivered) + 10) * chunk.size());
+    EXPECT_EQ(rx.drain().size(), size_t(delivered) + 10);
+    // A new recording starts without the old error.
+    ASSERT_TRUE(relay.startRecording(path));
+    EXPECT_EQ(relay.recordingErrno(), 0);
+    EXPECT_TRUE(relay.recording());
+    relay.stopRecording();
+}
+
+// Two stream threads at once (a second filter that should not exist): no chunk is mixed into
+// another; a chunk that meets another thread inside the relay is dropped and counted. The file is
+// whole chunks, each of one thread.
+TEST(StreamRelay, TwoStreamThreadsAtOnceNeverMixTheirChunks) {
+    QTemporaryDir dir;
+    Receiver rx;
+    StreamRelay relay;
+    ASSERT_TRUE(relay.openSocket(rx.port));
+    const QString path = dir.filePath("TS.ts");
+    ASSERT_TRUE(relay.startRecording(path, 40 * kRecordBufferBytes));
+    StreamRelay::setActive(&relay);
+    // Each thread's chunk: seven packets, every byte after the sync byte its thread's mark.
+    auto marked = [](uint8_t mark) {
+        std::vector<uint8_t> c(size_t(kRelayDatagramBytes), mark);
+        for (size_t k = 0; k < c.size(); k += kTsPacketBytes) c[k] = 0x47;
+        return c;
+    };
+    const std::vector<uint8_t> a = marked(0xA1), b = marked(0xB2);
+    std::atomic<bool> run{true};
+    std::atomic<uint64_t> calls{0};
+    auto stream = [&](const std::vector<uint8_t>& chunk) {
+        while (run.load()) {
+            StreamRelay::streamCallback(chunk.data(), int32_t(chunk.size()));
+            calls.fetch_add(1);
+        }
+    };
+    std::thread first(stream, std::cref(a)), second(stream, std::cref(b));
+    while (relay.recordedBytes() < 40 * kRecordBufferBytes && calls.load() < 200000) std::this_thread::yield();
+    run = false;
+    first.join();
+    second.join();
+    StreamRelay::setActive(nullptr);
+    relay.stopRecording();
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray recorded = f.readAll();
+    ASSERT_EQ(recorded.size() % kRelayDatagramBytes, 0);
+    ASSERT_GT(recorded.size(), 0);
+    for (qsizetype at = 0; at < recorded.size(); at += kRelayDatagramBytes) {
+        const QByteArray chunk = recorded.mid(at, kRelayDatagramBytes);
+        const bool ofA = std::equal(a.begin(), a.end(), reinterpret_cast<const uint8_t*>(chunk.constData()));
+        const bool ofB = std::equal(b.begin(), b.end(), reinterpret_cast<const uint8_t*>(chunk.constData()));
+        ASSERT_TRUE(ofA || ofB) << "chunk at " << at << " mixes the two streams";
+    }
+    EXPECT_EQ(relay.byteTotal() / kRelayDatagramBytes + relay.overlappingChunks(), calls.load());
 }

@@ -1,5 +1,6 @@
-// The delivery thread: whole packets, a seamless stream across chunks, pacing to the bit rate on
-// the wall clock, full speed on virtual time, and no callback once the filter is gone.
+// The delivery thread: whole packets, a seamless stream across chunks, pacing to the bit rate in
+// wall-clock mode (on a virtual pacing clock), full speed on virtual time, and no callback once the
+// filter is gone.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -134,32 +135,76 @@ TEST(TsFilter, VirtualTimeDeliversWholePacketsOfOneSeamlessStreamWithoutWaitingF
     EXPECT_EQ(tdt[7], 0x01);
 }
 
-TEST(TsFilter, WallClockPacesPacketsToTheBitRate) {
-    sink.reset(true);
+// The wall-clock mode's pacing, checked on a virtual pacing clock: its waits move the clock, so the
+// schedule is exact and the test does not depend on how busy the machine is (the pacing on the real
+// steady clock is measured in bench/bench_ts.cpp). A receiver that stalls for two seconds gets the
+// stream from the present on, not a burst of what it missed.
+std::atomic<int64_t> pacedNowNs{0};
+int64_t pacedNow() { return pacedNowNs.load(); }
+void pacedWaitUntil(int64_t ns) {
+    // The schedule never asks to wait for a time that has passed.
+    int64_t now = pacedNowNs.load();
+    while (ns > now && !pacedNowNs.compare_exchange_weak(now, ns)) {
+    }
+}
+constexpr int64_t kStallAtNs = 1000000000, kStallNs = 2000000000, kPacedEndNs = 4500000000;
+std::mutex pacedMutex;
+std::vector<std::pair<int64_t, uint64_t>> pacedArrivals;  // (virtual ns at the callback, packets so far)
+std::unique_ptr<tscheck::CaptureCheck> pacedCheck;
+bool stalled = false;
+int64_t stallEndNs = 0;
+void collectPaced(const uint8_t* data, int32_t size) {
+    std::lock_guard<std::mutex> lock(pacedMutex);
+    const int64_t now = pacedNowNs.load();
+    if (now >= kPacedEndNs) return;
+    pacedCheck->feed(data, size_t(size));
+    pacedArrivals.emplace_back(now, (pacedArrivals.empty() ? 0 : pacedArrivals.back().second) + uint64_t(size) / 188);
+    // The receiver is busy for two seconds once.
+    if (!stalled && now >= kStallAtNs) {
+        stalled = true;
+        stallEndNs = now + kStallNs;
+        pacedNowNs.store(stallEndNs);
+    }
+}
+
+TEST(TsFilter, WallClockModePacesPacketsToTheBitRateOnItsClock) {
     const TsCarrierInfo info = testCarrier(6000000);
+    const double packetsPerNs = info.bitRate / 1504.0 / 1e9;
+    pacedNowNs = 0;
+    pacedArrivals.clear();
+    pacedCheck = std::make_unique<tscheck::CaptureCheck>(std::set<uint16_t>{0x00, 0x10, 0x11, 0x14}, std::set<uint16_t>{});
+    stalled = false;
+    stallEndNs = 0;
     const auto started = std::chrono::system_clock::now();
     {
-        TsFilter filter(info, 5, collect, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        TsFilter filter(info, 5, collectPaced, nullptr, PacingClock{pacedNow, pacedWaitUntil});
+        ASSERT_TRUE(waitFor([] { return pacedNowNs.load() >= kPacedEndNs; }, std::chrono::seconds(60)));
     }
-    std::lock_guard<std::mutex> lock(sink.mutex);
-    ASSERT_GT(sink.arrivals.size(), 100u);
-    // Least-squares slope of packets over time: robust to the odd late wake-up.
-    const auto t0 = sink.arrivals.front().first;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double n = double(sink.arrivals.size());
-    for (const auto& [t, packets] : sink.arrivals) {
-        const double x = std::chrono::duration<double>(t - t0).count(), y = double(packets);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
+    std::lock_guard<std::mutex> lock(pacedMutex);
+    ASSERT_GT(pacedArrivals.size(), 1000u);
+    ASSERT_GT(stallEndNs, 0);
+    // Before the stall: packet n arrives at n / rate, never early, at most a chunk late (a hundredth of
+    // a packet for the rounding of due times up to whole ns).
+    const int chunk = TsFilter::kChunkPackets;
+    size_t resumed = 0;
+    while (resumed < pacedArrivals.size() && pacedArrivals[resumed].first < stallEndNs) {
+        const auto [t, packets] = pacedArrivals[resumed++];
+        ASSERT_LE(double(packets), t * packetsPerNs + chunk) << "early at " << t << " ns";
+        ASSERT_GE(double(packets) + 0.01, t * packetsPerNs) << "late at " << t << " ns";
     }
-    const double packetsPerSecond = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    // The stream's own clock (PCR, below) holds the bit rate to 1 %; the wall-clock slope only has to
-    // show the pacing, with room for a busy machine's late wake-ups.
-    EXPECT_NEAR(packetsPerSecond, info.bitRate / 1504.0, info.bitRate / 1504.0 * 0.03);
-    const tscheck::CaptureCheck& check = *sink.check;
+    ASSERT_GT(resumed, 0u);
+    ASSERT_LT(resumed, pacedArrivals.size());
+    // After it: one chunk at once, then the bit rate again from the moment it resumed.
+    const auto [resumeNs, atResume] = pacedArrivals[resumed];
+    EXPECT_EQ(resumeNs, stallEndNs);
+    EXPECT_EQ(atResume, pacedArrivals[resumed - 1].second + chunk);
+    for (size_t i = resumed; i < pacedArrivals.size(); ++i) {
+        const auto [t, packets] = pacedArrivals[i];
+        const double expected = double(atResume) + (t - resumeNs) * packetsPerNs;
+        ASSERT_LE(double(packets), expected + chunk) << "burst at " << t << " ns";
+        ASSERT_GE(double(packets) + 0.01, expected) << "late at " << t << " ns";
+    }
+    const tscheck::CaptureCheck& check = *pacedCheck;
     EXPECT_EQ(check.continuityErrors, 0u);
     EXPECT_NEAR(pcrBitRate(check, 0x111), info.bitRate, info.bitRate * 0.01);
     // On the wall clock the TDT is the real UTC.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "FastProgram.h"
+#include "LoopbackReceiver.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
@@ -33,6 +34,8 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
         f.Button62->click();
         f.Edit23->setText("10971000");
         f.ComboBox1->setCurrentIndex(0);
+        // A port of the test's own: 2103 is every program's on this machine.
+        f.RelayPort = LoopbackReceiver().port;
         f.Button55->click();
         ASSERT_TRUE(f.Relay.socketOpen());
         ASSERT_TRUE(f.Button41->isVisibleTo(&f));
@@ -61,7 +64,7 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
         EXPECT_EQ(f.PlayerWindow, 0u);
         for (int i = 0; i < 100 && processRunning(vlcPid); ++i) QTest::qWait(50);
         EXPECT_FALSE(processRunning(vlcPid));
-        EXPECT_EQ(WindowSteering::instance().findWindow(kVlcRelayTitle), 0u);
+        EXPECT_EQ(WindowSteering::instance().findWindow(vlcRelayTitle(f.RelayPort)), 0u);
         f.Timer5Timer();
     }
     windowManager.terminate();
