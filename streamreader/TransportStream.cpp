@@ -53,9 +53,9 @@ int descriptorModulation(Modulation m) {
 
 }  // namespace
 
-TsCarrierInfo Simulator::carrierInfo(const CarrierView& c, uint8_t streamId) const {
-    const Transponder& t = sky_.transponder(c);
-    const Satellite& sat = sky_.satellite(c);
+TsCarrierInfo describeCarrier(const SkyModel& sky, const CarrierView& c, uint8_t streamId, TestCardLibrary* cards) {
+    const Transponder& t = sky.transponder(c);
+    const Satellite& sat = sky.satellite(c);
     TsCarrierInfo info;
     const int mhz = int(t.rfKhz / 1000);
     const auto streamIt = std::find(t.inputStreams.begin(), t.inputStreams.end(), streamId);
@@ -79,7 +79,7 @@ TsCarrierInfo Simulator::carrierInfo(const CarrierView& c, uint8_t streamId) con
     for (size_t k = 0; k < names.size(); ++k) {
         TsService s;
         s.name = names[k];
-        s.card = testCards_.find(s.name);
+        if (cards) s.card = cards->find(s.name);
         if (!t.inputStreams.empty() && !grouped) s.name += " (" + std::to_string(streamId) + ")";
         s.serviceId = uint16_t(info.tsid % 600 * 100 + k + 1);
         s.pmtPid = uint16_t(0x100 + 0x10 * k);
@@ -104,6 +104,10 @@ TsCarrierInfo Simulator::carrierInfo(const CarrierView& c, uint8_t streamId) con
     info.inputStreamId = t.inputStreams.empty() ? 0 : streamId;
     info.networkName = sat.name;
     return info;
+}
+
+TsCarrierInfo Simulator::carrierInfo(const CarrierView& c, uint8_t streamId) const {
+    return describeCarrier(sky_, c, streamId, &testCards_);
 }
 
 int32_t Simulator::setFilter(int32_t pid, StreamCallback callback, int32_t* handle) {
