@@ -7,6 +7,8 @@ PACKAGES=(
   libgl1-mesa-dev libxkbcommon-dev
   libdvbpsi-dev
   espeak-ng
+  # dvbv5-zap: a client written by others for the Linux DVB tests through libFakeDvb.so
+  dvb-tools
   libxdo-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -23,10 +23,6 @@
 class TsFilter;
 struct TsCarrierInfo;
 
-// The transport stream a locked carrier (and its selected input stream) carries: ids, services
-// and delivery data from the scenario. cards: the services' test card clips; null: grey pictures.
-TsCarrierInfo describeCarrier(const SkyModel& sky, const CarrierView& c, uint8_t streamId, TestCardLibrary* cards);
-
 class Simulator : public TunerBackend {
 public:
     using TimeSource = int64_t (*)();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Modcod.h"
@@ -167,7 +168,10 @@ int32_t LinuxDvbTuner::captureRangeKhz(int32_t symbolRateSps) {
     return std::clamp(symbolRateSps / 4000, 1000, 5000);
 }
 
-LinuxDvbTuner::LinuxDvbTuner(const DvbSeam& seam) : seam_(seam) {}
+LinuxDvbTuner::LinuxDvbTuner(const DvbSeam& seam) : seam_(seam) {
+    const char* log = std::getenv("SKALVION_DVB_LOG");
+    log_ = log && *log && std::strcmp(log, "0") != 0;
+}
 
 LinuxDvbTuner::~LinuxDvbTuner() { stopDevice(); }
 
@@ -285,6 +289,7 @@ int32_t LinuxDvbTuner::startDevice(int32_t device) {
     info.name[sizeof info.name - 1] = 0;
     strengthCacheMs_ = strengthCacheMs(info.name);
     partialStatus_ = false;
+    strengthPending_ = false;
     relative_ = false;
     gone_.store(false);
     lockedSystem_.clear();
@@ -362,6 +367,12 @@ bool LinuxDvbTuner::setSec(const IfPlan& plan) {
 }
 
 bool LinuxDvbTuner::tune(const IfPlan& plan, int32_t symbolRateSps, uint32_t system) {
+    // A tuner that caches its strength still shows the previous frequency's (or none) after a
+    // retune: what it shows now tells its next refresh.
+    if (strengthCacheMs_ > 0) {
+        strengthBefore_ = {FE_SCALE_NOT_AVAILABLE, 0};
+        readStrength(strengthBefore_.first, strengthBefore_.second);
+    }
     if (!setSec(plan)) {
         noteFailure();
         return false;
@@ -402,6 +413,7 @@ bool LinuxDvbTuner::tune(const IfPlan& plan, int32_t symbolRateSps, uint32_t sys
     tuned_.freqKhz = plan.rfKhz(plan.ifKhz);
     tuned_.symbolRateSps = symbolRateSps;
     tuned_.system = system;
+    strengthPending_ = strengthCacheMs_ > 0;
     lastPostErrors_ = lastPostBits_ = lastPreErrors_ = lastPreBits_ = 0;
     return true;
 }
@@ -420,8 +432,13 @@ uint32_t LinuxDvbTuner::readStatus() {
 LinuxDvbTuner::Wait LinuxDvbTuner::waitForLock(int32_t symbolRateSps) {
     const int64_t start = seam_.nowMs();
     const int timeout = lockTimeoutMs(symbolRateSps);
+    uint32_t seen = 0;  // every status bit seen during the wait, for the log
     for (;;) {
         const uint32_t status = readStatus();
+        seen |= status;
+        if (log_ && (status & FE_HAS_LOCK || seam_.nowMs() - start >= timeout))
+            std::fprintf(stderr, "StreamReader-linuxdvb: status 0x%02x (bits seen 0x%02x) after %lld ms of %d\n", status,
+                         seen, static_cast<long long>(seam_.nowMs() - start), timeout);
         if (status & FE_HAS_LOCK) return Wait::Locked;
         if (gone()) return Wait::NoCarrier;
         const int64_t waited = seam_.nowMs() - start;
@@ -446,7 +463,14 @@ std::vector<uint32_t> LinuxDvbTuner::systemsFor(int32_t freqKhz, int32_t polariz
 int LinuxDvbTuner::tuneAndLock(const IfPlan& plan, int32_t freqKhz, int32_t symbolRateSps,
                                const std::vector<uint32_t>& systems) {
     for (uint32_t system : systems) {
-        if (!tune(plan, symbolRateSps, system)) return -1;
+        if (log_)
+            std::fprintf(stderr, "StreamReader-linuxdvb: tune %s IF %d kHz %d S/s, %s, tone %s\n",
+                         system == SYS_DVBS ? "DVB-S" : "DVB-S2", plan.ifKhz, symbolRateSps,
+                         plan.polarization == 0 ? "18 V" : "13 V", plan.highBand ? "on" : "off");
+        if (!tune(plan, symbolRateSps, system)) {
+            if (log_) std::fprintf(stderr, "StreamReader-linuxdvb: tune refused: %s\n", std::strerror(errno));
+            return -1;
+        }
         tuned_.freqKhz = freqKhz;
         const Wait w = waitForLock(symbolRateSps);
         if (w == Wait::Locked) {
@@ -483,9 +507,29 @@ bool LinuxDvbTuner::readStrength(int& scale, int64_t& value) {
 }
 
 bool LinuxDvbTuner::readLevel(double* levelDbm) {
-    int scale = 0;
+    int scale = FE_SCALE_NOT_AVAILABLE;
     int64_t value = 0;
+    if (strengthPending_) {
+        // The first reading since a retune on a tuner that caches its strength: readings equal
+        // to the one before the retune are discarded until the tuner refreshes, for at most one
+        // refresh period (after that the level really is the same).
+        strengthPending_ = false;
+        const int64_t start = seam_.nowMs();
+        for (;;) {
+            scale = FE_SCALE_NOT_AVAILABLE;
+            value = 0;
+            readStrength(scale, value);
+            if (gone() || scale != strengthBefore_.first || value != strengthBefore_.second ||
+                seam_.nowMs() - start >= strengthCacheMs_ + kStrengthPollMs)
+                break;
+            seam_.sleepMs(kStrengthPollMs);
+        }
+    }
     if (!readStrength(scale, value)) return false;
+    if (log_)
+        std::fprintf(stderr, "StreamReader-linuxdvb: strength %lld (%s) at IF %d kHz\n", static_cast<long long>(value),
+                     scale == FE_SCALE_DECIBEL ? "0.001 dBm" : (scale == FE_SCALE_RELATIVE ? "relative" : "v3"),
+                     tuned_.plan.ifKhz);
     if (scale == FE_SCALE_DECIBEL) {
         *levelDbm = double(value) / 1000.0;  // 0.001 dBm
         return true;
@@ -648,31 +692,11 @@ int32_t LinuxDvbTuner::rfScan(int32_t freqKhz, int32_t polarization, int32_t lof
     // At the tuned carrier the level is read as it is: retuning would drop its lock.
     const bool here = tuned_.active && now.ifKhz == plan.ifKhz && now.highBand == plan.highBand &&
                       now.polarization == plan.polarization;
-    if (here) return readLevel(levelDbm) ? 1 : 0;
-    // A tuner that caches its strength still shows the previous frequency's (or none) after a
-    // retune: what it showed before is kept to tell its next refresh.
-    int scaleBefore = FE_SCALE_NOT_AVAILABLE;
-    int64_t before = 0;
-    if (strengthCacheMs_ > 0) readStrength(scaleBefore, before);
-    if (!tune(plan, kLevelProbeRateSps, dvbs2_ ? SYS_DVBS2 : SYS_DVBS)) return 0;
-    tuned_.freqKhz = freqKhz;
-    tuned_.dummy = true;
-    readStatus();  // the kernel has taken the retune and the tuner's AGC has settled
-    if (strengthCacheMs_ > 0) {
-        // Readings equal to the one before the retune are discarded until the tuner refreshes,
-        // for at most one refresh period (after that the level really is the same).
-        const int64_t start = seam_.nowMs();
-        int scale = FE_SCALE_NOT_AVAILABLE;
-        int64_t value = 0;
-        for (;;) {
-            scale = FE_SCALE_NOT_AVAILABLE;
-            value = 0;
-            readStrength(scale, value);
-            if (gone() || scale != scaleBefore || value != before ||
-                seam_.nowMs() - start >= strengthCacheMs_ + kStrengthPollMs)
-                break;
-            seam_.sleepMs(kStrengthPollMs);
-        }
+    if (!here) {
+        if (!tune(plan, kLevelProbeRateSps, dvbs2_ ? SYS_DVBS2 : SYS_DVBS)) return 0;
+        tuned_.freqKhz = freqKhz;
+        tuned_.dummy = true;
+        readStatus();  // the kernel has taken the retune and the tuner's AGC has settled
     }
     return readLevel(levelDbm) ? 1 : 0;
 }

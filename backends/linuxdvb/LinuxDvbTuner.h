@@ -122,6 +122,8 @@ private:
     Filters detachDevice();
 
     const DvbSeam& seam_;
+    // SKALVION_DVB_LOG set (not 0): each tune, lock wait and strength reading on standard error.
+    bool log_ = false;
     mutable std::recursive_mutex mutex_;
     std::vector<Device> devices_;
     bool enumerated_ = false;
@@ -135,6 +137,10 @@ private:
     // by one, so a missing carrier bit means no carrier.
     bool partialStatus_ = false;
     int strengthCacheMs_ = 0;
+    // A retune since the last strength reading on such a tuner, and its reading before that
+    // retune (scale, value).
+    bool strengthPending_ = false;
+    std::pair<int, int64_t> strengthBefore_{0, 0};
     bool relative_ = false;
     std::atomic<bool> gone_{false};
     // The delivery system that locked at a frequency (MHz, polarization).

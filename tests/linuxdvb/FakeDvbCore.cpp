@@ -13,8 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "CarrierInfo.h"
 #include "Modcod.h"
-#include "Simulator.h"
 #include "TsGenerator.h"
 
 namespace {

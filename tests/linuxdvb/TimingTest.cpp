@@ -121,8 +121,9 @@ TEST(LinuxDvbTiming, ABlindSearchForOneStandardTunesOnlyItsSystem) {
 
 TEST(LinuxDvbTiming, LevelReadingsAfterARetuneBelongToTheNewFrequencyOnATunerThatCachesThem) {
     // The TS2020 refreshes its strength every 2 s: until then a retuned reading is the previous
-    // frequency's. The readings must be those of a tuner that measures at each read.
-    const int32_t freqs[] = {11034000, 11300000, 11600000, 11034000};
+    // frequency's. The readings must be those of a tuner that measures at each read, whether
+    // the retune was a level reading's or a Set Channel's (read by the meters).
+    const int32_t freqs[] = {11034000, 11300000, 11600000, 11034000, 11600000};
     auto levels = [&](const char* name) {
         Bench b(scenario(), profile(name));
         EXPECT_TRUE(b.start());
@@ -133,13 +134,17 @@ TEST(LinuxDvbTiming, LevelReadingsAfterARetuneBelongToTheNewFrequencyOnATunerTha
             EXPECT_NE(b.tuner.rfScan(f, 0, kLo1, kLo2, kSwitch, &level), 0);
             out.push_back(level);
         }
+        EXPECT_NE(b.tuner.setChannel(11034000, 27500000, 0, kLo1, kLo2, kSwitch), 0);
+        int32_t meter = 0;
+        EXPECT_NE(b.tuner.getSignalEx(nullptr, nullptr, &meter, nullptr, nullptr), 0);
+        out.push_back(meter);
         return out;
     };
     const std::vector<double> fresh = levels("generous");
     const std::vector<double> cached = levels("m88ds3103");
     ASSERT_EQ(cached.size(), fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i) {
-        SCOPED_TRACE(freqs[i]);
+        SCOPED_TRACE(i);
         EXPECT_NEAR(cached[i], fresh[i], 0.05);
     }
     EXPECT_GT(std::abs(fresh[0] - fresh[2]), 3.0);  // a carrier and the floor: readings that differ
