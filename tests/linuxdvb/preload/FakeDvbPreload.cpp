@@ -198,8 +198,7 @@ int pollOnce(pollfd* fds, nfds_t count) {
         else if (core.readable(fake)) fds[i].revents = short(fds[i].events & POLLIN);
         else {
             // A gone device answers POLLERR; asked through the seam's poll, which knows it.
-            pollfd p{fake, fds[i].events, 0};
-            pollfd probe = p;
+            pollfd probe{fake, fds[i].events, 0};
             if (core.seam().poll(&probe, 1, 0) > 0) fds[i].revents = probe.revents;
         }
         if (fds[i].revents) ++ready;
