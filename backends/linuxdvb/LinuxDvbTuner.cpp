@@ -473,6 +473,7 @@ int LinuxDvbTuner::tuneAndLock(const IfPlan& plan, int32_t freqKhz, int32_t symb
         }
         tuned_.freqKhz = freqKhz;
         const Wait w = waitForLock(symbolRateSps);
+        if (gone()) return -1;  // the device went away while it was waited for
         if (w == Wait::Locked) {
             lockedSystem_[{(freqKhz + 500) / 1000, plan.polarization}] = system;
             return 1;
