@@ -8,6 +8,8 @@ PACKAGES=(
   libdvbpsi-dev
   espeak-ng
   libx11-dev libxtst-dev
+  # dvbv5-zap: a client written by others for the Linux DVB tests through libFakeDvb.so
+  dvb-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-dejavu-core

@@ -33,7 +33,10 @@ enum StreamReaderCapability {
     /* Above the 24 listed bits: the call works, but by an approximation (a real card's back-end
        without the driver support for it). */
     kCapRfScanApprox = 16777216,  /* RFScan: a narrow tune and the tuner's signal strength */
-    kCapBlScanApprox = 33554432   /* BLScan/BLScanEx: normal tunes stepped across the search band */
+    kCapBlScanApprox = 33554432,  /* BLScan/BLScanEx: normal tunes stepped across the search band */
+    /* Level and SNR are the driver's relative readings (its scale is not defined): the numbers
+       compare readings of one card, not cards or links. */
+    kCapRelativeMeters = 67108864
 };
 
 #ifdef __cplusplus

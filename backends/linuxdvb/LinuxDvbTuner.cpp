@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Modcod.h"
@@ -31,6 +32,11 @@ constexpr int kSecSettleMs = 20;
 constexpr int kDiseqcQuietMs = 15;
 // Pause between two status reads while waiting for lock.
 constexpr int kStatusPollMs = 20;
+// Pause between two strength reads while waiting for a caching tuner's next refresh.
+constexpr int kStrengthPollMs = 100;
+// The relative scales assumed for v3 readings (0..65535): strength over a satellite tuner's
+// input, -95 to -25 dBm; SNR over 0 to 20 dB.
+constexpr double kRelativeLowDbm = -95.0, kRelativeSpanDb = 70.0, kRelativeSnrSpanDb = 20.0;
 
 dtv_property property(uint32_t cmd, uint32_t data = 0) {
     dtv_property p;
@@ -101,6 +107,7 @@ struct LinuxDvbTuner::Filter {
         int fd = -1;
         StreamCallback callback = nullptr;
         std::atomic<bool> stop{false};
+        std::atomic<bool>* deviceGone = nullptr;  // the tuner's: set when the device went away
     };
     std::shared_ptr<Shared> shared;
     std::thread thread;
@@ -112,9 +119,13 @@ struct LinuxDvbTuner::Filter {
         while (!s->stop.load()) {
             pollfd p{s->fd, POLLIN, 0};
             const int ready = s->seam->poll(&p, 1, 100);
+            // The device went away (unplugged, driver unloaded): nothing will come any more.
+            if (ready < 0 && errno == EBADF) break;
+            if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN)) break;
             if (ready <= 0 || !(p.revents & POLLIN)) continue;
             const ssize_t n = s->seam->read(s->fd, buffer.data() + have, buffer.size() - have);
             if (n < 0) {
+                if (errno == ENODEV || errno == EBADF) break;
                 if (errno == EOVERFLOW) have = 0;  // the kernel's buffer ran over: resynchronise
                 continue;
             }
@@ -129,6 +140,7 @@ struct LinuxDvbTuner::Filter {
             std::memmove(buffer.data(), buffer.data() + at, have - at);
             have -= at;
         }
+        if (!s->stop.load() && s->deviceGone) s->deviceGone->store(true);
         s->seam->ioctl(s->fd, DMX_STOP, nullptr);
         s->seam->close(s->fd);
     }
@@ -156,13 +168,36 @@ int32_t LinuxDvbTuner::captureRangeKhz(int32_t symbolRateSps) {
     return std::clamp(symbolRateSps / 4000, 1000, 5000);
 }
 
-LinuxDvbTuner::LinuxDvbTuner(const DvbSeam& seam) : seam_(seam) {}
+LinuxDvbTuner::LinuxDvbTuner(const DvbSeam& seam) : seam_(seam) {
+    const char* log = std::getenv("SKALVION_DVB_LOG");
+    log_ = log && *log && std::strcmp(log, "0") != 0;
+}
 
 LinuxDvbTuner::~LinuxDvbTuner() { stopDevice(); }
 
 std::string LinuxDvbTuner::lastError() const {
+    if (gone()) return "tuner is gone";
     std::lock_guard lock(mutex_);
     return error_;
+}
+
+bool LinuxDvbTuner::gone() const { return gone_.load(); }
+
+bool LinuxDvbTuner::relativeReadings() const {
+    std::lock_guard lock(mutex_);
+    return relative_;
+}
+
+int LinuxDvbTuner::strengthCacheMs(const std::string& name) {
+    // Montage demodulators with the TS2020/M88TS2022 tuner: the tuner driver measures its gain
+    // in a work item every 2 s and both the v5 and the v3 strength read that value.
+    for (const char* caching : {"M88DS3103", "M88RS6000", "DS3000"})
+        if (name.find(caching) != std::string::npos) return 2000;
+    return 0;
+}
+
+void LinuxDvbTuner::noteFailure() {
+    if (errno == ENODEV || errno == EBADF) gone_.store(true);
 }
 
 // ---- devices -----------------------------------------------------------------------------------
@@ -198,10 +233,8 @@ void LinuxDvbTuner::enumerate() {
             info.name[sizeof info.name - 1] = 0;
             d.name = std::string(info.name) + " (adapter" + std::to_string(adapter) + "/frontend" +
                      std::to_string(frontend) + ")";
-            // One writer a frontend: a second read-write open answers EBUSY while a program tunes it.
-            const int rw = seam_.open(path, O_RDWR | O_NONBLOCK);
-            if (rw >= 0) seam_.close(rw);
-            else d.busy = errno == EBUSY;
+            // No read-write open here: the first writer wakes the frontend (the driver's init,
+            // firmware, LNB supply) and its close powers it down again.
             devices_.push_back(d);
         }
     }
@@ -214,15 +247,20 @@ int32_t LinuxDvbTuner::checkForDvb(const char* logPath) {
     FILE* log = std::fopen(logPath, "wb");
     if (!log) return 0;
     for (size_t i = 0; i < devices_.size(); ++i)
-        std::fprintf(log, "Device %zu\r\n  Name: %s\r\n  Bus: Linux DVB\r\n  Status: %s\r\n", i,
-                     devices_[i].name.c_str(), devices_[i].busy ? "busy, used by another program" : "ready");
+        std::fprintf(log, "Device %zu\r\n  Name: %s\r\n  Bus: Linux DVB\r\n  Status: found\r\n", i,
+                     devices_[i].name.c_str());
     std::fclose(log);
     return int32_t(devices_.size());
 }
 
 int32_t LinuxDvbTuner::startDevice(int32_t device) {
+    Filters old;
+    {
+        std::lock_guard lock(mutex_);
+        old = detachDevice();
+    }
+    old.clear();  // the reader threads end outside the lock: a last callback may call in
     std::lock_guard lock(mutex_);
-    stopDevice();
     if (!enumerated_) enumerate();
     if (device < 0 || device >= int32_t(devices_.size())) {
         error_ = "no DVB-S/S2 frontend number " + std::to_string(device);
@@ -245,7 +283,16 @@ int32_t LinuxDvbTuner::startDevice(int32_t device) {
 
     dvb_frontend_info info;
     std::memset(&info, 0, sizeof info);
-    multistream_ = seam_.ioctl(fd, FE_GET_INFO, &info) == 0 && (info.caps & FE_CAN_MULTISTREAM);
+    const bool hasInfo = seam_.ioctl(fd, FE_GET_INFO, &info) == 0;
+    multistream_ = hasInfo && (info.caps & FE_CAN_MULTISTREAM);
+    inversionAuto_ = hasInfo && (info.caps & FE_CAN_INVERSION_AUTO);
+    info.name[sizeof info.name - 1] = 0;
+    strengthCacheMs_ = strengthCacheMs(info.name);
+    partialStatus_ = false;
+    strengthPending_ = false;
+    relative_ = false;
+    gone_.store(false);
+    lockedSystem_.clear();
     dtv_property p = property(DTV_ENUM_DELSYS);
     dtv_properties ps{1, &p};
     dvbs2_ = false;
@@ -255,6 +302,9 @@ int32_t LinuxDvbTuner::startDevice(int32_t device) {
     // A kernel that does not know a property answers EINVAL: asking is a safe probe.
     p = property(DTV_SCRAMBLING_SEQUENCE_INDEX);
     scrambling_ = dvbs2_ && seam_.ioctl(fd, FE_GET_PROPERTY, &ps) == 0;
+    // A driver without v5 statistics answers with none (length 0): its readings are the v3 ones.
+    p = property(DTV_STAT_SIGNAL_STRENGTH);
+    relative_ = seam_.ioctl(fd, FE_GET_PROPERTY, &ps) == 0 && p.u.st.len == 0;
 
     voltage_ = tone_ = -1;
     tuned_ = Tuned{};
@@ -263,19 +313,24 @@ int32_t LinuxDvbTuner::startDevice(int32_t device) {
     return 1;
 }
 
-void LinuxDvbTuner::stopFilters() {
-    std::map<int32_t, std::unique_ptr<Filter>> stopped;
+LinuxDvbTuner::Filters LinuxDvbTuner::detachDevice() {
+    Filters stopped;
     stopped.swap(filters_);
-    stopped.clear();
-}
-
-int32_t LinuxDvbTuner::stopDevice() {
-    std::lock_guard lock(mutex_);
-    stopFilters();
+    for (auto& [id, filter] : stopped) filter->shared->stop.store(true);
     if (frontendFd_ >= 0) seam_.close(frontendFd_);
     frontendFd_ = -1;
     device_ = -1;
     tuned_ = Tuned{};
+    return stopped;
+}
+
+int32_t LinuxDvbTuner::stopDevice() {
+    Filters stopped;
+    {
+        std::lock_guard lock(mutex_);
+        stopped = detachDevice();
+    }
+    stopped.clear();  // joins the readers outside the lock: a last callback may call in
     return 1;
 }
 
@@ -287,6 +342,7 @@ int32_t LinuxDvbTuner::caps() {
                    kCapBlScanApprox | kCapSignalInfo;
     if (multistream_) caps |= kCapMisSel;
     if (scrambling_) caps |= kCapPlsSel;
+    if (relative_) caps |= kCapRelativeMeters;
     return caps;
 }
 
@@ -310,20 +366,35 @@ bool LinuxDvbTuner::setSec(const IfPlan& plan) {
     return true;
 }
 
-bool LinuxDvbTuner::tune(const IfPlan& plan, int32_t symbolRateSps) {
-    if (!setSec(plan)) return false;
+bool LinuxDvbTuner::tune(const IfPlan& plan, int32_t symbolRateSps, uint32_t system) {
+    // A tuner that caches its strength still shows the previous frequency's (or none) after a
+    // retune: what it shows now tells its next refresh.
+    if (strengthCacheMs_ > 0) {
+        strengthBefore_ = {FE_SCALE_NOT_AVAILABLE, 0};
+        readStrength(strengthBefore_.first, strengthBefore_.second);
+    }
+    if (!setSec(plan)) {
+        noteFailure();
+        return false;
+    }
     dtv_property clear = property(DTV_CLEAR);
     dtv_properties clearCmd{1, &clear};
-    if (seam_.ioctl(frontendFd_, FE_SET_PROPERTY, &clearCmd) != 0) return false;
+    if (seam_.ioctl(frontendFd_, FE_SET_PROPERTY, &clearCmd) != 0) {
+        noteFailure();
+        return false;
+    }
 
     std::vector<dtv_property> props;
-    // DVB-S2 demodulators search both generations when asked for DVB-S2 with automatic parameters.
-    props.push_back(property(DTV_DELIVERY_SYSTEM, dvbs2_ ? SYS_DVBS2 : SYS_DVBS));
+    // Some demodulators load a register table a delivery system and find only its carriers.
+    props.push_back(property(DTV_DELIVERY_SYSTEM, system));
     props.push_back(property(DTV_FREQUENCY, uint32_t(plan.ifKhz)));  // kHz on satellite
     props.push_back(property(DTV_SYMBOL_RATE, uint32_t(symbolRateSps)));
     props.push_back(property(DTV_INNER_FEC, FEC_AUTO));
-    props.push_back(property(DTV_INVERSION, plan.sign < 0 ? INVERSION_ON : INVERSION_OFF));
-    if (dvbs2_) {
+    // The driver knows how its board wires I and Q: the LNB's mirrored spectrum (an oscillator
+    // above the band) is forced only on a driver that cannot find the inversion itself.
+    props.push_back(property(DTV_INVERSION, inversionAuto_ ? INVERSION_AUTO
+                                                           : (plan.sign < 0 ? INVERSION_ON : INVERSION_OFF)));
+    if (system == SYS_DVBS2) {
         props.push_back(property(DTV_ROLLOFF, ROLLOFF_AUTO));
         props.push_back(property(DTV_PILOT, PILOT_AUTO));
     }
@@ -331,53 +402,143 @@ bool LinuxDvbTuner::tune(const IfPlan& plan, int32_t symbolRateSps) {
     if (scrambling_) props.push_back(property(DTV_SCRAMBLING_SEQUENCE_INDEX, uint32_t(plsGold_)));
     props.push_back(property(DTV_TUNE));
     dtv_properties cmd{uint32_t(props.size()), props.data()};
-    if (seam_.ioctl(frontendFd_, FE_SET_PROPERTY, &cmd) != 0) return false;
+    if (seam_.ioctl(frontendFd_, FE_SET_PROPERTY, &cmd) != 0) {
+        noteFailure();
+        return false;
+    }
 
     tuned_ = Tuned{};
     tuned_.active = true;
     tuned_.plan = plan;
     tuned_.freqKhz = plan.rfKhz(plan.ifKhz);
     tuned_.symbolRateSps = symbolRateSps;
+    tuned_.system = system;
+    strengthPending_ = strengthCacheMs_ > 0;
     lastPostErrors_ = lastPostBits_ = lastPreErrors_ = lastPreBits_ = 0;
     return true;
 }
 
 uint32_t LinuxDvbTuner::readStatus() {
     fe_status_t status = FE_NONE;
-    if (seam_.ioctl(frontendFd_, FE_READ_STATUS, &status) != 0) return 0;
-    return uint32_t(status);
+    if (seam_.ioctl(frontendFd_, FE_READ_STATUS, &status) != 0) {
+        noteFailure();
+        return 0;
+    }
+    const uint32_t s = uint32_t(status);
+    if ((s & FE_HAS_CARRIER) && !(s & FE_HAS_LOCK)) partialStatus_ = true;
+    return s;
 }
 
-bool LinuxDvbTuner::waitForLock(int32_t symbolRateSps) {
+LinuxDvbTuner::Wait LinuxDvbTuner::waitForLock(int32_t symbolRateSps) {
     const int64_t start = seam_.nowMs();
     const int timeout = lockTimeoutMs(symbolRateSps);
+    uint32_t seen = 0;  // every status bit seen during the wait, for the log
     for (;;) {
         const uint32_t status = readStatus();
-        if (status & FE_HAS_LOCK) return true;
+        seen |= status;
+        if (log_ && (status & FE_HAS_LOCK || seam_.nowMs() - start >= timeout))
+            std::fprintf(stderr, "StreamReader-linuxdvb: status 0x%02x (bits seen 0x%02x) after %lld ms of %d\n", status,
+                         seen, static_cast<long long>(seam_.nowMs() - start), timeout);
+        if (status & FE_HAS_LOCK) return Wait::Locked;
+        if (gone()) return Wait::NoCarrier;
         const int64_t waited = seam_.nowMs() - start;
-        if (waited >= timeout) return false;
-        // No carrier found after a third of the time: there is nothing to lock at this rate.
-        if (waited >= timeout / 3 && !(status & FE_HAS_CARRIER)) return false;
+        if (waited >= timeout) return (status & FE_HAS_CARRIER) || !partialStatus_ ? Wait::NoLock : Wait::NoCarrier;
+        // No carrier found after a third of the time, on a driver that reports the carrier
+        // before the lock: there is nothing to lock at this rate. A driver that sets all its
+        // bits at lock only gets the whole time.
+        if (partialStatus_ && waited >= timeout / 3 && !(status & FE_HAS_CARRIER)) return Wait::NoCarrier;
         seam_.sleepMs(kStatusPollMs);
     }
 }
 
-bool LinuxDvbTuner::readLevel(double* levelDbm) {
+std::vector<uint32_t> LinuxDvbTuner::systemsFor(int32_t freqKhz, int32_t polarization, int standard) const {
+    if (!dvbs2_ || standard == 1) return {SYS_DVBS};
+    if (standard == 2) return {SYS_DVBS2};
+    // Not known: the one that locked here before first, else DVB-S2 (most carriers today).
+    auto it = lockedSystem_.find({(freqKhz + 500) / 1000, polarization});
+    if (it != lockedSystem_.end() && it->second == SYS_DVBS) return {SYS_DVBS, SYS_DVBS2};
+    return {SYS_DVBS2, SYS_DVBS};
+}
+
+int LinuxDvbTuner::tuneAndLock(const IfPlan& plan, int32_t freqKhz, int32_t symbolRateSps,
+                               const std::vector<uint32_t>& systems) {
+    for (uint32_t system : systems) {
+        if (log_)
+            std::fprintf(stderr, "StreamReader-linuxdvb: tune %s IF %d kHz %d S/s, %s, tone %s\n",
+                         system == SYS_DVBS ? "DVB-S" : "DVB-S2", plan.ifKhz, symbolRateSps,
+                         plan.polarization == 0 ? "18 V" : "13 V", plan.highBand ? "on" : "off");
+        if (!tune(plan, symbolRateSps, system)) {
+            if (log_) std::fprintf(stderr, "StreamReader-linuxdvb: tune refused: %s\n", std::strerror(errno));
+            return -1;
+        }
+        tuned_.freqKhz = freqKhz;
+        const Wait w = waitForLock(symbolRateSps);
+        if (gone()) return -1;  // the device went away while it was waited for
+        if (w == Wait::Locked) {
+            lockedSystem_[{(freqKhz + 500) / 1000, plan.polarization}] = system;
+            return 1;
+        }
+        if (w == Wait::NoCarrier) return 0;  // no carrier at all: no other system will lock
+    }
+    return 0;
+}
+
+bool LinuxDvbTuner::readStrength(int& scale, int64_t& value) {
     dtv_property p = property(DTV_STAT_SIGNAL_STRENGTH);
     dtv_properties ps{1, &p};
-    if (seam_.ioctl(frontendFd_, FE_GET_PROPERTY, &ps) != 0) return false;
-    dtv_stats s;
-    if (statValue(p, FE_SCALE_DECIBEL, s)) {
-        *levelDbm = double(s.svalue) / 1000.0;  // 0.001 dBm
+    if (seam_.ioctl(frontendFd_, FE_GET_PROPERTY, &ps) != 0) {
+        noteFailure();
+        return false;
+    }
+    if (p.u.st.len > 0) {  // the driver keeps v5 statistics (scale 0: none measured yet)
+        scale = p.u.st.stat[0].scale;
+        value = scale == FE_SCALE_DECIBEL ? p.u.st.stat[0].svalue : int64_t(p.u.st.stat[0].uvalue);
+        return scale == FE_SCALE_DECIBEL || scale == FE_SCALE_RELATIVE;
+    }
+    // No v5 statistics: the v3 reading, on the driver's own scale.
+    uint16_t strength = 0;
+    if (seam_.ioctl(frontendFd_, FE_READ_SIGNAL_STRENGTH, &strength) != 0) {
+        noteFailure();
+        return false;
+    }
+    relative_ = true;
+    scale = -1;
+    value = strength;
+    return true;
+}
+
+bool LinuxDvbTuner::readLevel(double* levelDbm) {
+    int scale = FE_SCALE_NOT_AVAILABLE;
+    int64_t value = 0;
+    if (strengthPending_) {
+        // The first reading since a retune on a tuner that caches its strength: readings equal
+        // to the one before the retune are discarded until the tuner refreshes, for at most one
+        // refresh period (after that the level really is the same).
+        strengthPending_ = false;
+        const int64_t start = seam_.nowMs();
+        for (;;) {
+            scale = FE_SCALE_NOT_AVAILABLE;
+            value = 0;
+            readStrength(scale, value);
+            if (gone() || scale != strengthBefore_.first || value != strengthBefore_.second ||
+                seam_.nowMs() - start >= strengthCacheMs_ + kStrengthPollMs)
+                break;
+            seam_.sleepMs(kStrengthPollMs);
+        }
+    }
+    if (!readStrength(scale, value)) return false;
+    if (log_)
+        std::fprintf(stderr, "StreamReader-linuxdvb: strength %lld (%s) at IF %d kHz\n", static_cast<long long>(value),
+                     scale == FE_SCALE_DECIBEL ? "0.001 dBm" : (scale == FE_SCALE_RELATIVE ? "relative" : "v3"),
+                     tuned_.plan.ifKhz);
+    if (scale == FE_SCALE_DECIBEL) {
+        *levelDbm = double(value) / 1000.0;  // 0.001 dBm
         return true;
     }
-    if (statValue(p, FE_SCALE_RELATIVE, s)) {
-        // A relative AGC reading (0..65535) has no calibration: spread it over the span of a
-        // satellite tuner's input, -95 to -25 dBm.
-        *levelDbm = -95.0 + 70.0 * double(std::min<uint64_t>(s.uvalue, 65535)) / 65535.0;
-        return true;
-    }
-    return false;
+    // A relative AGC reading (0..65535) has no calibration: spread it over the span of a
+    // satellite tuner's input.
+    *levelDbm = kRelativeLowDbm + kRelativeSpanDb * double(std::clamp<int64_t>(value, 0, 65535)) / 65535.0;
+    return true;
 }
 
 bool LinuxDvbTuner::readSignal(double* snrDb, double* ber, double* preBer) {
@@ -385,7 +546,24 @@ bool LinuxDvbTuner::readSignal(double* snrDb, double* ber, double* preBer) {
                          property(DTV_STAT_POST_TOTAL_BIT_COUNT), property(DTV_STAT_PRE_ERROR_BIT_COUNT),
                          property(DTV_STAT_PRE_TOTAL_BIT_COUNT)};
     dtv_properties ps{5, p};
-    if (seam_.ioctl(frontendFd_, FE_GET_PROPERTY, &ps) != 0) return false;
+    if (seam_.ioctl(frontendFd_, FE_GET_PROPERTY, &ps) != 0) {
+        noteFailure();
+        return false;
+    }
+    if (p[0].u.st.len == 0) {
+        // No v5 statistics: the v3 SNR on the driver's own scale, taken as relative; no BER
+        // (the v3 count has no defined period).
+        uint16_t snr = 0;
+        if (seam_.ioctl(frontendFd_, FE_READ_SNR, &snr) != 0) {
+            noteFailure();
+            return false;
+        }
+        relative_ = true;
+        if (snrDb) *snrDb = kRelativeSnrSpanDb * double(snr) / 65535.0;
+        if (ber) *ber = 0.0;
+        if (preBer) *preBer = 0.0;
+        return true;
+    }
     dtv_stats cnr;
     if (!statValue(p[0], FE_SCALE_DECIBEL, cnr)) return false;  // unavailable (no lock) or uncalibrated
     if (snrDb) *snrDb = double(cnr.svalue) / 1000.0;
@@ -463,10 +641,8 @@ int32_t LinuxDvbTuner::setChannel(int32_t freqKhz, int32_t symbolRateSps, int32_
     std::lock_guard lock(mutex_);
     if (!started() || symbolRateSps <= 0) return 0;
     const IfPlan plan = resolveLnbIf<int32_t>(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
-    if (!tune(plan, symbolRateSps)) return 0;
-    tuned_.freqKhz = freqKhz;
-    waitForLock(symbolRateSps);
-    return 1;
+    // The call does not say the delivery system: each is tried until one locks.
+    return tuneAndLock(plan, freqKhz, symbolRateSps, systemsFor(freqKhz, polarization, 0)) >= 0 ? 1 : 0;
 }
 
 int32_t LinuxDvbTuner::getSignal(float* snrDb, float* ber) {
@@ -518,18 +694,24 @@ int32_t LinuxDvbTuner::rfScan(int32_t freqKhz, int32_t polarization, int32_t lof
     const bool here = tuned_.active && now.ifKhz == plan.ifKhz && now.highBand == plan.highBand &&
                       now.polarization == plan.polarization;
     if (!here) {
-        if (!tune(plan, kLevelProbeRateSps)) return 0;
+        if (!tune(plan, kLevelProbeRateSps, dvbs2_ ? SYS_DVBS2 : SYS_DVBS)) return 0;
         tuned_.freqKhz = freqKhz;
         tuned_.dummy = true;
-        readStatus();  // one status read's time lets the tuner's AGC settle
+        readStatus();  // the kernel has taken the retune and the tuner's AGC has settled
     }
     return readLevel(levelDbm) ? 1 : 0;
 }
 
 int32_t LinuxDvbTuner::blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t polarization, int32_t lof1Khz,
-                                 int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, SignalInfoRec* record) {
+                                 int32_t lof2Khz, int32_t lofSwitchKhz, int32_t rateSps, int32_t standard,
+                                 SignalInfoRec* record) {
     std::lock_guard lock(mutex_);
     if (!started() || !record) return 0;
+    if (standard < 0 || standard > 2) {  // not a satellite standard: nothing to find
+        record->Locked = 0;
+        return 1;
+    }
+    const std::vector<uint32_t> systems = systemsFor(freqKhz, polarization, standard);
     const IfPlan centre = resolveLnbIf<int32_t>(freqKhz, polarization, lof1Khz, lof2Khz, lofSwitchKhz);
     const int32_t band = searchBandKhz < 0 ? -searchBandKhz : searchBandKhz;
 
@@ -551,9 +733,9 @@ int32_t LinuxDvbTuner::blindScan(int32_t freqKhz, int32_t searchBandKhz, int32_t
                 const int64_t ifKhz = int64_t(centre.ifKhz) + centre.sign * side * step;
                 if (ifKhz <= 0) continue;
                 plan.ifKhz = int32_t(ifKhz);
-                if (!tune(plan, rate)) return 0;
-                tuned_.freqKhz = freqKhz;
-                if (waitForLock(rate)) {
+                const int locked = tuneAndLock(plan, freqKhz, rate, systems);
+                if (locked < 0) return 0;
+                if (locked > 0) {
                     fillRecord(record);
                     return 1;
                 }
@@ -590,7 +772,7 @@ int32_t LinuxDvbTuner::misSelect(int32_t enable, uint8_t streamId, uint8_t) {
     // The stream filter is a tuning parameter: a tuned carrier is tuned again with it.
     if (tuned_.active && !tuned_.dummy) {
         const Tuned before = tuned_;
-        if (!tune(before.plan, before.symbolRateSps)) return 0;
+        if (!tune(before.plan, before.symbolRateSps, before.system)) return 0;
         tuned_.freqKhz = before.freqKhz;
         waitForLock(before.symbolRateSps);
     }
@@ -626,8 +808,14 @@ int32_t LinuxDvbTuner::setFilter(int32_t pid, StreamCallback callback, int32_t* 
     if (!started() || !callback || !handle || pid != kWholeStreamPid || !tuned_.active || !locked()) return 0;
     const Device& d = devices_[size_t(device_)];
     char path[64];
+    // The demux of the same number as the frontend, else the adapter's first: adapters with
+    // several frontends often have one demux that the frontend in use feeds.
     std::snprintf(path, sizeof path, "/dev/dvb/adapter%d/demux%d", d.adapter, d.frontend);
-    const int fd = seam_.open(path, O_RDWR | O_NONBLOCK);
+    int fd = seam_.open(path, O_RDWR | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT && d.frontend != 0) {
+        std::snprintf(path, sizeof path, "/dev/dvb/adapter%d/demux0", d.adapter);
+        fd = seam_.open(path, O_RDWR | O_NONBLOCK);
+    }
     if (fd < 0) return 0;
     // Room for about a second of a 60 Mbit/s stream between two reads.
     seam_.ioctl(fd, DMX_SET_BUFFER_SIZE, ioctlValue(8u << 20));
@@ -647,6 +835,7 @@ int32_t LinuxDvbTuner::setFilter(int32_t pid, StreamCallback callback, int32_t* 
     filter->shared->seam = &seam_;
     filter->shared->fd = fd;
     filter->shared->callback = callback;
+    filter->shared->deviceGone = &gone_;
     filter->thread = std::thread(&Filter::run, filter->shared);
     const int32_t id = nextFilterHandle_++;
     filters_[id] = std::move(filter);

@@ -95,5 +95,6 @@ QStringList capabilityTableLines(int32_t caps, int32_t headerCaps) {
     // Searches a real card's back-end can only approximate (bits above the 24 listed).
     if (caps & kCapRfScanApprox) lines.append(QStringLiteral("RFSCAN  (approximation)"));
     if (caps & kCapBlScanApprox) lines.append(QStringLiteral("BLSCAN  (approximation)"));
+    if (caps & kCapRelativeMeters) lines.append(QStringLiteral("SIGNAL  (relative)"));
     return lines;
 }

@@ -47,6 +47,14 @@ void TForm1::Timer3Timer() {
     rq.lastBer = s.SignalBer;
     rq.lastRfLevelDbm = s.RfLevelDbm;
     const MeterReading reading = readMeters(Tuner, rq);
+    // A real card that went away (unplugged, driver unloaded) answers no call any more, its
+    // capabilities included: the meters stop and the status line says so.
+    if (s.TunerIsHardware && s.DeviceStarted != 0 && Tuner.GetCaps() == 0) {
+        Timer3->stop();
+        s.DeviceStarted = 0;
+        setStatus(QStringLiteral(" Tuner is gone: reconnect it and press Start "));
+        return;
+    }
     s.SignalSnr = reading.SignalSnr;
     s.SignalBer = reading.SignalBer;
     s.RfLevelDbm = reading.RfLevelDbm;

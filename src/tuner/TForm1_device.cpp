@@ -28,7 +28,9 @@ void TForm1::Button37Click() {
     if (Tuner.StartDVBEx(state_.DeviceIndex) != 0) {
         state_.DeviceStarted = -1;
         state_.DeviceCaps = Tuner.GetCaps();
-        setStatus(" Starting  " + state_.DeviceName + "        " + capabilityBitString(state_.DeviceCaps));
+        // Level and SNR on the driver's own scale (a Linux DVB driver with the v3 readings only).
+        const QString relative = state_.DeviceCaps & kCapRelativeMeters ? QStringLiteral("   SNR, RF relative") : QString();
+        setStatus(" Starting  " + state_.DeviceName + "        " + capabilityBitString(state_.DeviceCaps) + relative);
         setWindowTitle("    S K A L V I O N   " + state_.VersionText);
         Button5->setEnabled(true);
         ListBox1->clear();

@@ -144,3 +144,11 @@ TEST(StartupText, ApproximatedSearchesAreListedBelowTheTable) {
     EXPECT_EQ(capabilityTableLines(kCapBlScanApprox, 0).back(), "BLSCAN  (approximation)");
     EXPECT_EQ(capabilityBitString(kCapRfScanApprox | kCapBlScanApprox), QString(24, '0'));
 }
+
+TEST(StartupText, RelativeMetersAreListedBelowTheTable) {
+    const QStringList lines = capabilityTableLines(kCapSignalEx | kCapRelativeMeters, 0);
+    ASSERT_EQ(lines.size(), 25);
+    EXPECT_EQ(lines[24], "SIGNAL  (relative)");
+    EXPECT_EQ(capabilityTableLines(kCapSignalEx, 0).size(), 24);
+    EXPECT_EQ(capabilityBitString(kCapRelativeMeters), QString(24, '0'));
+}

@@ -1,6 +1,7 @@
 // The same scenarios through the simulated library and through the Linux DVB back-end on the
-// fake DVB core: the answers agree within what each call can do on a mainline driver (the
-// back-end cannot know the frame length, the coding mode or the list of input streams).
+// fake DVB core, on each of its driver profiles: the answers agree within what each call can do
+// on a mainline driver (the back-end cannot know the frame length, the coding mode or the list
+// of input streams) and within what the profile's driver offers.
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +60,7 @@ Answer run(const Scene& s, Api& api) {
         EXPECT_NE(api.pls(uint8_t(s.plsMode), s.plsCode), 0);
     }
     if (s.stream >= 0) {
-        EXPECT_NE(api.mis(-1, uint8_t(s.stream), 255), 0);
+        EXPECT_EQ(api.mis(-1, uint8_t(s.stream), 255) != 0, api.hasStreamFilter);
     }
     EXPECT_NE(api.rfScan(s.freqKhz, s.pol, s.lo1, s.lo2, &a.levelDbm), 0);
     a.record.FreqKhz = s.freqKhz;
@@ -74,6 +75,7 @@ Answer run(const Scene& s, Api& api) {
 }
 
 struct SimulatorSide {
+    bool hasStreamFilter = true;
     bool diseqc(uint8_t data) { return sendDiseqc({0xE0, 0x10, 0x38, data}); }
     int32_t pls(uint8_t mode, int32_t code) { return PLSSel(mode, code); }
     int32_t mis(int32_t enable, uint8_t id, uint8_t mask) { return MISSel(enable, id, mask); }
@@ -92,6 +94,7 @@ struct SimulatorSide {
 
 struct BackendSide {
     Bench& b;
+    bool hasStreamFilter;
     bool diseqc(uint8_t data) { return b.diseqc({0xE0, 0x10, 0x38, data}); }
     int32_t pls(uint8_t mode, int32_t code) { return b.tuner.plsSelect(mode, code); }
     int32_t mis(int32_t enable, uint8_t id, uint8_t mask) { return b.tuner.misSelect(enable, id, mask); }
@@ -108,57 +111,81 @@ struct BackendSide {
     }
 };
 
-TEST(SimulatorAndLinuxDvbBackEnd, AgreeOnEveryScene) {
+// What a profile's driver cannot give, from its traits: a stream filter (MISSEL), readings in
+// known units (v3 only: relative, on the fake's scale that the back-end assumes, so the numbers
+// still agree), error counters before the FEC, a BER at all.
+struct ProfileExpectation {
+    bool streamFilter, relative, preBer, ber;
+};
+
+ProfileExpectation expectationOf(const FakeDvbCore::FrontendTraits& t) {
+    return {t.multistream, !t.statistics, t.statistics && t.preErrorCounters, t.statistics};
+}
+
+TEST(SimulatorAndLinuxDvbBackEnd, AgreeOnEverySceneOnEveryDriverProfile) {
     const Scenario sc = scenario();
-    for (const Scene& s : kScenes) {
-        SCOPED_TRACE(s.name);
-        loadSky();
-        SimulatorSide sim;
-        const Answer expected = run(s, sim);
+    for (const std::string& name : FakeDvbCore::FrontendTraits::profileNames()) {
+        const FakeDvbCore::FrontendTraits traits = profile(name);
+        const ProfileExpectation x = expectationOf(traits);
+        for (const Scene& s : kScenes) {
+            SCOPED_TRACE(name + ": " + s.name);
+            loadSky();
+            SimulatorSide sim;
+            const Answer expected = run(s, sim);
 
-        Bench bench(sc);
-        ASSERT_TRUE(bench.start());
-        BackendSide dvb{bench};
-        const Answer got = run(s, dvb);
+            Bench bench(sc, traits);
+            ASSERT_TRUE(bench.start());
+            BackendSide dvb{bench, x.streamFilter};
+            const Answer got = run(s, dvb);
 
-        EXPECT_NEAR(got.levelDbm, expected.levelDbm, 0.05);  // the same 1 MHz reading, no jitter
-        EXPECT_EQ(got.tuned, expected.tuned);
-        EXPECT_EQ(got.signal != 0, expected.signal != 0);
-        const SignalInfoRec &g = got.record, &e = expected.record;
-        ASSERT_EQ(g.Locked != 0, s.locks);
-        ASSERT_EQ(e.Locked != 0, s.locks);
-        if (!s.locks) continue;
-        if (s.call == Call::SetChannel) {
-            EXPECT_NEAR(got.snr, expected.snr, 0.35);
-        }
-        // Both demodulators' estimates: carrier within 0.03 % of Rs, rate within -900..+300 S/s.
-        EXPECT_NEAR(g.FreqKhz, e.FreqKhz, 0.0006 * e.SymbolRate / 1000.0 + 1);
-        EXPECT_NEAR(g.SymbolRate, e.SymbolRate, 1200);
-        EXPECT_EQ(g.PolCode, e.PolCode);
-        EXPECT_EQ(g.Standard, e.Standard);
-        EXPECT_EQ(g.Modulation, e.Modulation);
-        EXPECT_EQ(g.Fec, e.Fec);
-        EXPECT_EQ(g.Inversion, e.Inversion);
-        EXPECT_EQ(g.Pilot, e.Pilot);
-        // Roll-offs below 0.20 have no number in these kernel headers: reported as unknown.
-        if (e.RollOff <= 3) {
-            EXPECT_EQ(g.RollOff, e.RollOff);
-            EXPECT_NEAR(g.CarrierWidthKhz, e.CarrierWidthKhz, 3);
-        } else {
-            EXPECT_EQ(g.RollOff, 0);
-        }
-        EXPECT_NEAR(g.BitRate, e.BitRate, 0.005 * e.BitRate);
-        EXPECT_NEAR(g.LevelDbm, e.LevelDbm, 1);
-        EXPECT_NEAR(g.Snr, e.Snr, 0.35);
-        EXPECT_LE(g.Ber, 1e-6 + 1.5 * e.Ber);
-        EXPECT_NEAR(g.PreBer, e.PreBer, 0.2 * e.PreBer + 1e-6);
-        // Only the selected input stream is known to the back-end; it is one of the carrier's.
-        if (s.stream >= 0) {
-            ASSERT_EQ(g.StreamCount, 1);
-            EXPECT_EQ(g.StreamIds[0], s.stream);
-            EXPECT_NE(std::find(e.StreamIds, e.StreamIds + e.StreamCount, g.StreamIds[0]), e.StreamIds + e.StreamCount);
-        } else {
-            EXPECT_EQ(g.StreamCount, 0);
+            EXPECT_NEAR(got.levelDbm, expected.levelDbm, 0.05);  // the same 1 MHz reading, no jitter
+            EXPECT_EQ(got.tuned, expected.tuned);
+            EXPECT_EQ(got.signal != 0, expected.signal != 0);
+            EXPECT_EQ((bench.tuner.caps() & kCapRelativeMeters) != 0, x.relative);
+            const SignalInfoRec &g = got.record, &e = expected.record;
+            ASSERT_EQ(g.Locked != 0, s.locks);
+            ASSERT_EQ(e.Locked != 0, s.locks);
+            if (!s.locks) continue;
+            if (s.call == Call::SetChannel) {
+                EXPECT_NEAR(got.snr, expected.snr, 0.35);
+            }
+            // Both demodulators' estimates: carrier within 0.03 % of Rs, rate within -900..+300 S/s.
+            EXPECT_NEAR(g.FreqKhz, e.FreqKhz, 0.0006 * e.SymbolRate / 1000.0 + 1);
+            EXPECT_NEAR(g.SymbolRate, e.SymbolRate, 1200);
+            EXPECT_EQ(g.PolCode, e.PolCode);
+            EXPECT_EQ(g.Standard, e.Standard);
+            EXPECT_EQ(g.Modulation, e.Modulation);
+            EXPECT_EQ(g.Fec, e.Fec);
+            EXPECT_EQ(g.Inversion, e.Inversion);
+            EXPECT_EQ(g.Pilot, e.Pilot);
+            // Roll-offs below 0.20 have no number in these kernel headers: reported as unknown.
+            if (e.RollOff <= 3) {
+                EXPECT_EQ(g.RollOff, e.RollOff);
+                EXPECT_NEAR(g.CarrierWidthKhz, e.CarrierWidthKhz, 3);
+            } else {
+                EXPECT_EQ(g.RollOff, 0);
+            }
+            EXPECT_NEAR(g.BitRate, e.BitRate, 0.005 * e.BitRate);
+            EXPECT_NEAR(g.LevelDbm, e.LevelDbm, 1);
+            EXPECT_NEAR(g.Snr, e.Snr, 0.35);
+            EXPECT_LE(g.Ber, 1e-6 + 1.5 * e.Ber);
+            if (!x.ber) {
+                EXPECT_EQ(g.Ber, 0);
+            }
+            if (x.preBer) {
+                EXPECT_NEAR(g.PreBer, e.PreBer, 0.2 * e.PreBer + 1e-6);
+            } else {
+                EXPECT_EQ(g.PreBer, 0);
+            }
+            // Only the selected input stream is known to the back-end; it is one of the carrier's.
+            if (s.stream >= 0 && x.streamFilter) {
+                ASSERT_EQ(g.StreamCount, 1);
+                EXPECT_EQ(g.StreamIds[0], s.stream);
+                EXPECT_NE(std::find(e.StreamIds, e.StreamIds + e.StreamCount, g.StreamIds[0]),
+                          e.StreamIds + e.StreamCount);
+            } else {
+                EXPECT_EQ(g.StreamCount, 0);
+            }
         }
     }
 }

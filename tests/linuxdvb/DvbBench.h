@@ -46,6 +46,13 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// A driver profile of the fake by name (the test fails on an unknown name).
+inline FakeDvbCore::FrontendTraits profile(const std::string& name) {
+    FakeDvbCore::FrontendTraits traits;
+    EXPECT_TRUE(FakeDvbCore::FrontendTraits::profile(name, traits)) << name;
+    return traits;
+}
+
 // One frontend (adapter 0, frontend 0) on the fake, and the back-end started on it.
 struct Bench {
     explicit Bench(const Scenario& sc, FakeDvbCore::FrontendTraits traits = {}) : core(sc), tuner(core.seam()) {

@@ -1,6 +1,9 @@
 // The Linux DVB back-end when the frontend or the driver falls short: held by another program,
 // no lock, a kernel or driver without the optional parts, no statistics.
+#include <fcntl.h>
 #include <linux/dvb/frontend.h>
+
+#include <future>
 
 #include "DvbBench.h"
 
@@ -33,8 +36,9 @@ const Fault kFaults[] = {
      true, true, true, false},
     {"driver without multistream", with([](Traits& s) { s.multistream = false; }), 11034000, true, true, false, true,
      true, true, true},
-    {"driver without statistics", with([](Traits& s) { s.statistics = false; }), 11034000, true, true, true, false, true,
-     false, true},
+    // The v3 readings stand in for the missing v5 statistics.
+    {"driver without statistics", with([](Traits& s) { s.statistics = false; }), 11034000, true, true, true, true, true,
+     true, true},
     {"DVB-S only frontend, DVB-S2 carrier", with([](Traits& s) { s.dvbs2 = false; }), 11034000, true, false, true,
      false, false, true, false},
 };
@@ -78,7 +82,7 @@ TEST(LinuxDvbFaults, ABusyFrontendIsListedAndRefusedWithTheReason) {
     ASSERT_EQ(b.tuner.checkForDvb(logPath().c_str()), 1);
     EXPECT_EQ(readFile(logPath()),
               "Device 0\r\n  Name: Fake DVB-S/S2 demodulator (adapter0/frontend0)\r\n  Bus: Linux DVB\r\n"
-              "  Status: busy, used by another program\r\n");
+              "  Status: found\r\n");  // listed read-only: who else holds it shows at Start
     EXPECT_EQ(b.tuner.startDevice(0), 0);
     EXPECT_NE(b.tuner.lastError().find("/dev/dvb/adapter0/frontend0: used by another program"), std::string::npos)
         << b.tuner.lastError();
@@ -89,7 +93,6 @@ TEST(LinuxDvbFaults, ASecondProgramCannotStartAFrontendInUse) {
     ASSERT_TRUE(b.start());
     LinuxDvbTuner other(b.core.seam());
     ASSERT_EQ(other.checkForDvb(logPath().c_str()), 1);
-    EXPECT_TRUE(other.devices()[0].busy);
     EXPECT_EQ(other.startDevice(0), 0);
     EXPECT_EQ(b.tuner.stopDevice(), 1);
     EXPECT_NE(other.startDevice(0), 0);  // free again once the first one let go
@@ -126,6 +129,93 @@ TEST(LinuxDvbFaults, ARelativeSignalStrengthIsSpreadOverTheTunersInputRange) {
     ASSERT_EQ(relative.size(), decibel.size());
     for (size_t i = 0; i < decibel.size(); ++i)
         EXPECT_NEAR(relative[i], decibel[i], 0.01);  // the fake's relative scale spans the same -95..-25 dBm
+}
+
+TEST(LinuxDvbFaults, ListingOpensEveryFrontendReadOnly) {
+    // A read-write open wakes a frontend (driver init, firmware, LNB supply) and its close powers
+    // it down: listing must not do that to a card another program may be about to use.
+    Bench b(scenario());
+    b.core.addFrontend(1, 0, profile("m88ds3103"));
+    ASSERT_EQ(b.tuner.checkForDvb(logPath().c_str()), 2);
+    const std::vector<FakeDvbCore::OpenEvent> opens = b.core.opens();
+    ASSERT_FALSE(opens.empty());
+    for (const FakeDvbCore::OpenEvent& o : opens) {
+        SCOPED_TRACE(o.path);
+        EXPECT_EQ(o.flags & O_ACCMODE, O_RDONLY);
+    }
+}
+
+Capture gCapture;
+void onStream(const uint8_t* data, int32_t size) { gCapture.add(data, size); }
+
+TEST(LinuxDvbFaults, TheStreamComesFromTheAdaptersOnlyDemuxWhenItsNumberDiffersFromTheFrontends) {
+    // An adapter whose satellite frontend is frontend1 and whose one demux is demux0.
+    FakeDvbCore core(scenario());
+    FakeDvbCore::FrontendTraits traits;
+    traits.demux = 0;
+    core.addFrontend(0, 1, traits);
+    LinuxDvbTuner tuner(core.seam());
+    ASSERT_EQ(tuner.checkForDvb(logPath().c_str()), 1);
+    ASSERT_NE(tuner.startDevice(0), 0);
+    ASSERT_NE(tuner.setChannel(11034000, 27500000, 0, kLo1, kLo2, kSwitch), 0);
+    gCapture.clear();
+    int32_t handle = 0;
+    ASSERT_NE(tuner.setFilter(8192, &onStream, &handle), 0);
+    EXPECT_TRUE(gCapture.waitFor(20));
+    EXPECT_NE(tuner.deleteFilter(handle), 0);
+}
+
+TEST(LinuxDvbFaults, AnUnpluggedCardEndsTheReaderAndTheTunerSaysItIsGone) {
+    Bench b(scenario());
+    ASSERT_TRUE(b.start());
+    ASSERT_NE(b.tuner.setChannel(11034000, 27500000, 0, kLo1, kLo2, kSwitch), 0);
+    gCapture.clear();
+    int32_t handle = 0;
+    ASSERT_NE(b.tuner.setFilter(8192, &onStream, &handle), 0);
+    ASSERT_TRUE(gCapture.waitFor(20));
+    b.core.unplug(0);
+    // The reader sees the device go (ENODEV, POLLERR), stops and closes its demux handle instead of
+    // polling a dead descriptor in a loop. Waits on the real clock, generously.
+    for (int i = 0; i < 400 && b.core.openDescriptors() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(b.core.openDescriptors(), 1);  // the frontend, until the program stops the device
+    EXPECT_TRUE(b.tuner.gone());
+    EXPECT_EQ(b.tuner.lastError(), "tuner is gone");
+    uint8_t locked = 9;
+    EXPECT_EQ(b.tuner.getSignalEx(&locked, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(b.tuner.setChannel(11034000, 27500000, 0, kLo1, kLo2, kSwitch), 0);
+    EXPECT_NE(b.tuner.stopDevice(), 0);
+    EXPECT_EQ(b.core.openDescriptors(), 0);
+}
+
+LinuxDvbTuner* gCallingTuner = nullptr;
+std::atomic<int> gCallbacks{0};
+void onStreamCallingIn(const uint8_t*, int32_t) {
+    // The first callback lingers a little, then calls into the tuner as a program's receiver may.
+    if (gCallbacks++ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gCallingTuner->caps();
+    }
+}
+
+TEST(LinuxDvbFaults, StoppingTheDeviceLetsARunningCallbackCallIn) {
+    Bench b(scenario());
+    ASSERT_TRUE(b.start());
+    ASSERT_NE(b.tuner.setChannel(11034000, 27500000, 0, kLo1, kLo2, kSwitch), 0);
+    gCallingTuner = &b.tuner;
+    gCallbacks = 0;
+    int32_t handle = 0;
+    ASSERT_NE(b.tuner.setFilter(8192, &onStreamCallingIn, &handle), 0);
+    while (gCallbacks.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Stopped while that callback runs: joining its thread under the lock it waits for would hang.
+    auto stopped = std::async(std::launch::async, [&] { return b.tuner.stopDevice(); });
+    if (stopped.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "stopDevice never returned: it joins the reader while holding the lock";
+        std::fflush(stdout);
+        std::_Exit(1);  // the two threads wait for each other for ever
+    }
+    EXPECT_EQ(stopped.get(), 1);
+    EXPECT_EQ(b.core.openDescriptors(), 0);
 }
 
 }  // namespace

@@ -154,6 +154,37 @@ TEST_F(TuningWindow, MeterTicksFollowTheSignalAfterSetChannel) {
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
 }
 
+// A real card that went away answers no capabilities: the next meter tick stops the meters and
+// says so; the simulated library's zero answers are left alone.
+TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
+    struct Case {
+        bool hardware;
+        int32_t caps;
+        bool gone;
+    };
+    for (const Case& c : {Case{true, 0, true}, Case{true, kCapSignalEx, false}, Case{false, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.hardware << " " << c.caps);
+        state.TunerIsHardware = c.hardware;
+        state.DeviceStarted = -1;
+        tuner.caps = c.caps;
+        form->setStatus(QStringLiteral("before"));
+        form->Timer3->start();
+        form->Timer3Timer();
+        EXPECT_EQ(status() == QStringLiteral(" Tuner is gone: reconnect it and press Start "), c.gone);
+        EXPECT_EQ(form->Timer3->isActive(), !c.gone);
+        EXPECT_EQ(state.DeviceStarted, c.gone ? 0 : -1);
+    }
+}
+
+// Start on a driver whose level and SNR are relative readings says so in the status line.
+TEST_F(TuningWindow, StartSaysWhenTheMetersAreRelative) {
+    for (const int32_t extra : {0, int32_t(kCapRelativeMeters)}) {
+        tuner.caps = kCapSignalEx | extra;
+        form->Button37Click();
+        EXPECT_EQ(status().endsWith(QStringLiteral("   SNR, RF relative")), extra != 0) << status().toStdString();
+    }
+}
+
 TEST_F(TuningWindow, LoCorrectionProposesTheConfiguredError) {
     tuner.carrierRfKhz = 11034000;
     tuner.trueLoKhz = 9748000;
