@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
@@ -24,12 +25,18 @@ bool saveFileAtomically(const QString& path, const std::function<bool(QIODevice&
         return false;
     }
     QString writeError;
+    errno = 0;
     const bool written = write(file, writeError);
     // The explicit flush empties QSaveFile's buffer while its result can still be seen: a failing
     // flush inside commit() is not reported for a short file (see the header).
     const bool flushed = written && file.flush() && file.error() == QFileDevice::NoError;
     if (!flushed) {
-        if (writeError.isEmpty()) writeError = file.errorString();
+        // The system's reason (e.g. "No space left on device"): a failed flush leaves Qt's own text at
+        // "Unknown error".
+        const int reason = errno;
+        const QString unknown = QStringLiteral("Unknown error");
+        if (writeError.isEmpty() || writeError == unknown) writeError = file.errorString();
+        if ((writeError.isEmpty() || writeError == unknown) && reason != 0) writeError = qt_error_string(reason);
         file.cancelWriting();
         if (error) *error = failure("Cannot write file", path, writeError);
         return false;

@@ -47,7 +47,8 @@ TEST(ProgramFiles, ASettingsFileThatCannotBeWrittenAtClosingIsSaid) {
     ASSERT_TRUE(QDir().mkpath(dir.ini()));
     run.f().close();
     ASSERT_EQ(run.dialogs.shown.size(), 1) << run.dialogs.shown.join('\n').toStdString();
-    EXPECT_TRUE(run.dialogs.shown[0].startsWith("Error:  Settings not saved: Cannot write file \"" + dir.ini() + "\"."))
+    EXPECT_TRUE(run.dialogs.shown[0].startsWith("Error:  Settings not saved: Cannot create file \"" + dir.ini() +
+                                                "\". Filename refers to a directory"))
         << run.dialogs.shown[0].toStdString();
     EXPECT_TRUE(QFileInfo(dir.ini()).isDir());
 }
@@ -142,20 +143,6 @@ TEST(StartupSaysWhatItCouldNotUse, BadDiseqcItemsNoDeviceAndAnOversizedSettingsF
              EXPECT_EQ(run.f().currentSettings().ItemIndex10, 0) << "before: saved back as -1";
              EXPECT_EQ(run.f().currentSettings().ItemIndex11, 0);
          }},
-        {"a sky without devices",
-         [](ProgramDir& dir) {
-             QByteArray sky = readAll(QString(SKALVION_PROGRAM_DIR) + "/Sky.ini");
-             sky.replace("Devices=2", "Devices=0");
-             QFile::remove(dir.path("Sky.ini"));
-             QFile f(dir.path("Sky.ini"));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(sky);
-         },
-         " No tuner: the tuner library libStreamReader.so lists no device ",
-         [](ProgramRun& run) {
-             EXPECT_EQ(run.s().DeviceCount, 0);
-             EXPECT_EQ(run.f().ComboBox5->count(), 0) << "before: ten empty rows";
-         }},
         {"a settings file far larger than settings can be",
          [](ProgramDir& dir) {
              QFile f(dir.ini());
@@ -175,6 +162,37 @@ TEST(StartupSaysWhatItCouldNotUse, BadDiseqcItemsNoDeviceAndAnOversizedSettingsF
         EXPECT_TRUE(run.s().StatusLine.contains(c.status)) << run.s().StatusLine.toStdString();
         c.check(run);
     }
+}
+
+// A tuner library without devices: the device list is empty and start-up ends saying so. The
+// simulated sky is read once per process, so this runs the program on a sky of its own.
+TEST(StartupSaysWhatItCouldNotUse, ASkyWithoutDevicesSaysThereIsNoTuner) {
+    ProgramDir dir;
+    QFile::copy(QString(SKALVION_PROGRAM_DIR) + "/Skalvion_2", dir.path("Skalvion_2"));
+    QByteArray sky = readAll(QString(SKALVION_PROGRAM_DIR) + "/Sky.ini");
+    ASSERT_TRUE(sky.contains("Devices=2"));
+    sky.replace("Devices=2", "Devices=0");
+    QFile::remove(dir.path("Sky.ini"));
+    QFile skyFile(dir.path("Sky.ini"));
+    ASSERT_TRUE(skyFile.open(QIODevice::WriteOnly));
+    skyFile.write(sky);
+    skyFile.close();
+    QFile script(dir.path("a.script"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("print STATE.DeviceCount\nprint TForm1.Edit17\nprint TForm1.ComboBox5.items\n");
+    script.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.dir.path());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("SKALVION_SKY");
+    p.setProcessEnvironment(env);
+    p.start(dir.path("Skalvion_2"), {"--fast", "--script", dir.path("a.script")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // Before: ten empty device rows and a status line that named no missing tuner.
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              "STATE.DeviceCount=0\nTForm1.Edit17= No tuner: the tuner library libStreamReader.so lists no device \n");
 }
 
 // A position table that is missing leaves nothing of the satellite shown before.

@@ -55,7 +55,7 @@ QByteArray contentOf(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// A picture whose JPEG takes about `bytes` bytes: noise compresses badly, so the size follows the area.
+// A square of noise: it compresses badly, so the JPEG's size follows the area.
 QImage noisePicture(int side) {
     QImage image(side, side, QImage::Format_RGB32);
     QRandomGenerator random(7);
@@ -90,7 +90,7 @@ const Writer kWriters[] = {
      }},
     {"JPEG picture",
      [](const QString& path, int bytes) {
-         // 8 x 8 pixels make a file of about 700 bytes, 70 x 70 about 16 KiB, 120 x 120 about 40 KB.
+         // From a file well under 16 KiB (8 x 8 pixels) to several times that (120 x 120).
          const int side = bytes < 1000 ? 8 : bytes < 16384 ? 60 : bytes < 20000 ? 75 : 120;
          QString error;
          return saveJpeg(noisePicture(side), path, &error) ? QString() : error;
