@@ -437,7 +437,7 @@ public:
     // --- feed report: IQ capture, statistics, forecast and the report pictures
     // (defined in src/feedreport/TForm1_feedreport.cpp)
     FeedReportData& feed();                   // IQ tables, buffers and the last run's figures
-    void buildIqGeometryTable();              // the IQ geometry table, made by the first feed report
+    void buildIqGeometryTable();              // the IQ geometry table, made by the first feed report or HR walk
     void connectFeedReportHandlers();         // Button32, the small feed picture, the report window
     void Constelation1Click();                // "Feed Report": the whole run
     void Image1Click();                       // the small feed picture: save

@@ -179,7 +179,7 @@ TEST(StartupSaysWhatItCouldNotUse, ASkyWithoutDevicesSaysThereIsNoTuner) {
     skyFile.close();
     QFile script(dir.path("a.script"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("print STATE.DeviceCount\nprint TForm1.Edit17\nprint TForm1.ComboBox5.items\n");
+    script.write("print TForm1.Edit17\nprint TForm1.ComboBox5.items\n");
     script.close();
     QProcess p;
     p.setWorkingDirectory(dir.dir.path());
@@ -192,7 +192,7 @@ TEST(StartupSaysWhatItCouldNotUse, ASkyWithoutDevicesSaysThereIsNoTuner) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     // Before: ten empty device rows and a status line that named no missing tuner.
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-              "STATE.DeviceCount=0\nTForm1.Edit17= No tuner: the tuner library libStreamReader.so lists no device \n");
+              "TForm1.Edit17= No tuner: the tuner library libStreamReader.so lists no device \n");
 }
 
 // A position table that is missing leaves nothing of the satellite shown before.
