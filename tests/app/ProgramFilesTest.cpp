@@ -53,6 +53,16 @@ TEST(ProgramFiles, ASettingsFileThatCannotBeWrittenAtClosingIsSaid) {
     EXPECT_TRUE(QFileInfo(dir.ini()).isDir());
 }
 
+// Closing waits for the stream's last delivery only when a stream runs (before: 250 ms always). The
+// program clock is virtual here: what it advanced is what a real close would wait.
+TEST(ProgramFiles, ClosingWithoutAStreamDoesNotWaitForOne) {
+    ProgramDir dir;
+    ProgramRun run(dir);
+    const int64_t before = run.clock.nowMs();
+    run.f().close();
+    EXPECT_LT(run.clock.nowMs() - before, 250);
+}
+
 TEST(ProgramFiles, StaleTemporariesOfListsExportsAndPicturesGoAtStart) {
     ProgramDir dir;
     QFile::remove(dir.path("Positions"));  // a Positions folder of this test's own
