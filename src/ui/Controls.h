@@ -182,6 +182,7 @@ private:
     mutable QImage canvas_;
     mutable QSize pendingSize_;  // the size of the white picture still to be made (empty: made)
     bool stretch_ = false;
+    bool doubleClickPending_ = false;  // the left release that ends a double click is not a click
 };
 
 // Slider with tick marks (a track bar), horizontal unless set otherwise.
