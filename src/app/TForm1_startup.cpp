@@ -117,7 +117,7 @@ void TForm1::FormCreate() {
     // lists and exports (Positions/...) or the spectra, pictures and report pages (Satellites/...).
     IniFile::removeStaleSaveTemporaries(settingsPath());
     for (const char* folder : {"Positions", "Satellites"})
-        removeStaleSaveTemporaries(programFile(folder), {"INI", "trs", "rfs", "jpg", "htm"});
+        removeStaleSaveTemporaries(programFile(folder), {"INI", "trs", "rfs", "jpg", "htm", "scan"});
     IniFile ini;
     ini.load(settingsPath());
     if (ini.wasCut())
