@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
-#include <QThread>
 
 #include "app/SharedState.h"
 #include "platform/Clock.h"
@@ -46,6 +46,26 @@ QString TForm1::buildReportPath() {
     return ReportPath;
 }
 
+namespace {
+// Why an analyser run gave no report: empty when it ended well and wrote one. A crash, a non-zero
+// exit code or a missing report each count as a failure; the tool's last line of standard error
+// says what went wrong in its own words.
+QString analyserFailure(const QProcess& analyser, const QString& lastError, const QString& report) {
+    QString why;
+    if (analyser.exitStatus() != QProcess::NormalExit) why = QStringLiteral("the analyser crashed");
+    else if (analyser.exitCode() != 0)
+        why = QStringLiteral("the analyser ended with exit code ") + QString::number(analyser.exitCode());
+    else if (!QFile::exists(report)) why = QStringLiteral("the analyser wrote no report");
+    if (!why.isEmpty() && !lastError.isEmpty()) why += QStringLiteral(" (") + lastError + QLatin1Char(')');
+    return why;
+}
+
+QString lastLine(const QByteArray& text) {
+    const QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed().left(200);
+}
+}  // namespace
+
 void TForm1::Button56Click() {
     SharedState& s = state_;
     Clock& clock = appClock();
@@ -58,43 +78,55 @@ void TForm1::Button56Click() {
     s.StopFlag = 0;
     ProgrammeTitle = QStringLiteral(" ");
     buildReportPath();
-    // The analyser writes the report of the recorded file.
+    // The report of an earlier recording must not stand for this one: it goes now, and only an
+    // analysis that succeeds leaves a report.
+    QFile::remove(ReportPath);
+    // The analyser writes the report of the recorded file; it runs as a child, so its end and exit
+    // code are known.
     QString tool = toolPath(ParserTool::TSR);
     if (QFileInfo(tool).isRelative()) tool = s.ProgramDir + QLatin1Char('/') + tool;
-    const int64_t pid = launchProgram(tool,
-                                      splitParameters(QStringLiteral(" -s TSReader_File -H ")) << ReportPath
-                                                                                                 << s.TsFileName,
-                                      s.ProgramDir);
-    if (pid) {
-        pumpMessages();
-        setStatus(QStringLiteral(" Creating table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
-                  s.FreqTag);
-        Shape9->setBrushColor(ui::kSkyBlue);
-        Shape9->setGeometry(7, Shape9->y(), 30, Shape9->height());
-        Shape9->show();
-        // The analyser works through the file at its own pace; the bar moves until it has ended.
-        // A real wait (the analyser is a real process even when the program's clock is virtual).
-        while (processRunning(pid) && !QCoreApplication::closingDown()) {
-            pumpMessages();
-            clock.sleep(500);
-            if (clock.isVirtual()) QThread::msleep(20);
-            int w = Shape9->width() + 15;
-            if (w > 423) w = 10;
-            Shape9->resize(w, Shape9->height());
-        }
-        Shape9->hide();
-        setStatus(QStringLiteral(" Created table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
-                  s.FreqTag);
-        if (Form0) Form0->Edit22->setText(fileUrl(ReportPath));
-        clock.sleep(250);
-        Button59->show();
-    } else {
-        setStatus(QStringLiteral(" Error  parser ") + tool);
+    QProcess analyser;
+    analyser.setProgram(tool);
+    analyser.setArguments(splitParameters(QStringLiteral(" -s TSReader_File -H ")) << ReportPath << s.TsFileName);
+    analyser.setWorkingDirectory(s.ProgramDir);
+    analyser.setStandardOutputFile(QProcess::nullDevice());
+    analyser.start();
+    if (!analyser.waitForStarted()) {
+        setStatus(QStringLiteral(" Error  parser ") + tool + QStringLiteral(": ") + analyser.errorString() +
+                  QLatin1Char(' '));
+        return;
     }
-    if (QFile::exists(ReportPath)) {
+    pumpMessages();
+    setStatus(QStringLiteral(" Creating table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
+              s.FreqTag);
+    Shape9->setBrushColor(ui::kSkyBlue);
+    Shape9->setGeometry(7, Shape9->y(), 30, Shape9->height());
+    Shape9->show();
+    // The analyser works through the file at its own pace; the bar moves until it has ended.
+    // A real wait (the analyser is a real process even when the program's clock is virtual).
+    while (analyser.state() != QProcess::NotRunning && !QCoreApplication::closingDown()) {
         pumpMessages();
-        showInBrowser(Form0, ReportPath);
+        if (analyser.waitForFinished(clock.isVirtual() ? 20 : 500)) break;
+        int w = Shape9->width() + 15;
+        if (w > 423) w = 10;
+        Shape9->resize(w, Shape9->height());
     }
+    Shape9->hide();
+    // Closing the program meanwhile ends the analyser (the process object kills it on the way out).
+    if (analyser.state() != QProcess::NotRunning) return;
+    const QString failure = analyserFailure(analyser, lastLine(analyser.readAllStandardError()), ReportPath);
+    if (!failure.isEmpty()) {
+        QFile::remove(ReportPath);  // whatever it left is no report
+        setStatus(QStringLiteral(" Table PSI not created: ") + failure + QLatin1Char(' '));
+        return;
+    }
+    setStatus(QStringLiteral(" Created table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
+              s.FreqTag);
+    if (Form0) Form0->Edit22->setText(fileUrl(ReportPath));
+    clock.sleep(250);
+    Button59->show();
+    pumpMessages();
+    showInBrowser(Form0, ReportPath);
 }
 
 void TForm1::Button59Click() {
@@ -107,6 +139,13 @@ void TForm1::Button59Click() {
     QFile in(ReportPath);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         setStatus(QStringLiteral(" Error  parser "));
+        Shape18->setBrushColor(Qt::red);
+        Shape18->show();
+        return;
+    }
+    // A report older than TS.ts lists the programmes of an earlier recording.
+    if (QFileInfo(ReportPath).lastModified() < QFileInfo(s.TsFileName).lastModified()) {
+        setStatus(QStringLiteral(" The report is older than TS.ts: press \"Get  PSI\" "));
         Shape18->setBrushColor(Qt::red);
         Shape18->show();
         return;

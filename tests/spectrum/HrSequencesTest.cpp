@@ -45,7 +45,9 @@ int rowsNear(const std::vector<Row>& rows, double mhz, QChar pol, double toleran
 TEST(HrSequences, BlindScanOfHAfterARegistrationOfVFindsEveryHCarrier) {
     const QString threshold = QStringLiteral("set TForm1.Edit20 -51.5\n");  // as the HR registration leaves it
     const QString scanH = QStringLiteral("set TForm1.CheckBox5 1\nclick TForm0.Button5\ndump found\n");
-    const ScriptedProgramRun plain = runScriptedProgram(defaultSkyText(), QStringLiteral("choose TForm1.RadioGroup1 2\n"
+    // Every run scans with the step sweep (not the spectrum-guided mode a fresh settings file starts in).
+    const QString sweep = QStringLiteral("set TForm0.FromSpectrum 0\n");
+    const ScriptedProgramRun plain = runScriptedProgram(defaultSkyText(), sweep + QStringLiteral("choose TForm1.RadioGroup1 2\n"
                                                                      "choose TForm1.ComboBox1 0\n"
                                                                      "click TForm1.Button38\n") +
                                                           threshold + scanH);
@@ -82,7 +84,7 @@ TEST(HrSequences, BlindScanOfHAfterARegistrationOfVFindsEveryHCarrier) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScriptedProgramRun r = runScriptedProgram(defaultSkyText(), c.script);
+        const ScriptedProgramRun r = runScriptedProgram(defaultSkyText(), sweep + c.script);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const std::vector<std::vector<Row>> dumps = foundDumps(r);
         ASSERT_EQ(dumps.size(), 1u) << r.out.toStdString();

@@ -13,7 +13,10 @@
 #include <dvbpsi/dr_43.h>
 #include <dvbpsi/dr_48.h>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -69,7 +72,9 @@ struct Report {
     int pcrPid = -1;
     uint64_t firstPcr = 0, lastPcr = 0, pcrSpan = 0;
     bool pcrStarted = false;
-    std::map<uint16_t, dvbpsi_t*> pmtDecoders;
+    // One PMT decoder per programme, by (PMT PID, programme number): programmes may share a PMT PID,
+    // each with its own section on it.
+    std::map<std::pair<uint16_t, uint16_t>, dvbpsi_t*> pmtDecoders;
 };
 
 std::string escapeHtml(const std::string& s) {
@@ -99,30 +104,150 @@ bool validUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
-// A DVB text (EN 300 468 annex A) as UTF-8: an 0x15 prefix or valid UTF-8 is kept, other bytes are
-// read as Latin-1; the character-table prefix and the control codes 0x80..0x9F are dropped.
-std::string dvbText(const uint8_t* p, size_t n) {
-    if (n > 0 && p[0] < 0x20) {
-        const size_t skip = p[0] == 0x10 ? 3 : p[0] == 0x1F ? 2 : 1;
-        const bool utf8 = p[0] == 0x15;
-        p += std::min(skip, n);
-        n -= std::min(skip, n);
-        if (utf8) return std::string(reinterpret_cast<const char*>(p), n);
-    }
-    if (validUtf8(p, n)) return std::string(reinterpret_cast<const char*>(p), n);
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD, for a byte the table does not hold
+
+// Bytes in `charset` (an iconv name) as UTF-8. A byte sequence the table does not hold becomes
+// U+FFFD and the conversion goes on `unit` bytes later (2 for a two-byte table).
+std::string convert(const char* charset, const uint8_t* p, size_t n, size_t unit = 1) {
     std::string out;
-    for (size_t i = 0; i < n; ++i) {
+    if (n == 0) return out;
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == iconv_t(-1)) return kReplacement;
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
+    size_t left = n;
+    char buffer[512];
+    while (left > 0) {
+        char* o = buffer;
+        size_t room = sizeof buffer;
+        const size_t done = iconv(cd, &in, &left, &o, &room);
+        out.append(buffer, size_t(o - buffer));
+        if (done != size_t(-1) || errno == E2BIG) continue;
+        // EILSEQ (not in the table) or EINVAL (cut off at the end).
+        out += kReplacement;
+        const size_t skip = std::min(unit, left);
+        in += skip;
+        left -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// The code points of valid UTF-8 (what convert() returns).
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Drops the control codes from decoded text: C0 and C1 controls and DEL, and the text's own
+// control codes U+E080..U+E09F (emphasis on/off and the like), except that a line break (0x8A
+// in a one-byte table, U+E08A in the others) becomes a blank, so a text stays on one line.
+std::string withoutControls(const std::string& utf8) {
+    std::string out;
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
         const uint8_t c = p[i];
-        if (c < 0x20 || (c >= 0x80 && c < 0xA0)) continue;
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
+        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k <= extra && i + size_t(k) < n; ++k) cp = (cp << 6) | (p[i + size_t(k)] & 0x3F);
+        i += size_t(extra) + 1;
+        if (cp == 0x8A || cp == 0xE08A) out += ' ';
+        else if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && !(cp >= 0xE080 && cp < 0xE0A0))
+            appendCodePoint(out, cp);
     }
     return out;
 }
+
+// The default table: ISO/IEC 6937 with the euro sign at 0xA4 (which iconv's 6937 lacks).
+std::string defaultTable(const uint8_t* p, size_t n) {
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i <= n; ++i) {
+        if (i < n && p[i] != 0xA4) continue;
+        out += convert("ISO_6937", p + run, i - run);
+        if (i < n) out += "\xE2\x82\xAC";
+        run = i + 1;
+    }
+    return out;
+}
+
+// A one-byte table's control bytes (0x00..0x1F, 0x80..0x9F) taken out before the table is read, a
+// line break (0x8A) kept as a blank.
+std::vector<uint8_t> withoutControlBytes(const uint8_t* p, size_t n) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == 0x8A) out.push_back(' ');
+        else if (p[i] >= 0x20 && !(p[i] >= 0x80 && p[i] < 0xA0)) out.push_back(p[i]);
+    }
+    return out;
+}
+
+// A text without a table prefix: valid UTF-8 is taken as such (broadcasters send it unmarked),
+// anything else is the default table.
+std::string unmarkedText(const uint8_t* p, size_t n) {
+    if (validUtf8(p, n)) return withoutControls(convert("UTF-8", p, n));
+    const std::vector<uint8_t> bytes = withoutControlBytes(p, n);
+    return withoutControls(defaultTable(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+std::string dvbTextToUtf8(const uint8_t* p, size_t n) {
+    if (n == 0 || p[0] >= 0x20) return unmarkedText(p, n);
+    // One-byte tables chosen by the first byte: 0x01..0x0B are ISO/IEC 8859-5 .. -15 (0x08 is
+    // reserved), 0x10 0x00 N is ISO/IEC 8859-N.
+    static const char* const byFirstByte[] = {nullptr,      "ISO-8859-5",  "ISO-8859-6",  "ISO-8859-7",
+                                              "ISO-8859-8", "ISO-8859-9",  "ISO-8859-10", "ISO-8859-11",
+                                              nullptr,      "ISO-8859-13", "ISO-8859-14", "ISO-8859-15"};
+    static const char* const byPart[] = {nullptr,       "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-3",
+                                         "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-6",  "ISO-8859-7",
+                                         "ISO-8859-8",  "ISO-8859-9",  "ISO-8859-10", "ISO-8859-11",
+                                         nullptr,       "ISO-8859-13", "ISO-8859-14", "ISO-8859-15"};
+    const uint8_t table = p[0];
+    const char* oneByte = nullptr;
+    size_t prefix = 1;
+    if (table <= 0x0B) {
+        oneByte = byFirstByte[table];
+    } else if (table == 0x10) {
+        prefix = 3;
+        if (n < 3) return std::string();
+        if (p[1] == 0x00 && p[2] < 16) oneByte = byPart[p[2]];
+    }
+    if (oneByte) {
+        const std::vector<uint8_t> bytes = withoutControlBytes(p + prefix, n - prefix);
+        return withoutControls(convert(oneByte, bytes.data(), bytes.size()));
+    }
+    // Tables of several bytes a character: the control codes are taken out after decoding.
+    switch (table) {
+    case 0x11: return withoutControls(convert("UCS-2BE", p + 1, n - 1, 2));
+    case 0x12: return withoutControls(convert("EUC-KR", p + 1, n - 1));
+    case 0x13: return withoutControls(convert("GB2312", p + 1, n - 1));
+    case 0x14: return withoutControls(convert("BIG5", p + 1, n - 1));
+    case 0x15: return withoutControls(convert("UTF-8", p + 1, n - 1));
+    case 0x1F: return std::string();  // compressed text (an encoding_type_id follows): not decoded
+    default: break;
+    }
+    // A reserved table: the rest read as an unmarked text.
+    return unmarkedText(p + std::min(prefix, n), n - std::min(prefix, n));
+}
+
+namespace {
+
+std::string dvbText(const uint8_t* p, size_t n) { return dvbTextToUtf8(p, n); }
 
 const char* streamTypeText(uint8_t type) {
     switch (type) {
@@ -210,9 +335,10 @@ void onPat(void* data, dvbpsi_pat_t* pat) {
         Programme& prog = r->programmes[p->i_number];
         prog.number = p->i_number;
         prog.pmtPid = p->i_pid;
-        if (!r->pmtDecoders.count(p->i_pid)) {
+        const std::pair<uint16_t, uint16_t> key(p->i_pid, p->i_number);
+        if (!r->pmtDecoders.count(key)) {
             dvbpsi_t* d = dvbpsi_new(&message, DVBPSI_MSG_NONE);
-            if (d && dvbpsi_pmt_attach(d, p->i_number, &onPmt, r)) r->pmtDecoders[p->i_pid] = d;
+            if (d && dvbpsi_pmt_attach(d, p->i_number, &onPmt, r)) r->pmtDecoders[key] = d;
             else if (d) dvbpsi_delete(d);
         }
     }
@@ -356,10 +482,13 @@ std::string reportHtml(const Report& r, const std::string& inputName) {
     for (const auto& [number, prog] : r.programmes) {
         const auto svc = r.services.find(number);
         const std::string name = svc != r.services.end() ? svc->second.name : std::string();
+        // Each programme line is a block of its own: after an empty anchor, a browser would run the
+        // line on from the block before it (the heading, or the last stream of the previous programme).
+        line("<DIV>");
         line("<A NAME=\"pmt_" + std::to_string(number) + "\"></A>Number: " + std::to_string(number) +
              " <A HREF=\"#sdt_" + std::to_string(number) + "\">" + escapeHtml(name) + "</A> PMT PID " +
              pidText(prog.pmtPid) + ", PCR PID " + (prog.pmtSeen ? pidText(prog.pcrPid) : std::string("unknown")) +
-             "<BR>");
+             "</DIV>");
         line("<UL>");
         for (const Es& e : prog.streams) {
             std::string text = "<LI>PID " + pidText(e.pid) + ": " + streamTypeText(e.type) + " (stream type " +
@@ -373,11 +502,12 @@ std::string reportHtml(const Report& r, const std::string& inputName) {
 
     line("<H3>Services (SDT)</H3>");
     for (const auto& [id, svc] : r.services) {
+        line("<DIV>");
         line("<A NAME=\"sdt_" + std::to_string(id) + "\"></A>Service " + std::to_string(id) + ": <B>" +
              escapeHtml(svc.name) + "</B>, provider " + escapeHtml(svc.provider) + ", type " +
              (svc.type >= 0 ? std::string(serviceTypeText(svc.type)) + " (" + std::to_string(svc.type) + ")"
                             : std::string("unknown")) +
-             ", " + (svc.scrambled ? "scrambled" : "free to air") + "<BR>");
+             ", " + (svc.scrambled ? "scrambled" : "free to air") + "</DIV>");
     }
 
     line("<H3>PIDs</H3>");
@@ -414,10 +544,17 @@ struct TsAnalysis::State {
     dvbpsi_t* sdt = nullptr;
     dvbpsi_t* nit = nullptr;
     bool ready = false;
-    // Bytes of a packet that the next piece completes; whether a search for the sync byte ran off
-    // the end of the previous piece (the loss is counted once, wherever the pieces end).
+    // Bytes the next piece completes: the rest of a packet, or the packets that decide where the
+    // stream is in sync again. Whether the packets follow each other at 188 bytes (in sync), and
+    // whether bytes were skipped since sync was lost (the loss is counted once, wherever the pieces
+    // end); whether the stream has ended.
     std::vector<uint8_t> pending;
+    bool inSync = false;
     bool searchingSync = false;
+    bool ended = false;
+
+    void packet(uint8_t* p);
+    void process(bool atEnd);
 };
 
 TsAnalysis::TsAnalysis() : s_(std::make_unique<State>()) {
@@ -439,7 +576,7 @@ TsAnalysis::~TsAnalysis() {
         if (demux->p_decoder) dvbpsi_DetachDemux(demux);
         dvbpsi_delete(demux);
     }
-    for (auto& [pid, d] : s_->report.pmtDecoders) {
+    for (auto& [key, d] : s_->report.pmtDecoders) {
         dvbpsi_pmt_detach(d);
         dvbpsi_delete(d);
     }
@@ -447,32 +584,78 @@ TsAnalysis::~TsAnalysis() {
 
 bool TsAnalysis::ready() const { return s_->ready; }
 
-void TsAnalysis::feed(const uint8_t* data, size_t size) {
-    if (!s_->ready) return;
-    std::vector<uint8_t>& buffer = s_->pending;
-    buffer.insert(buffer.end(), data, data + size);
-    Report& r = s_->report;
+namespace {
+
+// Sync is found again (or first) where this many packets in a row start with the sync byte: a
+// single 0x47 in garbage is no packet.
+constexpr size_t kSyncPackets = 5;
+enum class SyncAt { Yes, No, Undecided };
+
+// Whether the stream is in sync at `pos` of data[0..size): every packet start from there on within
+// kSyncPackets packets holds the sync byte. Where the data ends before, the answer waits for more;
+// at the end of the stream at least two whole packets, all in sync, decide it.
+SyncAt syncAt(const uint8_t* data, size_t size, size_t pos, bool atEnd) {
+    for (size_t k = 0; k < kSyncPackets; ++k) {
+        const size_t at = pos + k * kPacket;
+        if (at >= size) return !atEnd ? SyncAt::Undecided : (size - pos) / kPacket >= 2 ? SyncAt::Yes : SyncAt::No;
+        if (data[at] != 0x47) return SyncAt::No;
+    }
+    return SyncAt::Yes;
+}
+
+}  // namespace
+
+void TsAnalysis::State::packet(uint8_t* p) {
+    Report& r = report;
+    ++r.packets;
+    countPacket(r, p);
+    const uint16_t pid = uint16_t(((p[1] & 0x1F) << 8) | p[2]);
+    if (pid == kPatPid) dvbpsi_packet_push(pat, p);
+    else if (pid == kSdtPid) dvbpsi_packet_push(sdt, p);
+    else if (pid == kNitPid) dvbpsi_packet_push(nit, p);
+    // Every programme's decoder on this PID (only the PAT's decoder adds decoders).
+    const auto key = [](const auto& entry) { return entry.first.first; };
+    for (auto it = r.pmtDecoders.lower_bound({pid, 0}); it != r.pmtDecoders.end() && key(*it) == pid; ++it)
+        dvbpsi_packet_push(it->second, p);
+}
+
+void TsAnalysis::State::process(bool atEnd) {
+    std::vector<uint8_t>& buffer = pending;
     const size_t have = buffer.size();
     size_t pos = 0;
     while (have - pos >= size_t(kPacket)) {
         uint8_t* p = buffer.data() + pos;
-        if (p[0] != 0x47) {  // lost sync: look for the next sync byte
-            if (!s_->searchingSync) ++r.syncLosses;
-            s_->searchingSync = true;
-            while (pos < have && buffer[pos] != 0x47) ++pos;
+        if (inSync && p[0] == 0x47) {
+            packet(p);
+            pos += kPacket;
             continue;
         }
-        s_->searchingSync = false;
-        ++r.packets;
-        countPacket(r, p);
-        const uint16_t pid = uint16_t(((p[1] & 0x1F) << 8) | p[2]);
-        if (pid == kPatPid) dvbpsi_packet_push(s_->pat, p);
-        else if (pid == kSdtPid) dvbpsi_packet_push(s_->sdt, p);
-        else if (pid == kNitPid) dvbpsi_packet_push(s_->nit, p);
-        else if (auto it = r.pmtDecoders.find(pid); it != r.pmtDecoders.end()) dvbpsi_packet_push(it->second, p);
-        pos += kPacket;
+        inSync = false;
+        const SyncAt sync = syncAt(buffer.data(), have, pos, atEnd);
+        if (sync == SyncAt::Undecided) break;
+        if (sync == SyncAt::Yes) {
+            inSync = true;
+            searchingSync = false;
+            continue;
+        }
+        // Not in sync here: the byte is skipped, the first of a run counted as a loss of sync.
+        if (!searchingSync) ++report.syncLosses;
+        searchingSync = true;
+        ++pos;
     }
     buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(pos));
 }
 
-std::string TsAnalysis::html(const std::string& inputName) const { return reportHtml(s_->report, inputName); }
+void TsAnalysis::feed(const uint8_t* data, size_t size) {
+    if (!s_->ready || s_->ended) return;
+    s_->pending.insert(s_->pending.end(), data, data + size);
+    s_->process(false);
+}
+
+std::string TsAnalysis::html(const std::string& inputName) {
+    if (s_->ready && !s_->ended) {
+        s_->ended = true;
+        s_->process(true);
+    }
+    return reportHtml(s_->report, inputName);
+}
