@@ -47,8 +47,8 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
-    // Under virtual time the library reads our clock; otherwise it keeps its own wall clock.
-    // and its calls move our clock on by what they cost, so durations are those of a real run.
+    // Under virtual time the library reads our clock, and its calls move our clock on by what they
+    // cost, so durations are those of a real run; otherwise it keeps its own wall clock.
     if (virtualTime_) {
         tuner.setTimeSource(&appClockNowMs);
         tuner.setTimeAdvance(&appClockAdvanceMs);

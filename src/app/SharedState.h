@@ -97,9 +97,9 @@ struct SharedState {
 
     // Stop flags of the long measurements (1 = stop requested)
     int32_t StopFlag = 0, ScanStopFlag = 0, DynStopFlag = 0;
-    int32_t ScanJumpKhz = 0;
+    int32_t ScanJumpKhz = 0;        // pending jump of the blind scan, kHz; only values above 250000 count
     int32_t FeedFromSpectrum = 0;   // 1 while the spectrum window's double click runs the feed report
-    float ClickFreqMhz = 0;         // frequency of that double click, MHz        // pending jump of the blind scan, kHz; only values above 250000 count
+    float ClickFreqMhz = 0;         // frequency of that double click, MHz
 
     // Kept places of the auxiliary windows (settings file FORM section); updated when a window closes
     int32_t TopSpectr = 0, LeftSpectr = 0, HeightSpectr = 450, WidthSpectr = 0;  // 0 width: screen width

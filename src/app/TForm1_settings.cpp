@@ -1,6 +1,9 @@
 // Closing the main window and its settings file: the settings read at start-up applied to the
-// controls (applySettings), and FormClose, which stops what runs and writes the settings back.
+// controls (applySettings), FormClose, which stops what runs and writes the settings back, and the
+// settings written while the program runs, a short while after a change has settled.
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 #include "app/SharedState.h"
 #include "config/FrequencyPlan.h"
@@ -9,6 +12,7 @@
 #include "config/Settings.h"
 #include "config/StartupText.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/FileVersion.h"
 #include "platform/WindowPlace.h"
 #include "tuner/TunerDevice.h"
@@ -52,9 +56,19 @@ void TForm1::applySettings(const Settings& st) {
     Edit7->setText(st.Longitude);
     Edit18->setText(st.Antenna);
     Edit22->setText(st.StepsPerDegree);
-    // DISEQC
-    ComboBox2->setCurrentIndex(st.ItemIndex10);
-    ComboBox3->setCurrentIndex(st.ItemIndex11);
+    // DISEQC: an item the list does not have (a hand-edited file) selects the first, "0 - No", and says so;
+    // it would otherwise select nothing and be saved back as -1.
+    const auto pickStored = [this](QComboBox* box, int32_t item, const char* key) {
+        if (item >= 0 && item < box->count()) {
+            box->setCurrentIndex(item);
+            return;
+        }
+        box->setCurrentIndex(0);
+        startupNotes_ << QStringLiteral("%1=%2 in the settings is no item of the list: \"%3\" used")
+                             .arg(QLatin1String(key), QString::number(item), box->itemText(0));
+    };
+    pickStored(ComboBox2, st.ItemIndex10, "ItemIndex10");
+    pickStored(ComboBox3, st.ItemIndex11, "ItemIndex11");
     s.Nmemory = st.Nmemory;
     // FREQUENCY
     s.TransponderFreqKhz = st.Ftransponder;
@@ -74,12 +88,52 @@ void TForm1::FormClose() {
     // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
     if (Timer5->isActive()) Timer5Timer();
     Tuner.StopDVB();
-    saveSettings();
+    if (SettingsTimer) SettingsTimer->stop();
+    QString error;
+    if (!saveSettings(&error)) {
+        // The status line goes with the window: the message says it where it can still be read.
+        const QString text = QStringLiteral(" Settings not saved: ") + error + QStringLiteral(" ");
+        setStatus(text);
+        std::fprintf(stderr, "%s\n", qPrintable(text.trimmed()));
+        appDialogs().message(this, QStringLiteral("Error"), text, Dialogs::Buttons::Ok);
+    }
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::saveSettings() {
-    SharedState& s = state_;
+bool TForm1::saveSettings(QString* error) {
+    IniFile ini;
+    ini.load(settingsPath());
+    writeSettings(currentSettings(), toolsPresent, ini);
+    if (!ini.save(settingsPath(), error)) return false;
+    settingsAutosave_.saved(ini.toBytes());
+    return true;
+}
+
+void TForm1::startSettingsAutosave() {
+    IniFile ini;
+    ini.load(settingsPath());
+    settingsAutosave_.saved(ini.toBytes());
+    if (SettingsTimer) SettingsTimer->start();
+}
+
+void TForm1::SettingsTimerTimer() {
+    // What the file would hold now: the file as it stands with every key the program writes.
+    IniFile ini;
+    ini.parse(settingsAutosave_.savedContent());
+    writeSettings(currentSettings(), toolsPresent, ini);
+    const QByteArray content = ini.toBytes();
+    if (!settingsAutosave_.tick(content)) return;
+    QString error;
+    if (ini.save(settingsPath(), &error)) {
+        settingsAutosave_.saved(content);
+    } else {
+        settingsAutosave_.failed(content);
+        setStatus(QStringLiteral(" Settings not saved: ") + error + QStringLiteral(" "));
+    }
+}
+
+Settings TForm1::currentSettings() const {
+    const SharedState& s = state_;
     Settings st = settings;
     st.Top = ui::storedFrame(this).y();
     st.Left = ui::storedFrame(this).x();
@@ -122,8 +176,5 @@ void TForm1::saveSettings() {
     st.Noise = Edit6->text();
     st.Scale = Edit19->text();
     st.ReferenceSpectrum = referenceSpectrum();
-    IniFile ini;
-    ini.load(settingsPath());
-    writeSettings(st, toolsPresent, ini);
-    if (!ini.save(settingsPath())) setStatus(" Settings not saved: " + settingsPath());
+    return st;
 }

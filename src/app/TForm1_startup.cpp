@@ -18,6 +18,7 @@
 #include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
+#include "platform/SaveFile.h"
 #include "platform/WindowPlace.h"
 #include "ui/FormBase.h"
 #include "ui/TForm0.h"
@@ -36,6 +37,14 @@ QString TForm1::noDeviceText() const {
                                   : QStringLiteral(" DVB card not checked ");
 }
 
+QString TForm1::noTunerText() const {
+    const SharedState& s = state_;
+    if (s.TunerIsHardware) return noDeviceText().trimmed();
+    if (!Tuner.isLoaded() && !Tuner.lastError().isEmpty())
+        return QStringLiteral("No tuner: the tuner library %1 is not loaded (%2)").arg(s.TunerFile, Tuner.lastError());
+    return QStringLiteral("No tuner: the tuner library %1 lists no device").arg(s.TunerFile);
+}
+
 void TForm1::setStatus(const QString& text) {
     state_.StatusLine = text;
     Edit17->setText(text);
@@ -47,7 +56,6 @@ void TForm1::FormCreate() {
     s.LnbNoiseFigure = 0.35f;
     s.FineTuneStepDeg = 0.02f;
     s.BeamStepDeg = 0.05f;
-    buildIqGeometryTable();
 
     // The band list holds the preset names at their rows.
     for (int i = 0; i < kBandPresetCount; ++i) {
@@ -84,6 +92,8 @@ void TForm1::FormCreate() {
         setStatus(" Choose  device ");
         ListBox1->setCurrentRow(ListBox1->count() - 1);
     } else {
+        // No device: the device list offers nothing to pick instead of ten empty rows.
+        ComboBox5->clear();
         setStatus(noDeviceText());
     }
 
@@ -103,10 +113,16 @@ void TForm1::FormCreate() {
     s.TsFileName = programFile("TS.ts");
 
     // Settings file, section by section; a missing key takes the control's text as its default.
-    // A save killed between writing and renaming leaves its complete temporary file beside the settings.
+    // A save killed between writing and renaming leaves its temporary file beside the settings, the
+    // lists and exports (Positions/...) or the spectra, pictures and report pages (Satellites/...).
     IniFile::removeStaleSaveTemporaries(settingsPath());
+    for (const char* folder : {"Positions", "Satellites"})
+        removeStaleSaveTemporaries(programFile(folder), {"INI", "trs", "rfs", "jpg", "htm", "scan"});
     IniFile ini;
     ini.load(settingsPath());
+    if (ini.wasCut())
+        startupNotes_ << QStringLiteral("the settings file is larger than settings can be (%1 KiB): only its start was read")
+                             .arg(kIniFileMaxBytes / 1024);
     SettingsDefaults defaults;
     defaults.Edit1 = Edit1->text();
     defaults.Edit2 = Edit2->text();
@@ -223,10 +239,13 @@ void TForm1::Timer4Timer() {
     // Frequency step "dF".
     RadioGroup1->setItemIndex(3);
     RadioGroup1Click();
-    // Start-up is over.
+    // Start-up is over: from now on a settled change of the settings is written.
     Timer4->stop();
-    // A real card's back-end without any device: the last word of start-up says so.
-    if (s.TunerIsHardware && s.DeviceCount == 0) setStatus(noDeviceText());
+    startSettingsAutosave();
+    // Without any device the last word of start-up says so (and why), after what start-up fitted.
+    if (s.DeviceCount == 0) startupNotes_ << noTunerText();
+    if (!startupNotes_.isEmpty()) setStatus(QStringLiteral(" ") + startupNotes_.join(QStringLiteral("; ")) + QStringLiteral(" "));
+    startupNotes_.clear();
     Q_EMIT startupFinished();
 }
 
@@ -237,6 +256,10 @@ void TForm1::connectStartupHandlers() {
         QApplication::closeAllWindows();
         QCoreApplication::quit();
     });
+    SettingsTimer = new QTimer(this);
+    SettingsTimer->setObjectName(QStringLiteral("SettingsTimer"));
+    SettingsTimer->setInterval(1000);
+    connect(SettingsTimer, &QTimer::timeout, this, [this] { SettingsTimerTimer(); });
     Timer4->setSingleShot(true);
     connect(Timer4, &QTimer::timeout, this, [this] {
         Timer4->start();   // the body runs only while the timer counts as enabled

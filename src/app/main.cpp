@@ -1,6 +1,7 @@
 // Program entry: builds the program (six windows, tuner library), starts up the main window and runs
 // the message loop, or a script of user actions with --script (--fast: virtual time).
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -8,12 +9,12 @@
 #include "app/Program.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramLock.h"
 #include "platform/SignalClose.h"
 #include "tuner/TunerBackend.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Skalvion 2");
 
     bool fast = false;
     QString scriptPath, tunerName;
@@ -31,6 +32,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    // One program per folder: a second one would delete the first one's recording and overwrite its
+    // settings and lists. It says who runs and ends before touching any file.
+    const ProgramLock lock(QCoreApplication::applicationDirPath(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (!lock.message().isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(lock.message()));
+    if (lock.heldByAnother()) {
+        if (scriptPath.isEmpty())
+            appDialogs().message(nullptr, QStringLiteral("Skalvion 2"), lock.message(), Dialogs::Buttons::Ok);
+        return 3;
+    }
+    // Only now: the lock records the application name, and a later start checks that the process
+    // holding it still runs under that name (the executable's file name).
+    QApplication::setApplicationName("Skalvion 2");
 
     VirtualClock virtualClock;
     if (fast) setAppClock(&virtualClock);

@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
 
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
+#include "platform/FileHead.h"
+#include "platform/SaveFile.h"
 
 namespace {
 const QString kSuffix = QStringLiteral(".scan");
@@ -38,30 +39,25 @@ std::optional<QString> writeScanRecord(const QString& folder, const QDateTime& w
     const QString stem = folder + QLatin1Char('/') + when.toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
     QString path = stem + kSuffix;
     for (int n = 2; QFile::exists(path); ++n) path = stem + QLatin1Char('_') + QString::number(n) + kSuffix;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot write ") + path;
-        return std::nullopt;
-    }
-    QTextStream out(&file);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
     out << "Polarizations=" << (record.scanned[0] ? "H" : "") << (record.scanned[1] ? "V" : "") << "\r\n";
     for (const ScannedCarrier& c : record.carriers)
         out << "Carrier=" << polText(c.pol) << ',' << c.freqKhz << ',' << c.symbolRateKs << ',' << c.occupiedKhz << ','
             << c.standard << ',' << c.modulation << ',' << c.fec << "\r\n";
     out.flush();
-    if (!file.commit()) {
-        if (error) *error = QStringLiteral("Cannot write ") + path;
-        return std::nullopt;
-    }
+    if (!saveFileAtomically(path, bytes, error, MissingFolder::Fail)) return std::nullopt;
     return path;
 }
 
 std::optional<ScanRecord> readScanRecord(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // A record holds a line per carrier found (a few hundred at most): a far larger file is not one of
+    // ours and only its start is read.
+    const std::optional<QByteArray> content = readFileHead(path, 1 << 20, nullptr);
+    if (!content) return std::nullopt;
     ScanRecord r;
     bool header = false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : content->split('\n')) {
         const QString line = QString::fromLatin1(raw).trimmed();
         if (line.startsWith(QStringLiteral("Polarizations="))) {
             const QString p = line.mid(14);

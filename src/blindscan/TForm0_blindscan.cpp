@@ -357,6 +357,7 @@ bool TForm0::saveTransponderListSteps() {
     ListSaveResult out;
     QString error;
     if (!runListSaveSteps(s.Found, in, out, &error)) {
+        f1->setStatus(QStringLiteral(" ") + error + QStringLiteral(" "));
         appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
         return false;
     }
@@ -375,6 +376,7 @@ bool TForm0::saveTransponderListSteps() {
                                   folder + BlindScan.saveBaseName + QStringLiteral(".trs"),
                                   QStringLiteral(" Transponders  list |*.trs| All |*.*"));
         if (path && !writeCp1251TextFile(withDefaultExtension(*path, QStringLiteral("trs")), out.list.lines, &error)) {
+            f1->setStatus(QStringLiteral(" ") + error + QStringLiteral(" "));
             appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
             return false;
         }
@@ -413,6 +415,7 @@ bool TForm0::saveTransponderListPicture() {
         const QImage picture = paintListPicture(s.Found.listLines, s.Found.SnrChange, s.Found.listMatches, in);
         QString error;
         if (!saveJpeg(picture, listPicturePath(s.ProgramDir, s.SatFolder, BlindScan.saveBaseName), &error)) {
+            f1->setStatus(QStringLiteral(" ") + error + QStringLiteral(" "));
             appDialogs().message(this, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
             return false;
         }

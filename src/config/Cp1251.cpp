@@ -1,10 +1,7 @@
 #include "config/Cp1251.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -94,19 +91,7 @@ QByteArray encodeCp1251Lines(const QStringList& lines) {
 }
 
 bool writeCp1251TextFile(const QString& path, const QStringList& lines, QString* error, MissingFolder missingFolder) {
-    if (missingFolder == MissingFolder::Create) QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    const QByteArray bytes = encodeCp1251Lines(lines);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return saveFileAtomically(path, encodeCp1251Lines(lines), error, missingFolder);
 }
 
 bool readCp1251TextFile(const QString& path, QStringList& lines) {

@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "config/Cp1251.h"
 #include "config/NumberText.h"
+#include "platform/FileHead.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -20,30 +21,23 @@ QString oneLine(QString value) {
 
 }  // namespace
 
-bool IniFile::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        parse(QByteArray());
-        return false;
-    }
-    parse(file.readAll());
-    return true;
+bool IniFile::load(const QString& path, qint64 maxBytes) {
+    const std::optional<QByteArray> bytes = readFileHead(path, maxBytes, &cut_);
+    parse(bytes.value_or(QByteArray()));
+    return bytes.has_value();
 }
 
-bool IniFile::save(const QString& path) const { return writeCp1251TextFile(path, toLines(), nullptr, MissingFolder::Fail); }
+bool IniFile::save(const QString& path, QString* error) const {
+    return writeCp1251TextFile(path, toLines(), error, MissingFolder::Fail);
+}
 
 int IniFile::removeStaleSaveTemporaries(const QString& path) {
     const QFileInfo target(path);
     QDir folder = target.absoluteDir();
-    // The save writes "<name>.XXXXXX" (six random letters or digits) and renames it over the file.
-    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QStringList names = folder.entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
-        if (name.size() != target.fileName().size() + 7) continue;
-        if (!name.startsWith(target.fileName()) || !suffix.match(name.mid(target.fileName().size())).hasMatch()) continue;
-        if (folder.remove(name)) ++removed;
-    }
+    for (const QString& name : names)
+        if (savedFileOfTemporary(name) == target.fileName() && folder.remove(name)) ++removed;
     return removed;
 }
 

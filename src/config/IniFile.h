@@ -14,14 +14,21 @@
 #include <utility>
 #include <vector>
 
+// The most of a file IniFile::load reads: the program's INI files (settings about 45 KB, a position
+// table of 200 rows about 10 KB) are far smaller; a huge file is not taken into memory whole.
+constexpr qint64 kIniFileMaxBytes = 1 << 20;
+
 class IniFile {
 public:
     // Replaces the content by the file's; a missing or unreadable file gives an empty content.
-    // Returns whether the file was read.
-    bool load(const QString& path);
+    // Returns whether the file was read. Only the first `maxBytes` are read (up to the last whole
+    // line); wasCut() then says so.
+    bool load(const QString& path, qint64 maxBytes = kIniFileMaxBytes);
+    bool wasCut() const { return cut_; }
     // Writes the content to a temporary file in the same folder and renames it over `path`, so the
-    // file is always either the old or the new one. Returns false (and leaves the old file) on error.
-    bool save(const QString& path) const;
+    // file is always either the old or the new one. Returns false (and leaves the old file) on error,
+    // with `error` (when given) naming the file and the reason.
+    bool save(const QString& path, QString* error = nullptr) const;
     // Deletes the temporary files a save of `path` left behind when the program was killed between
     // writing and renaming ("<name>.XXXXXX" beside it, six letters or digits). Call it when no save
     // can be running (at start). Returns the number of files removed.
@@ -69,6 +76,7 @@ private:
     Section* findSection(const QString& name);
     static const Line* findKey(const Section& section, const QString& key);
 
+    bool cut_ = false;
     std::vector<Line> preamble_;  // lines before the first section
     std::vector<Section> sections_;
 };

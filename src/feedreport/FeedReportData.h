@@ -30,7 +30,7 @@ struct FeedFigures {
 QStringList feedDumpLines(const FeedFigures& f);
 
 struct FeedReportData {
-    IqGeometryTable geometry;      // empty until start-up builds it
+    IqGeometryTable geometry;      // empty until the first feed report or HR walk builds it
     IqDensities densities;
     std::vector<uint8_t> samples = std::vector<uint8_t>(size_t(2 * kIqBufferSamples), 0);
     ModcodTokenTable tokens;

@@ -38,7 +38,12 @@ bool findNote(const QByteArray& data, qsizetype offset, qsizetype size, uint16_t
 void GetFileVersion(const QString& FileName, int& Major1, int& Major2, int& Minor1, int& Minor2) {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray data = file.readAll();
+    // Mapped, not read: only the pages of the ELF header, the section table and the notes are touched
+    // (the program file is tens of MB, and start-up looks at two files).
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped) return;
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
     // ELF64 little-endian only (the platforms we build for).
     if (data.size() < 64 || std::memcmp(data.constData(), "\x7f" "ELF", 4) != 0 || data[4] != 2 || data[5] != 1)
         return;

@@ -1,13 +1,23 @@
 #include "platform/JpegFile.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFileDevice>
 #include <QImageWriter>
 
+#include "platform/SaveFile.h"
+
 bool saveJpeg(const QImage& image, const QString& path, QString* error) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImageWriter writer(path, "jpg");
-    if (writer.write(image)) return true;
-    if (error) *error = QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), writer.errorString());
-    return false;
+    // Through a temporary file like every save: a program killed while writing leaves the old picture
+    // (or none), never a truncated one.
+    return saveFileAtomically(
+        path,
+        [&image](QIODevice& device, QString& writeError) {
+            QImageWriter writer(&device, "jpg");
+            if (writer.write(image)) return true;
+            // For bytes the file refused the writer says only "Unknown error": the file's reason (e.g. "No
+            // space left on device") is the one to show.
+            const auto* file = qobject_cast<QFileDevice*>(&device);
+            writeError = file && file->error() != QFileDevice::NoError ? file->errorString() : writer.errorString();
+            return false;
+        },
+        error);
 }

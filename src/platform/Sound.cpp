@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
+
+#include "platform/SoundOutput.h"
 
 namespace {
 // One path component looked up without regard to case.
@@ -16,7 +16,8 @@ QString findEntry(const QDir& dir, const QString& name) {
 }  // namespace
 
 QString resolveSoundFile(const QString& programDir, const QString& relativePath) {
-    // The original's names use Windows separators.
+    // A backslash separates folders as well as "/" ("Eng\\x.ogg" is "Eng/x.ogg"); each part is then
+    // found without regard to case.
     const QStringList parts = QString(relativePath).replace('\\', '/').split('/', Qt::SkipEmptyParts);
     if (parts.isEmpty()) return QString();
     QString path = programDir;
@@ -33,9 +34,6 @@ QString resolveSoundFile(const QString& programDir, const QString& relativePath)
 void playSoundAsync(const QString& programDir, const QString& relativePath) {
     const QString file = resolveSoundFile(programDir, relativePath);
     if (file.isEmpty()) return;
-    static QSoundEffect* effect = nullptr;   // one player for the process; a new sound replaces the last
-    if (!effect) effect = new QSoundEffect;
-    effect->stop();
-    effect->setSource(QUrl::fromLocalFile(file));
-    effect->play();
+    // One output for the process; a new sound replaces the last.
+    if (SoundOutput* output = soundOutput()) output->play(file, 0);
 }

@@ -110,7 +110,7 @@ void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, Sp
 
 // What the feed report's constellation measurement needs for one capture of a locked carrier.
 struct HrAnalysisParams {
-    const IqGeometryTable* Geometry = nullptr;  // the start-up table; nullptr (not built): no capture
+    const IqGeometryTable* Geometry = nullptr;  // the IQ geometry table; nullptr or empty: no capture
     std::vector<uint8_t>* Samples = nullptr;    // the IQ sample buffer (2 bytes a sample)
     int32_t Points = 60;                        // main window SpinEdit3, samples per capture
     int32_t InputPoint = 1;                     // SpinEdit18, the demodulator's input point

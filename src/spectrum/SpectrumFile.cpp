@@ -3,12 +3,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <QFont>
 #include <QPainter>
 #include <algorithm>
 
 #include "config/Cp1251.h"
 #include "config/NumberText.h"
+#include "platform/FileHead.h"
 #include "platform/FileNames.h"
 #include "spectrum/Registration.h"
 #include "spectrum/TextDrawing.h"
@@ -99,13 +101,21 @@ RfsLoadReport parseRfsLines(const QStringList& lines, RfsHeader& header, SpecArr
 }
 
 RfsLoadReport readRfsFile(const QString& path, RfsHeader& header, SpecArray& specView) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool cut = false;
+    QString error;
+    const std::optional<QByteArray> bytes = readFileHead(path, kRfsMaxBytes, &cut, &error);
+    if (!bytes) {
         RfsLoadReport report;
-        report.Error = file.errorString();
+        report.Error = error;
         return report;
     }
-    return parseRfsLines(splitTextLines(decodeCp1251(file.readAll())), header, specView);
+    QStringList lines = splitTextLines(decodeCp1251(*bytes));
+    // A file holds 211 lines (5000 values): more is no spectrum of ours, and is not read.
+    const bool longer = cut || lines.size() > kRfsLines;
+    if (lines.size() > kRfsLines) lines.erase(lines.begin() + kRfsLines, lines.end());
+    RfsLoadReport report = parseRfsLines(lines, header, specView);
+    report.Cut = longer;
+    return report;
 }
 
 QString rfsLoadStatus(const RfsLoadReport& report, const QString& caption) {
@@ -114,6 +124,7 @@ QString rfsLoadStatus(const RfsLoadReport& report, const QString& caption) {
         text += QStringLiteral("   (incomplete file: %1 of 5000 values read, %2 unreadable)")
                     .arg(report.ValuesRead)
                     .arg(report.BadFields);
+    if (report.Cut) text += QStringLiteral("   (the file is longer than a spectrum file: only its first 211 lines read)");
     return text;
 }
 

@@ -15,6 +15,9 @@ constexpr int kRfsLines = 211;
 constexpr int kRfsHeaderLines = 11;
 constexpr int kRfsSampleLines = 200;
 constexpr int kRfsValuesPerLine = 25;
+// The most of a file a load reads: a file of ours is about 38 KB (211 lines of at most 178 bytes and
+// the caption lines); a much larger file is no spectrum and is not taken into memory whole.
+constexpr qint64 kRfsMaxBytes = 256 * 1024;
 
 // The texts of the file's head: caption, antenna line and the nine edits of lines 3..11.
 struct RfsHeader {
@@ -40,6 +43,7 @@ struct RfsLoadReport {
     int LinesRead = 0;
     int ValuesRead = 0;     // of 5000
     int BadFields = 0;      // fields present but not numbers
+    bool Cut = false;       // the file went on after the 211 lines (or kRfsMaxBytes): the rest was not read
     bool complete() const { return Opened && LinesRead >= kRfsLines && ValuesRead == 5000 && BadFields == 0; }
 };
 

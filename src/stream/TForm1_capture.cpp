@@ -300,8 +300,10 @@ void TForm1::Button12Click() {
     ++StopStreamClicks;
     // A recording in progress closes at once with what it holds: the recording wait of "Set Filters"
     // sees the stop only at its next turn, and the stream keeps writing until then.
+    // The wait lets the stream's last delivery end; with no stream there is nothing to wait for.
+    const bool streaming = FilterSet || Relay.recording() || Relay.socketOpen();
     Relay.stopRecording();
-    appClock().sleep(250);
+    if (streaming) appClock().sleep(250);
     ProgrammeTitle = QStringLiteral(" ");
     Shape17->setBrushColor(Qt::white);
     Shape18->setBrushColor(Qt::white);

@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include "app/SharedState.h"
 #include "platform/Clock.h"
 #include "platform/Processes.h"
+#include "platform/SaveFile.h"
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
 #include "stream/PlayerWindows.h"
@@ -193,11 +193,11 @@ void TForm1::Button59Click() {
         setStatus(QStringLiteral("  Prepering table of the programs and SID  "));
         pumpMessages();
         // Our page replaces the analyser's report, written whole or not at all.
-        QSaveFile out(ReportPath);
-        if (out.open(QIODevice::WriteOnly)) {
-            const QByteArray bytes = (page.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-            out.write(bytes);
-            out.commit();
+        const QByteArray bytes = (page.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        QString error;
+        if (!saveFileAtomically(ReportPath, bytes, &error, MissingFolder::Fail)) {
+            setStatus(QStringLiteral(" ") + error + QStringLiteral(" "));
+            return;
         }
     }
     if (ProgrammeCount > 0 && Form0)

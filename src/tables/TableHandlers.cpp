@@ -17,12 +17,6 @@
 
 namespace {
 
-QStringList comboRows(const QComboBox* combo) {
-    QStringList rows;
-    for (int i = 0; i < combo->count(); ++i) rows << combo->itemText(i);
-    return rows;
-}
-
 void setComboRows(QComboBox* combo, const QStringList& rows) {
     while (combo->count() < rows.size()) combo->addItem(QString());
     for (int i = 0; i < rows.size(); ++i) combo->setItemText(i, rows[i]);
@@ -50,7 +44,7 @@ void TForm1::Edit1Change() {
     s.SatIniPath = positionFilePath(s.ProgramDir, Edit1->text());
     IniFile ini;
     ini.load(s.SatIniPath);
-    const PositionFile p = readPositionFile(ini, Edit1->text(), Edit2->text(), s.TransponderCount, comboRows(ComboBox4));
+    const PositionFile p = readPositionFile(ini, Edit1->text(), QStringLiteral("Positions/") + QFileInfo(s.SatIniPath).fileName());
     Edit2->setText(p.Edit2);
     if (p.Edit1 != Edit1->text()) {
         if (positionRedirects_ == 0) {
@@ -102,7 +96,13 @@ void TForm1::Button5Click() {
 void TForm1::ReadIniFile(const QString& fileName) {
     SharedState& s = state();
     IniFile ini;
-    ini.load(fileName);
+    // A file that is no table (unreadable, empty, another kind) changes nothing.
+    if (!ini.load(fileName) ||
+        (!ini.sectionExists(QStringLiteral("SATTYPE")) && !ini.sectionExists(QStringLiteral("DVB")))) {
+        setStatus(QStringLiteral(" ") + QDir::toNativeSeparators(fileName) +
+                  QStringLiteral(" is no transponder table: nothing loaded "));
+        return;
+    }
     const TransponderTable t = readTransponderTable(ini, s.SatName, s.SatCode);
     if (!t.codeIsNumber) {
         appDialogs().message(this, QString(), QStringLiteral("'%1' is not a valid integer value").arg(t.SatCode),
@@ -135,6 +135,11 @@ void TForm1::ReadIniFile(const QString& fileName) {
 
 void TForm1::ComboBox4Click(int row) {
     SharedState& s = state();
+    // Row 0 holds the count, and rows after the table are empty: neither is a transponder to tune.
+    if (row <= 0 || ComboBox4->itemText(row).trimmed().isEmpty()) {
+        setStatus(QStringLiteral(" No transponder in this row of the list "));
+        return;
+    }
     const TransponderPick p = pickTransponderRow(ComboBox4->itemText(row));
     s.TunedFreq = p.freqMhz;
     s.TransponderFreqKhz = p.freqKhz;

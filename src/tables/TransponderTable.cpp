@@ -76,18 +76,29 @@ TransponderTable readTransponderTable(const IniFile& ini, const QString& current
     }
     t.listRows = emptyListRows();
     t.count = ini.readInteger(QStringLiteral("DVB"), QStringLiteral("0"), -1);
-    t.listRows[0] = QString::number(t.count) + QStringLiteral("  transponders");
+    if (t.count < 0) {
+        t.note = QStringLiteral(" (no transponder count [DVB] 0)");
+        t.count = 0;
+    }
     t.update0 = ini.readString(QStringLiteral("UPDATE"), QStringLiteral("0"), QString());
     t.update1 = ini.readString(QStringLiteral("UPDATE"), QStringLiteral("1"), QString());
     t.update2 = ini.readString(QStringLiteral("UPDATE"), QStringLiteral("2"), QString());
 
     const int n = t.count > 200 ? kTransponderTableMaxRead : t.count;
-    t.rows.assign(size_t(std::max(n, 0)) + 1, TransponderRow{});
-    QString line;  // a missing key repeats the previous line
+    if (n < t.count)
+        t.note = QStringLiteral(" (the list holds the first ") + QString::number(n) + QStringLiteral(")");
+    t.rows.assign(1, TransponderRow{});
     for (int i = 1; i <= n; ++i) {
-        line = ini.readString(QStringLiteral("DVB"), QString::number(i), line);
+        // A table cut short ends at its last row: a missing row is not filled with the one before.
+        if (!ini.valueExists(QStringLiteral("DVB"), QString::number(i))) {
+            t.note = QStringLiteral(" (the table ends after row ") + QString::number(i - 1) + QStringLiteral(" of ") +
+                     QString::number(t.count) + QStringLiteral(")");
+            t.count = i - 1;
+            break;
+        }
+        const QString line = ini.readString(QStringLiteral("DVB"), QString::number(i), QString());
         const TransponderRow row = cutTransponderLine(line);
-        t.rows[size_t(i)] = row;
+        t.rows.push_back(row);
         t.listRows[i] = transponderListText(row);
         if (i == 1) {
             t.hasFirstRow = true;
@@ -97,6 +108,8 @@ TransponderTable readTransponderTable(const IniFile& ini, const QString& current
             t.firstPolarizationItem = (row.Pol == QStringLiteral("V") || row.Pol == QStringLiteral("v")) ? 1 : 0;
         }
     }
+    if (ini.wasCut()) t.note += QStringLiteral(" (only the start of the oversized file read)");
+    t.listRows[0] = QString::number(t.count) + QStringLiteral("  transponders");
     return t;
 }
 
@@ -110,30 +123,49 @@ TransponderTableTexts transponderTableTexts(const TransponderTable& table, const
     // Characters 35 .. length - 1 of the caption: the tail of a long satellite name.
     const qsizetype tail = x.mainCaption.size() - 35;
     x.statusLine = (tail > 0 ? x.mainCaption.mid(34, tail) : QString()) + QStringLiteral("   ") +
-                   QString::number(table.count) + QStringLiteral("  transponders ");
+                   QString::number(table.count) + QStringLiteral("  transponders ") + table.note;
     return x;
 }
 
-PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, const QString& currentEdit2,
-                              int32_t currentCount, const QStringList& currentRows) {
+PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, const QString& fileName) {
     PositionFile p;
-    p.Edit2 = nameOf(ini, currentEdit2);
+    p.listRows = emptyListRows();
+    // Nothing of another satellite stays: no file, or a file without a table, gives no name and no rows.
+    if (!ini.sectionExists(QStringLiteral("SATTYPE")) && !ini.sectionExists(QStringLiteral("DVB"))) {
+        p.Edit1 = currentEdit1;
+        p.SatPosition = strToIntDef(p.Edit1, 315);
+        p.listRows[0] = QStringLiteral("0  transponders");
+        p.statusLine = QStringLiteral(" No position table ") + fileName + QStringLiteral(": no satellite name, no transponders ");
+        return p;
+    }
+    p.Edit2 = nameOf(ini, QString());
     p.Edit1 = ini.readString(QStringLiteral("SATTYPE"), QStringLiteral("1"), currentEdit1);
     p.SatPosition = strToIntDef(p.Edit1, 315);
-    p.count = ini.readInteger(QStringLiteral("DVB"), QStringLiteral("0"), currentCount);
-    p.listRows = currentRows;
-    while (p.listRows.size() < kTransponderListRows) p.listRows << QString();
-    // The list has rows 0..200: a longer table shows its first 200 lines.
-    const int last = std::min(p.count, kTransponderListRows - 1);
-    if (p.count > 0) {
-        QString line;
-        for (int i = 0; i <= last; ++i) {
-            line = ini.readString(QStringLiteral("DVB"), QString::number(i), line);
-            p.listRows[i] = line;
+    const int32_t count = ini.readInteger(QStringLiteral("DVB"), QStringLiteral("0"), -1);
+    QString note;
+    if (count < 0) note = QStringLiteral(" (") + fileName + QStringLiteral(" has no transponder count [DVB] 0)");
+    // The list has rows 0..200: a longer table shows its first 200 lines, and says so.
+    const int wanted = std::max(count, 0);
+    const int last = std::min(wanted, kTransponderListRows - 1);
+    if (wanted > last)
+        note = QStringLiteral(" (the list holds the first ") + QString::number(last) + QStringLiteral(" of ") +
+               QString::number(wanted) + QStringLiteral(")");
+    // A table cut short ends at its last row: a missing row is not filled with the one before.
+    int read = 0;
+    for (int i = 1; i <= last; ++i) {
+        const QString key = QString::number(i);
+        if (!ini.valueExists(QStringLiteral("DVB"), key)) {
+            note = QStringLiteral(" (") + fileName + QStringLiteral(" ends after row ") + QString::number(read) +
+                   QStringLiteral(" of ") + QString::number(wanted) + QStringLiteral(")");
+            break;
         }
+        p.listRows[i] = ini.readString(QStringLiteral("DVB"), key, QString());
+        read = i;
     }
-    for (int i = std::max(last + 1, 1); i < kTransponderListRows; ++i) p.listRows[i] = QString();
-    p.statusLine = p.Edit2 + QStringLiteral("   ") + QString::number(p.count) + QStringLiteral(" transponders");
+    p.count = read;
+    if (ini.wasCut()) note += QStringLiteral(" (only the start of the oversized ") + fileName + QStringLiteral(" read)");
+    p.listRows[0] = QString::number(p.count) + QStringLiteral("  transponders");
+    p.statusLine = p.Edit2 + QStringLiteral("   ") + QString::number(p.count) + QStringLiteral(" transponders") + note;
     return p;
 }
 

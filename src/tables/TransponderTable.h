@@ -32,7 +32,8 @@ struct TransponderTable {
     bool codeIsNumber = true;  // false: the SATTYPE code is no number and nothing below is valid
     QString SatCode, SatName;
     int32_t SatPosition = 0;
-    int32_t count = -1;                  // [DVB] 0 as read (-1 when missing)
+    int32_t count = 0;                   // [DVB] 0 as read; 0 when missing, the rows there are when fewer
+    QString note;                        // what the status line adds: no count, a table cut short or long
     std::vector<TransponderRow> rows;    // rows[0] empty, rows[i] = line i (at most 199)
     QStringList listRows;                // ComboBox4 rows 0..200
     QString update0, update1, update2;   // [UPDATE] 0..2, kept for the exports
@@ -57,16 +58,17 @@ TransponderTableTexts transponderTableTexts(const TransponderTable& table, const
 
 // The position file loaded when the code in Edit1 changes (Edit1Change).
 struct PositionFile {
-    QString Edit2;              // satellite name
+    QString Edit2;              // satellite name (empty when the file names none)
     QString Edit1;              // code from the file (the current text when missing)
     int32_t SatPosition = 315;  // integer of the code, 315 when no number
-    int32_t count = 0;          // [DVB] 0, or the current count when missing
-    QStringList listRows;       // the new ComboBox4 rows 0..200 (the raw [DVB] lines)
-    QString statusLine;
+    int32_t count = 0;          // rows listed: [DVB] 0, less when the table ends early, at most 200
+    QStringList listRows;       // the new ComboBox4 rows 0..200: "<count>  transponders", the raw [DVB] lines
+    QString statusLine;         // name and count, with a note when the table is missing, cut short or long
 };
-// `currentRows` are ComboBox4's rows as they stand (rows the file does not set keep their text).
-PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, const QString& currentEdit2,
-                              int32_t currentCount, const QStringList& currentRows);
+// `fileName` names the file in the status line. A missing file or one without a table, a table without
+// a count, or one whose rows end before its count lists what it holds and says so; nothing of the
+// previous satellite stays.
+PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, const QString& fileName);
 
 // What a click on a list row loads into the tuning controls (ComboBox4Click). Nothing is tuned.
 struct TransponderPick {

@@ -170,6 +170,17 @@ QString outsideBandStatus(const QString& what, int32_t typedKhz, int32_t bandMin
            QString::number(bandMaxMhz) + QStringLiteral(" MHz: ") + QString::number(keptKhz) + QStringLiteral(" kHz kept ");
 }
 
+QString notSentOutsideBandStatus(const QString& command, int32_t khz, int32_t bandMinMhz, int32_t bandMaxMhz) {
+    return QStringLiteral(" ") + command + QStringLiteral(": ") + QString::number(khz) +
+           QStringLiteral(" kHz is outside the band ") + QString::number(bandMinMhz) + QStringLiteral(" - ") +
+           QString::number(bandMaxMhz) + QStringLiteral(" MHz, nothing sent to the tuner ");
+}
+
+QString tunerAnswerStatus(const QString& command, const QString& answer, int32_t khz, int polarization) {
+    return QStringLiteral(" ") + command + QStringLiteral(": ") + answer + QStringLiteral(" at ") + QString::number(khz) +
+           (polarization == 1 ? QStringLiteral(" kHz  V ") : QStringLiteral(" kHz  H "));
+}
+
 Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz,
                             int32_t bandMinMhz, int32_t bandMaxMhz) {
     Edit23KeyResult r{transponderFreqKhz, false};

@@ -122,3 +122,8 @@ bool inReceiveBand(int32_t khz, int32_t bandMinMhz, int32_t bandMaxMhz);
 // 11034000 kHz kept ".
 QString outsideBandStatus(const QString& what, int32_t typedKhz, int32_t bandMinMhz, int32_t bandMaxMhz,
                           int32_t keptKhz);
+// Status lines of a tuning command ("Set Channel", "Get Lock") that did not reach a carrier: its
+// frequency lies outside the band (" Set Channel: 99000000 kHz is outside the band 10700 - 12750 MHz,
+// nothing sent to the tuner "), or the tuner's answer (" Get Lock: no carrier found at 11034000 kHz  V ").
+QString notSentOutsideBandStatus(const QString& command, int32_t khz, int32_t bandMinMhz, int32_t bandMaxMhz);
+QString tunerAnswerStatus(const QString& command, const QString& answer, int32_t khz, int polarization);

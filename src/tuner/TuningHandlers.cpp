@@ -109,7 +109,15 @@ void TForm1::Button13Click() {
     rq.mirrored = s.PlanMirrored;
     rq.decimalSeparator = textDecimalPoint();
 
-    const SetChannelResult r = runSetChannel(Tuner, appClock(), rq);
+    // A frequency outside the band (a stored one from an old plan, say) is not sent: the tuner would
+    // refuse it or tune something else, and the status line would go on showing the last channel.
+    const bool inBand = inReceiveBand(s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz);
+    const SetChannelResult r = inBand ? runSetChannel(Tuner, appClock(), rq) : SetChannelResult{};
+    if (!inBand)
+        setStatus(notSentOutsideBandStatus(QStringLiteral("Set Channel"), s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz));
+    else if (!r.tuned)
+        setStatus(tunerAnswerStatus(QStringLiteral("Set Channel"), QStringLiteral("the tuner refused the channel"),
+                                    s.TransponderFreqKhz, s.Polarization));
     if (r.tuned) {
         if (r.signal) {
             s.SignalSnr = r.SignalSnr;
@@ -151,6 +159,11 @@ void TForm1::Button62Click() {
     if (f) lastEdit24Khz_ = *f;
     else setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
     s.TunedFreq = lastEdit24Khz_;
+    if (!inReceiveBand(s.TunedFreq, s.BandMinMhz, s.BandMaxMhz)) {
+        setStatus(notSentOutsideBandStatus(QStringLiteral("Get Lock"), s.TunedFreq, s.BandMinMhz, s.BandMaxMhz));
+        Shape16->setBrushColor(QColor(255, 0, 0));
+        return;
+    }
     s.setTuneLofs(s.realLofs());
     s.Polarization = ComboBox8->currentIndex();
     s.SignalInfo.FreqKhz = s.TunedFreq;
@@ -208,7 +221,15 @@ void TForm1::Button62Click() {
     }
     if (r.signalSnr) s.SignalSnr = *r.signalSnr;
     if (r.signalBer) s.SignalBer = *r.signalBer;
-    if (r.outcome != GetLockOutcome::Locked) return;
+    if (r.outcome != GetLockOutcome::Locked) {
+        // The PLS search has said which code failed; otherwise the status line says what the tuner answered.
+        if (!rq.plsSearch || !rq.plsAvailable || rq.plsModeItem == 3 || s.StopFlag != 0)
+            setStatus(tunerAnswerStatus(QStringLiteral("Get Lock"),
+                                        r.outcome == GetLockOutcome::SearchFailed ? QStringLiteral("no carrier found")
+                                                                                  : QStringLiteral("no lock"),
+                                        s.TunedFreq, s.Polarization));
+        return;
+    }
 
     // Lock steps
     appClock().sleepWithMessages(250);

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-#include <QAudioDevice>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
 #include <QtEndian>
 
 #include "platform/Clock.h"
+#include "platform/SoundOutput.h"
 
 int wavDurationMs(const QString& path) {
     QFile file(path);
@@ -48,21 +42,9 @@ SoundFilePlayer::~SoundFilePlayer() = default;
 void SoundFilePlayer::play(const QString& path) {
     const int durationMs = wavDurationMs(path);
     if (durationMs <= 0) return;
-    if (QMediaDevices::audioOutputs().isEmpty()) return;  // no sound device: silence
-    if (!effect_) effect_ = std::make_unique<QSoundEffect>();
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (effect_->source() != url) {
-        effect_->setSource(url);
-        // Loading is asynchronous; give it a moment, then play whatever state it reached.
-        if (effect_->status() == QSoundEffect::Loading) {
-            QEventLoop loop;
-            QObject::connect(effect_.get(), &QSoundEffect::statusChanged, &loop, &QEventLoop::quit);
-            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-    }
-    if (effect_->status() != QSoundEffect::Ready) return;
-    effect_->play();
+    SoundOutput* output = soundOutput();
+    if (!output || !output->hasDevice()) return;  // no sound device: silence
+    if (!output->play(path, 1000)) return;
     clock_.sleepWithMessages(durationMs);
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 
 class Clock;
-class QSoundEffect;
 
 // Length of a PCM WAV file in ms from its header (data bytes / bytes per second); 0 when the file is
 // missing or not a WAV file.
@@ -30,7 +29,6 @@ public:
 
 private:
     Clock& clock_;
-    std::unique_ptr<QSoundEffect> effect_;
 };
 
 // Plays `relativeFiles` ("RUS/100.wav", ...) from the program directory in order.

@@ -148,15 +148,21 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageView::setCanvasSize(int w, int h) {
-    canvas_ = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
-    canvas_.fill(Qt::white);
+    canvas_ = QImage();
+    pendingSize_ = QSize(qMax(1, w), qMax(1, h));
     update();
+}
+
+void ImageView::makeCanvas() const {
+    canvas_ = QImage(pendingSize_, QImage::Format_RGB32);
+    canvas_.fill(Qt::white);
+    pendingSize_ = QSize();
 }
 
 void ImageView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // The first real size gives the picture its size; later resizes leave the picture to its owner.
-    if (canvas_.width() <= 1 && canvas_.height() <= 1) setCanvasSize(width(), height());
+    if (pendingSize_.isEmpty() && canvas_.width() <= 1 && canvas_.height() <= 1) setCanvasSize(width(), height());
 }
 
 void ImageView::setStretch(bool on) {
@@ -166,13 +172,13 @@ void ImageView::setStretch(bool on) {
 
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (stretch_) p.drawImage(rect(), canvas_);
-    else p.drawImage(0, 0, canvas_);
+    if (stretch_) p.drawImage(rect(), canvas());
+    else p.drawImage(0, 0, canvas());
 }
 
 QPoint ImageView::toCanvas(const QPointF& pos) const {
     if (!stretch_ || width() <= 0 || height() <= 0) return pos.toPoint();
-    return QPoint(int(pos.x() * canvas_.width() / width()), int(pos.y() * canvas_.height() / height()));
+    return QPoint(int(pos.x() * canvas().width() / width()), int(pos.y() * canvas().height() / height()));
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* e) {

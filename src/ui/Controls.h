@@ -145,12 +145,20 @@ private:
 // size at the first layout (or setCanvasSize), filled white; after painting, call update(). It is
 // drawn 1:1 from the widget's top-left corner and clipped, like a picture larger than its frame;
 // with setStretch(true) it is scaled to the widget instead. Mouse positions are in canvas pixels.
+// The picture's memory is taken at its first use (drawing into it, or showing it): a window that is
+// never opened costs none (the spectrum window's two pictures alone are 16 MB).
 class ImageView : public QWidget {
     Q_OBJECT
 public:
     explicit ImageView(QWidget* parent = nullptr);
-    QImage& canvas() { return canvas_; }
-    const QImage& canvas() const { return canvas_; }
+    QImage& canvas() {
+        if (!pendingSize_.isEmpty()) makeCanvas();
+        return canvas_;
+    }
+    const QImage& canvas() const {
+        if (!pendingSize_.isEmpty()) makeCanvas();
+        return canvas_;
+    }
     void setCanvasSize(int w, int h);  // new white picture of that size
     void setStretch(bool on);
     bool stretch() const { return stretch_; }
@@ -170,7 +178,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 private:
     QPoint toCanvas(const QPointF& p) const;
-    QImage canvas_;
+    void makeCanvas() const;
+    mutable QImage canvas_;
+    mutable QSize pendingSize_;  // the size of the white picture still to be made (empty: made)
     bool stretch_ = false;
     bool doubleClickPending_ = false;  // the left release that ends a double click is not a click
 };

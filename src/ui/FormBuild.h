@@ -40,7 +40,7 @@ ComboBox* makeEditCombo(QWidget* parent, const char* name, int x, int y, int w, 
 RadioGroup* makeRadioGroup(QWidget* parent, const char* name, int x, int y, int w, int h,
                            const QString& caption, const QStringList& items, int index, int columns,
                            const QString& hint = {});
-// Delphi-like colour names used by the designs.
+// Named colours of the window designs: light green-grey panels, light blue panels, button grey.
 inline QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 inline const QColor kMoneyGreen{192, 220, 192};
 inline const QColor kSkyBlue{166, 202, 240};

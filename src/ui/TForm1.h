@@ -43,6 +43,7 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
+#include "config/SettingsAutosave.h"
 #include "platform/WindowSteering.h"
 #include "ui/FormBase.h"
 
@@ -186,7 +187,7 @@ public:
     TForm6* Form6 = nullptr;
     TunerDevice& Tuner;
 
-    // Start-up and shutdown (app/TForm1_startup.cpp)
+    // Start-up (app/TForm1_startup.cpp) and shutdown with the settings file (app/TForm1_settings.cpp)
     void FormCreate();
     void Timer4Timer();
     void FormClose();
@@ -194,7 +195,13 @@ public:
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
     QString settingsPath() const;                   // the executable's name with ".INI"
     QString noDeviceText() const;                   // status text when the library lists no device
+    QString noTunerText() const;                    // why there is no tuner, for the end of start-up
     QString programFile(const QString& name) const; // a file in the program directory
+    // The settings file is also written a short while after a change settles (SettingsTimer ticks once
+    // a second from the end of start-up until closing), so that a program that dies keeps them.
+    QTimer* SettingsTimer = nullptr;
+    void SettingsTimerTimer();
+    Settings currentSettings() const;               // what the settings file would get now
 
     // Device (tuner/TForm1_device.cpp)
     void ComboBox5Change();
@@ -433,7 +440,7 @@ public:
     // --- feed report: IQ capture, statistics, forecast and the report pictures
     // (defined in src/feedreport/TForm1_feedreport.cpp)
     FeedReportData& feed();                   // IQ tables, buffers and the last run's figures
-    void buildIqGeometryTable();              // start-up: the IQ geometry table
+    void buildIqGeometryTable();              // the IQ geometry table, made by the first feed report or HR walk
     void connectFeedReportHandlers();         // Button32, the small feed picture, the report window
     void Constelation1Click();                // "Feed Report": the whole run
     void Image1Click();                       // the small feed picture: save
@@ -466,7 +473,10 @@ private:
     void buildStream();
     void buildStatus();
     void applySettings(const Settings& st);
-    void saveSettings();
+    bool saveSettings(QString* error);              // false with the reason when the file was not written
+    void startSettingsAutosave();
+    SettingsAutosave settingsAutosave_;
+    QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end
     void syncPolarizationBoxes(bool vertical);
     void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;

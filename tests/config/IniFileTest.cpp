@@ -28,6 +28,34 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+
+// A settings file or position table far larger than such a file can be is read up to 1 MiB, ending at
+// a whole line, and said so (before: a 65 MB settings file took 900 MB of memory).
+TEST(IniFile, AnOversizedFileIsReadUpToItsBoundAtAWholeLine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.INI");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[SAT]\r\nSatCode=0130\r\n[DVB]\r\n");
+    for (int i = 1; i <= 100000; ++i) f.write("K" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n");
+    f.close();
+    ASSERT_GT(QFileInfo(path).size(), 4 * kIniFileMaxBytes);
+    IniFile ini;
+    EXPECT_TRUE(ini.load(path));
+    EXPECT_TRUE(ini.wasCut());
+    EXPECT_EQ(ini.readString("SAT", "SatCode", ""), "0130");
+    const QStringList keys = ini.keys("DVB");
+    ASSERT_FALSE(keys.isEmpty());
+    EXPECT_LT(ini.toBytes().size(), kIniFileMaxBytes + 1);
+    // The last key read is whole: its value has all 40 characters.
+    EXPECT_EQ(ini.readString("DVB", keys.last(), "").size(), 40);
+
+    IniFile small;
+    small.parse("[SAT]\r\nSatCode=0130\r\n");
+    ASSERT_TRUE(small.save(dir.filePath("small.INI")));
+    EXPECT_TRUE(small.load(dir.filePath("small.INI")));
+    EXPECT_FALSE(small.wasCut());
+}
 }  // namespace
 
 TEST(IniFile, ReadsValuesExactlyAfterTheFirstEqualsSignWithoutRegardToCase) {

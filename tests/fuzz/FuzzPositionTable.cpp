@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniFile ini;
     ini.parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const PositionFile p = readPositionFile(ini, QStringLiteral("0130"), QStringLiteral("Sat"), 3, QStringList());
+    const PositionFile p = readPositionFile(ini, QStringLiteral("0130"), QStringLiteral("Positions/0130.INI"));
     // A click on a list row picks it; rows with the same text (the 200 empty rows of a short table)
     // are picked once.
     QSet<QString> picked;

@@ -142,6 +142,49 @@ TEST(SpectrumFile, ShortOrDamagedFilesLoadWhatTheyCanAndSaySo) {
     EXPECT_FALSE(missing.Error.isEmpty());
 }
 
+// A file far longer than a spectrum file can be is read up to what the format holds (211 lines, 5000
+// values) and said so; the spectrum in its first lines loads (before: the whole file was taken into
+// memory, 2.36 GB for a 190 MB file).
+TEST(SpectrumFile, AnOversizedFileLoadsItsFirst211LinesAndSaysSo) {
+    QTemporaryDir dir;
+    SpecArray pol{};
+    for (int i = 0; i < kSpecSize; ++i) pol[size_t(i)] = -40.0f - float(i % 37);
+    const QString path = dir.filePath(QStringLiteral("big.rfs"));
+    QString error;
+    ASSERT_TRUE(writeRfsFile(path, sampleHeader(), pol, &error)) << error.toStdString();
+    struct Case {
+        const char* name;
+        QByteArray tail;  // appended to a whole file
+    };
+    const QByteArray line = rfsSampleLine(pol.data() + 1).toLatin1() + "\r\n";
+    const Case cases[] = {
+        {"more sample lines (1 MB)", line.repeated(6000)},
+        {"one endless line (1 MB)", QByteArray(1 << 20, '7')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString big = dir.filePath(QStringLiteral("case.rfs"));
+        QFile::remove(big);
+        ASSERT_TRUE(QFile::copy(path, big));
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(c.tail);
+        f.close();
+        RfsHeader header;
+        SpecArray view{};
+        const RfsLoadReport report = readRfsFile(big, header, view);
+        EXPECT_TRUE(report.Cut);
+        EXPECT_EQ(report.LinesRead, kRfsLines);
+        EXPECT_EQ(report.ValuesRead, 5000);
+        EXPECT_EQ(view[5000], afterRoundTrip(pol[5000]));
+        EXPECT_TRUE(rfsLoadStatus(report, header.Caption)
+                        .endsWith("(the file is longer than a spectrum file: only its first 211 lines read)"));
+    }
+    RfsHeader header;
+    SpecArray view{};
+    EXPECT_FALSE(readRfsFile(path, header, view).Cut) << "a file of ours is read whole";
+}
+
 TEST(SpectrumFile, NamesUnderTheSatelliteFolder) {
     const QDateTime at(QDate(2026, 12, 12), QTime(14, 5));
     const QString base = spectrumBaseName(QStringLiteral("13°0E_261212"), at);

@@ -63,13 +63,13 @@ TEST(TransponderTableReader, ReadsNameCountRowsAndTheFirstTransponder) {
     EXPECT_EQ(t.SatCode, QStringLiteral("0130"));
     EXPECT_EQ(t.SatName, QStringLiteral("Hot Bird 13B"));
     EXPECT_EQ(t.SatPosition, 130);
-    EXPECT_EQ(t.count, 3);
-    ASSERT_EQ(t.rows.size(), 4u);
+    // Key 3 is missing: the table ends after row 2 (before: row 2 was repeated as row 3).
+    EXPECT_EQ(t.count, 2);
+    ASSERT_EQ(t.rows.size(), 3u);
     EXPECT_EQ(t.rows[2].Frik, QStringLiteral(" 3840"));
-    // Key 3 is missing: the previous line is repeated.
-    EXPECT_EQ(t.rows[3].Frik, QStringLiteral(" 3840"));
     EXPECT_EQ(t.listRows.size(), kTransponderListRows);
-    EXPECT_EQ(t.listRows[0], QStringLiteral("3  transponders"));
+    EXPECT_EQ(t.listRows[0], QStringLiteral("2  transponders"));
+    EXPECT_TRUE(t.listRows[3].isEmpty());
     EXPECT_EQ(t.listRows[1], QStringLiteral("10719 V 27500 56 DVB-S2,8P    SK"));
     EXPECT_TRUE(t.listRows[4].isEmpty());
     EXPECT_TRUE(t.hasFirstRow);
@@ -80,7 +80,7 @@ TEST(TransponderTableReader, ReadsNameCountRowsAndTheFirstTransponder) {
     EXPECT_EQ(x.positionPrefix, QStringLiteral("13°0E_"));
     EXPECT_EQ(x.spectrumCaption, QStringLiteral("13°0E_Hot Bird 13B   @  50.5°N : 30.5°E "));
     EXPECT_EQ(x.mainCaption, QStringLiteral("   Position 13°0E_  Hot Bird 13B"));
-    EXPECT_EQ(x.statusLine, QStringLiteral("   3  transponders "));
+    EXPECT_EQ(x.statusLine, QStringLiteral("   2  transponders  (the table ends after row 2 of 3)"));
 }
 
 TEST(TransponderTableReader, UpdateNameWinsAndLongTablesListOnly199Rows) {
@@ -96,6 +96,7 @@ TEST(TransponderTableReader, UpdateNameWinsAndLongTablesListOnly199Rows) {
     EXPECT_TRUE(t.listRows[199].startsWith(QStringLiteral("10899 H")));
     EXPECT_TRUE(t.listRows[200].isEmpty());
     EXPECT_EQ(transponderTableTexts(t, "0", "0").positionPrefix, QStringLiteral("5°0W_"));
+    EXPECT_TRUE(transponderTableTexts(t, "0", "0").statusLine.endsWith(" (the list holds the first 199)"));
 }
 
 TEST(TransponderTableReader, RefusesACodeThatIsNoNumberAndDefaultsTheFirstFrequency) {
@@ -107,35 +108,57 @@ TEST(TransponderTableReader, RefusesACodeThatIsNoNumberAndDefaultsTheFirstFreque
     EXPECT_EQ(odd.firstFreqKhz, 12090000);
     EXPECT_EQ(odd.firstPolarizationItem, 0);
 
-    // No [DVB] section: a count of -1, no rows.
+    // No [DVB] section: no rows, and the status says there is no count (before: "-1  transponders").
     const TransponderTable none = readTransponderTable(iniOf("[SATTYPE]\r\n1=0130\r\n"), "", "");
-    EXPECT_EQ(none.count, -1);
-    EXPECT_EQ(none.listRows[0], QStringLiteral("-1  transponders"));
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.listRows[0], QStringLiteral("0  transponders"));
     EXPECT_FALSE(none.hasFirstRow);
+    EXPECT_TRUE(transponderTableTexts(none, "0", "0").statusLine.endsWith("0  transponders  (no transponder count [DVB] 0)"));
 }
 
-TEST(PositionFile, PutsTheRawLinesIntoTheListAndClearsTheRest) {
-    QStringList current;
-    for (int i = 0; i < kTransponderListRows; ++i) current << QStringLiteral("old %1").arg(i);
-    const IniFile ini = iniOf("[SATTYPE]\r\n1=0130\r\n2=Hot Bird\r\n[DVB]\r\n0=2\r\n1=10719,V,27500,56\r\n2=3840,H,7200,34\r\n");
-    const PositionFile p = readPositionFile(ini, QStringLiteral("013"), QStringLiteral("typed"), 7, current);
-    EXPECT_EQ(p.Edit1, QStringLiteral("0130"));
-    EXPECT_EQ(p.Edit2, QStringLiteral("Hot Bird"));
-    EXPECT_EQ(p.SatPosition, 130);
-    EXPECT_EQ(p.count, 2);
-    EXPECT_EQ(p.listRows[0], QStringLiteral("2"));
-    EXPECT_EQ(p.listRows[2], QStringLiteral("3840,H,7200,34"));
-    EXPECT_TRUE(p.listRows[3].isEmpty());
-    EXPECT_EQ(p.statusLine, QStringLiteral("Hot Bird   2 transponders"));
-
-    // A missing file keeps the edits and the count; row 0 stays, the rows after the count are emptied.
-    const PositionFile missing = readPositionFile(IniFile(), QStringLiteral("01"), QStringLiteral("typed"), 0, current);
-    EXPECT_EQ(missing.Edit1, QStringLiteral("01"));
-    EXPECT_EQ(missing.Edit2, QStringLiteral("typed"));
-    EXPECT_EQ(missing.SatPosition, 1);
-    EXPECT_EQ(missing.listRows[0], QStringLiteral("old 0"));
-    EXPECT_TRUE(missing.listRows[1].isEmpty());
-    EXPECT_EQ(readPositionFile(IniFile(), QStringLiteral("x"), "", 0, current).SatPosition, 315);
+// What a position file puts into the satellite name, the list and the status line. Nothing of the
+// satellite shown before stays (before: a missing file kept its name, a table cut short repeated its
+// last row, and the count line "2" stood in the list's row 0, where a pick tuned 2000 kHz).
+TEST(PositionFile, ListsWhatTheFileHoldsAndSaysWhatIsMissing) {
+    struct Case {
+        const char* name;
+        QByteArray text;  // empty: no file
+        const char* edit2;
+        int count;
+        QStringList rows;  // list rows 0.. as they must read; every row after them is empty
+        const char* status;
+    };
+    const QByteArray head = "[SATTYPE]\r\n1=0130\r\n2=Hot Bird\r\n[DVB]\r\n";
+    const Case cases[] = {
+        {"a whole table", head + "0=2\r\n1=10719,V,27500,56\r\n2=3840,H,7200,34\r\n", "Hot Bird", 2,
+         {"2  transponders", "10719,V,27500,56", "3840,H,7200,34"}, "Hot Bird   2 transponders"},
+        {"no file", "", "", 0, {"0  transponders"},
+         " No position table Positions/0130.INI: no satellite name, no transponders "},
+        {"an empty file", "\r\n", "", 0, {"0  transponders"},
+         " No position table Positions/0130.INI: no satellite name, no transponders "},
+        {"no count", head + "1=10719,V,27500,56\r\n", "Hot Bird", 0, {"0  transponders"},
+         "Hot Bird   0 transponders (Positions/0130.INI has no transponder count [DVB] 0)"},
+        {"cut short", head + "0=40\r\n1=10719,V,27500,56\r\n2=3840,H,7200,34\r\n", "Hot Bird", 2,
+         {"2  transponders", "10719,V,27500,56", "3840,H,7200,34"},
+         "Hot Bird   2 transponders (Positions/0130.INI ends after row 2 of 40)"},
+        {"no name", "[SATTYPE]\r\n1=0130\r\n[DVB]\r\n0=1\r\n1=10719,V,27500,56\r\n", "", 1,
+         {"1  transponders", "10719,V,27500,56"}, "   1 transponders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        ini.parse(c.text);
+        const PositionFile p = readPositionFile(ini, QStringLiteral("0130"), QStringLiteral("Positions/0130.INI"));
+        EXPECT_EQ(p.Edit1, QStringLiteral("0130"));
+        EXPECT_EQ(p.SatPosition, 130);
+        EXPECT_EQ(p.Edit2, QString::fromUtf8(c.edit2));
+        EXPECT_EQ(p.count, c.count);
+        ASSERT_EQ(p.listRows.size(), kTransponderListRows);
+        for (int i = 0; i < kTransponderListRows; ++i)
+            EXPECT_EQ(p.listRows[i], i < c.rows.size() ? c.rows[i] : QString()) << "row " << i;
+        EXPECT_EQ(p.statusLine, QString::fromUtf8(c.status));
+    }
+    EXPECT_EQ(readPositionFile(IniFile(), QStringLiteral("x"), "x.INI").SatPosition, 315);
 }
 
 TEST(TransponderPick, LoadsFrequencyPolarizationAndRateFromListRowsAndRawLines) {

@@ -143,7 +143,8 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     usals("0130");
     ASSERT_EQ(form->Edit1->text(), QStringLiteral("0130"));
     EXPECT_EQ(form->Edit2->text(), QStringLiteral("Meridian 2A"));
-    EXPECT_EQ(form->ComboBox4->itemText(0), QStringLiteral("24"));
+    // Row 0 names the count (before: the bare count line "24", which a pick tuned as 24000 kHz).
+    EXPECT_EQ(form->ComboBox4->itemText(0), QStringLiteral("24  transponders"));
     EXPECT_EQ(form->Edit17->text(), QStringLiteral(" Tumbling of motor in position  19°33W"));
     ASSERT_EQ(form->ComboBox4->itemText(11), QStringLiteral("11304,H,27500,56,DVB-S2,8PSK"));
 

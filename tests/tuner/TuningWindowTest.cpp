@@ -5,6 +5,7 @@
 #include "QStringPrint.h"
 
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -380,6 +381,51 @@ TEST_F(TuningWindow, TheSnrBoardTakesItsColoursFromTheDisplayColourSet) {
     // Both labels in the text colour (before: the SNR stayed navy).
     EXPECT_EQ(board->Label1->palette().color(QPalette::WindowText), QColor(200, 100, 0));
     EXPECT_EQ(board->Label2->palette().color(QPalette::WindowText), QColor(200, 100, 0));
+}
+
+// Set Channel and Get Lock that reach no carrier say why, instead of leaving the last status standing.
+TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
+    struct Case {
+        const char* name;
+        std::function<void(SharedState&, FakeTunerDevice&, TForm1&)> arrange;
+        QPushButton* TForm1::*button;
+        QString status;
+        bool tunerCalled;
+    };
+    const Case cases[] = {
+        {"the tuner refuses the channel", [](SharedState&, FakeTunerDevice& t, TForm1&) { t.tuneOk = false; },
+         &TForm1::Button13, " Set Channel: the tuner refused the channel at 11034000 kHz  V ", true},
+        {"a stored transponder frequency outside the band",
+         [](SharedState& s, FakeTunerDevice&, TForm1&) { s.TransponderFreqKhz = 99000000; }, &TForm1::Button13,
+         " Set Channel: 99000000 kHz is outside the band 10700 - 12750 MHz, nothing sent to the tuner ", false},
+        {"nothing found where Get Lock searches",
+         [](SharedState&, FakeTunerDevice&, TForm1& f) { f.Edit24->setText(QStringLiteral("12500000")); },
+         &TForm1::Button62, " Get Lock: no carrier found at 12500000 kHz  V ", true},
+        {"a search that answers without a lock",
+         [](SharedState&, FakeTunerDevice& t, TForm1& f) {
+             t.searchSucceedsWithoutLock = true;
+             f.Edit24->setText(QStringLiteral("12500000"));
+         },
+         &TForm1::Button62, " Get Lock: no lock at 12500000 kHz  V ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedState s;
+        s.ProgramDir = dir.path();
+        s.DeviceCaps = kCapSignalEx;
+        FakeTunerDevice t;
+        TForm1 f(s, t);
+        f.connectTuningHandlers();
+        f.ComboBox1->setCurrentIndex(1);
+        f.ComboBox8->setCurrentIndex(1);
+        c.arrange(s, t, f);
+        f.setStatus(QStringLiteral(" an earlier status "));
+        t.tuneArgs.clear();
+        const int searches = t.searches;
+        (f.*c.button)->click();
+        EXPECT_EQ(f.Edit17->text(), c.status);
+        EXPECT_EQ(!t.tuneArgs.empty() || t.searches > searches, c.tunerCalled);
+    }
 }
 
 }  // namespace
