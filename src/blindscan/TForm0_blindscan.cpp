@@ -289,6 +289,7 @@ void TForm0::Button5Click() {
     request.lnbNoiseFigure = s.LnbNoiseFigure;
     request.satPosition = s.SatPosition;
     request.signalInfo = s.SignalInfo;
+    const ui::MeasurementGuard input([f1] { f1->noteDroppedInput(); });  // only STOP acts meanwhile
     SpectrumWindowScanView view(*this, *f1);
     BlindScanSession session(BlindScan, s.Found, view, *BlindScan.tuner, appClock());
     const BlindScanResult result = session.run(request);

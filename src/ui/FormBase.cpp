@@ -110,6 +110,11 @@ void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t he
         new FrameSizeOnceFramed(w, frame);
 }
 
+QMargins frameMarginsOrTypical(const QWidget* w) {
+    const QMargins m = frameMargins(w);
+    return m.isNull() ? QMargins(1, 26, 1, 1) : m;
+}
+
 QRect storedFrame(const QWidget* w) { return w->geometry().marginsAdded(frameMargins(w)); }
 
 AuxForm::AuxForm(SharedState& state, QWidget* parent) : QWidget(parent), state_(state) {}
