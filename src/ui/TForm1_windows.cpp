@@ -92,29 +92,29 @@ void TForm1::placeWindowsAtStart() {
     // count four times) and of the windows placed before it. Each is stored from then on.
     QList<TakenFrame> taken{{mainFrame, 4}};
     if (Form0) taken << TakenFrame{QRect(s.LeftSpectr, s.TopSpectr, s.WidthSpectr, s.HeightSpectr), 1};
-    const auto place = [&](QWidget* w, const QSize& client) {
+    const auto place = [&](const QSize& client) {
         const QRect r = freePlace(client.grownBy(m), area, taken);
         taken << TakenFrame{r, 1};
         return r;
     };
     if (TForm3* board = snrBoard(); board && !placesStored_.board) {
-        const QRect r = place(board, QSize(kFirstBoardWidth, board->height()));
+        const QRect r = place(QSize(kFirstBoardWidth, board->height()));
         s.LeftTablo = r.x();
         s.TopTablo = r.y();
         s.WidthTablo = r.width();
     }
     if (Form2 && !placesStored_.feedReport) {
-        const QRect r = place(Form2, Form2->size());
+        const QRect r = place(Form2->size());
         s.LeftFeedReport = r.x();
         s.TopFeedReport = r.y();
     }
     if (Form6) {
         // No stored place: the first start's place each start.
-        const QRect r = place(Form6, Form6->size());
+        const QRect r = place(Form6->size());
         Form6->move(r.topLeft());
     }
     if (Form4 && !placesStored_.transponders) {
-        const QRect r = place(Form4, QSize(Form4->width(), std::min(s.HeightTransponder, area.height())));
+        const QRect r = place(QSize(Form4->width(), std::min(s.HeightTransponder, area.height())));
         s.LeftTransponder = r.x();
         s.TopTransponder = r.y();
         s.HeightTransponder = r.height();

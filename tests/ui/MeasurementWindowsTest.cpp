@@ -97,9 +97,9 @@ TEST(WindowsMenu, EachClosedWindowComesBack) {
     };
     for (const Case& c : cases) {
         c.window->close();
-        ASSERT_FALSE(c.window->isVisible()) << c.window->objectName();
+        ASSERT_FALSE(c.window->isVisible()) << c.window->objectName().toStdString();
         c.action->trigger();
-        EXPECT_TRUE(c.window->isVisible()) << c.window->objectName();
+        EXPECT_TRUE(c.window->isVisible()) << c.window->objectName().toStdString();
     }
     EXPECT_TRUE(f.Timer2->isActive());  // the board shows its meter
     EXPECT_EQ(f.WindowsMenu->objectName(), QStringLiteral("WindowsMenu"));

@@ -172,8 +172,9 @@ TEST(WindowPlaceUnderAWindowManager, AFirstStartLaysTheWindowsOutWithoutOverlap)
     }
     // Where the screen leaves room beside the main window, the SNR board opens there.
     const QRect board = run.program->form3.frameGeometry();
-    if (area.width() - main.frameGeometry().width() >= board.width())
+    if (area.width() - main.frameGeometry().width() >= board.width()) {
         EXPECT_FALSE(board.intersects(main.frameGeometry())) << place(board).toStdString();
+    }
 }
 
 }  // namespace
