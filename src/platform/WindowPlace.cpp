@@ -44,7 +44,10 @@ QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& t
     for (int y : ys) {
         for (int x : xs) {
             const QRect r = fitFrameToArea(x, y, s.width(), s.height(), area);
-            const int64_t w = coveredWeight(r, taken);
+            // A window opened exactly over another hides it whole: such a place comes last.
+            const bool stacked = std::any_of(taken.begin(), taken.end(),
+                                             [&r](const TakenFrame& t) { return t.frame.topLeft() == r.topLeft(); });
+            const int64_t w = coveredWeight(r, taken) + (stacked ? int64_t(1) << 50 : 0);
             const bool better = bestWeight < 0 || w < bestWeight ||
                                 (w == bestWeight && (r.top() < best.top() || (r.top() == best.top() && r.left() < best.left())));
             if (better) {

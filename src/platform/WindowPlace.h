@@ -19,7 +19,8 @@ int primaryScreenWidth();
 // A place for a window of frame size `size` (fitted to `area`) inside `area`, covering as little as
 // possible of the frames already taken, each weighted (a window of controls counts more than a
 // picture): the area's corners and the places beside each taken frame are tried; the least weighted
-// covered area wins, then the highest place, then the leftmost.
+// covered area wins, then the highest place, then the leftmost; a place at another frame's top left
+// only when there is no other.
 struct TakenFrame {
     QRect frame;
     int weight = 1;
