@@ -110,9 +110,17 @@ void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t he
         new FrameSizeOnceFramed(w, frame);
 }
 
+void keepFrameSizeOnceFramed(QWidget* w, const QRect& frame) {
+    for (QObject* pending : w->children())
+        if (dynamic_cast<FrameSizeOnceFramed*>(pending)) delete pending;
+    new FrameSizeOnceFramed(w, frame);
+}
+
 QMargins frameMarginsOrTypical(const QWidget* w) {
     const QMargins m = frameMargins(w);
-    return m.isNull() ? QMargins(1, 26, 1, 1) : m;
+    // A little more than most window managers draw: a window sized with it is, if anything, a few
+    // pixels smaller than its room.
+    return m.isNull() ? QMargins(2, 30, 2, 2) : m;
 }
 
 QRect storedFrame(const QWidget* w) { return w->geometry().marginsAdded(frameMargins(w)); }

@@ -57,16 +57,23 @@ void TForm1::placeMainWindow(int32_t left, int32_t top) {
     const QRect area = availableArea(this);
     const QMargins m = ui::frameMarginsOrTypical(this);
     const QSize frame = Page->size().grownBy(m);
-    QRect place(left, top, frame.width(), frame.height());
-    if (!placesStored_.main) {
+    QRect place;
+    if (placesStored_.main) {
+        // The stored place keeps its top left: the window takes the room below and right of it (at
+        // least 100 x 100 pixels), so that the next start finds the same place.
+        const int64_t roomW = int64_t(area.left()) + area.width() - left, roomH = int64_t(area.top()) + area.height() - top;
+        const int64_t w = std::clamp<int64_t>(roomW, std::min(frame.width(), 100), frame.width());
+        const int64_t h = std::clamp<int64_t>(roomH, std::min(frame.height(), 100), frame.height());
+        place = fitFrameToArea(left, top, w, h, area);
+    } else {
         const int spectrumMin = Form0 ? Form0->minimumHeight() + m.top() + m.bottom() : 0;
         place = firstStartPlaces(area, frame, spectrumMin).main;
     }
     // The client is the page, or what of it the screen holds; the frame goes to the place, inside the
-    // screen.
-    const QRect fitted = fitFrameToArea(place.x(), place.y(), place.width(), place.height(), area);
-    resize(fitted.size().shrunkBy(m).boundedTo(Page->size()).expandedTo(QSize(1, 1)));
-    move(fitted.topLeft());
+    // screen, and keeps its size once the window manager has framed the window.
+    resize(place.size().shrunkBy(m).boundedTo(Page->size()).expandedTo(QSize(1, 1)));
+    move(place.topLeft());
+    ui::keepFrameSizeOnceFramed(this, place);
 }
 
 void TForm1::placeWindowsAtStart() {
