@@ -8,6 +8,10 @@ BUILD_DIR="${BUILD_DIR:-build}"
 LAUNCHER=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
+  # Without this the build folder's path goes into the hash of every -g compile, and a second
+  # checkout (a worktree, a fresh clone) would miss the whole cache; only the compile folder
+  # recorded in the debug information may then name the checkout that filled the cache.
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
   # The precompiled Qt headers are cached too when ccache may ignore their time stamps and the
   # defines they were made with (the compile command still has to match).
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
