@@ -118,9 +118,9 @@ void keepFrameSizeOnceFramed(QWidget* w, const QRect& frame) {
 
 QMargins frameMarginsOrTypical(const QWidget* w) {
     const QMargins m = frameMargins(w);
-    // A little more than most window managers draw: a window sized with it is, if anything, a few
-    // pixels smaller than its room.
-    return m.isNull() ? QMargins(2, 30, 2, 2) : m;
+    // A title bar and thin borders; on a full HD screen's 1080 pixels that leaves the spectrum window
+    // (at least 410 high) and the main window (614) room above each other.
+    return m.isNull() ? QMargins(2, 24, 2, 4) : m;
 }
 
 QRect storedFrame(const QWidget* w) { return w->geometry().marginsAdded(frameMargins(w)); }

@@ -136,9 +136,18 @@ TEST(WindowPlaceUnderAWindowManager, AFirstStartLaysTheWindowsOutWithoutOverlap)
     ASSERT_TRUE(waitForFrame(&main));
     ASSERT_TRUE(waitForFrame(&spectrum));
     settle();
-    (void)QTest::qWaitFor([&] { return !spectrum.frameGeometry().intersects(main.frameGeometry()); }, 5000);
+    // On a loaded machine the window manager may still be moving the frames after settle().
+    (void)QTest::qWaitFor([&] {
+        return !spectrum.frameGeometry().intersects(main.frameGeometry()) && area.contains(spectrum.frameGeometry()) &&
+               area.contains(main.frameGeometry());
+    }, 5000);
     EXPECT_FALSE(spectrum.frameGeometry().intersects(main.frameGeometry()))
         << "spectrum " << place(spectrum.frameGeometry()).toStdString() << " main " << place(main.frameGeometry()).toStdString();
+    // On a full HD screen the main window shows its whole page (no scroll bars).
+    if (area.height() >= 1080) {
+        (void)QTest::qWaitFor([&] { return main.size() == main.Page->size(); }, 5000);
+        EXPECT_EQ(main.size(), main.Page->size()) << place(main.geometry()).toStdString();
+    }
     for (QWidget* w : QList<QWidget*>{&main, &spectrum})
         EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString() << " " << place(w->frameGeometry()).toStdString();
 
