@@ -82,6 +82,6 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
     addDumps(automation, form1);
-    addBlindscanDumps(automation, state);
+    addBlindscanDumps(automation, state, form0.BlindScan);
     automation.setCloseAction([this] { form1.close(); });
 }

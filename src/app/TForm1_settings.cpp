@@ -13,6 +13,7 @@
 #include "platform/WindowPlace.h"
 #include "tuner/TunerDevice.h"
 #include "ui/FormBase.h"
+#include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 QString TForm1::settingsPath() const { return settingsFileFor(state_.ExeFullName); }
@@ -116,6 +117,7 @@ void TForm1::saveSettings() {
     st.Threshold = s.ThresholdDb;
     st.Band = SpinEdit11->value();
     st.Step = SpinEdit10->value();
+    if (Form0) st.FromSpectrum = Form0->FromSpectrum->isChecked() ? 1 : 0;
     st.LNB_NF = s.LnbNoiseFigure;
     st.Noise = Edit6->text();
     st.Scale = Edit19->text();

@@ -193,6 +193,7 @@ void TForm1::Timer4Timer() {
         Form0->BlindScan.rememberedBand = settings.Band;
         Form0->BlindScan.rememberedStep = settings.Step;
         Form0->restoreScanBoxes();
+        Form0->FromSpectrum->setChecked(settings.FromSpectrum != 0);
     } else {
         SpinEdit11->setValue(settings.Band);
         SpinEdit10->setValue(settings.Step);

@@ -4,6 +4,7 @@
 
 #include "config/CodeTables.h"
 #include "config/NumberText.h"
+#include "blindscan/ScanNotes.h"
 #include "platform/Clock.h"
 #include "tuner/TunerDevice.h"
 
@@ -51,6 +52,7 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     if (view_.cleanChecked()) {
         found_.reset();
         view_.setLabel2(QStringLiteral(" K=0"));
+        view_.tableCleared();
     }
 
     const ScanModeBoxes boxes = view_.modeBoxes();
@@ -66,8 +68,32 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     range_ = sweepRange(startMhz, stopMhz, boxes.stepBoxMhz, boxes.scanFactor);
     view_.setStatus(sweepStatusText(startMhz, stopMhz, 0));
 
-    result_.summary = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, clock_, result_.signalInfo, found_);
+    for (auto& f : scan_.lastFigures) f = BlindScanState::PolarizationFigures{};
+    recorded_.clear();
+    // Guided only where every polarization to scan has a registered curve at its own resolution (an
+    // HR trace is swept as described).
+    bool guided = view_.fromSpectrum();
+    for (int pol : {0, 1})
+        if ((pol == 0 ? view_.sweepH() : view_.sweepV()) && view_.registeredCurve(pol).levelsDbm.empty()) guided = false;
+    guided_ = guided;
+    if (guided) {
+        GuidedScanPlan plan;
+        plan.scanH = view_.sweepH();
+        plan.scanV = view_.sweepV();
+        plan.bandSwitchMhz = request.bandSwitchMhz;
+        const GuidedScanSummary g = runGuidedScan(plan, *this, tuner_, clock_, result_.signalInfo, found_);
+        result_.summary.end = g.end;
+        result_.summary.found = g.found;
+        for (int pol : {0, 1}) scan_.lastFigures[pol].searches = g.stats[pol].searches;
+    } else {
+        result_.summary = runBlindScan({view_.sweepH(), view_.sweepV(), range_}, *this, tuner_, clock_, result_.signalInfo, found_);
+    }
+    scan_.lastFigures[sweepPol_].durationMs = clock_.nowMs() - sweepStartMs_;
     endScan(result_.summary.end);
+    if (guided && result_.summary.end == SweepEnd::Finished) {
+        const bool scanned[2] = {scan_.lastFigures[0].scanned, scan_.lastFigures[1].scanned};
+        keepAndCompare(scanned);
+    }
     scan_.running = false;
     return result_;
 }
@@ -86,6 +112,11 @@ PositionContext BlindScanSession::readContext(int paintPol) {
 void BlindScanSession::sleepMs(int ms) { clock_.sleep(ms); }
 
 void BlindScanSession::onSweepStart(int paintPol) {
+    const int64_t now = clock_.nowMs();
+    if (scan_.lastFigures[sweepPol_].scanned) scan_.lastFigures[sweepPol_].durationMs = now - sweepStartMs_;
+    sweepPol_ = paintPol;
+    sweepStartMs_ = now;
+    scan_.lastFigures[paintPol].scanned = true;
     if (paintPol == 1) view_.setStatus(sweepStatusText(view_.paintStartMhz(), view_.paintStopMhz(), 1));
     view_.beginSweep(paintPol);
     const PositionContext ctx = readContext(paintPol);
@@ -119,7 +150,10 @@ void BlindScanSession::onPosition(int32_t pos, const PositionContext& ctx) {
 }
 
 void BlindScanSession::onSearch(int32_t pos) {
-    view_.showFrequency(pos * 100);
+    ++scan_.lastFigures[sweepPol_].searches;
+    // The frequency box reads a level whenever it changes: the guided scan shows its progress on
+    // the status line instead, and spends no reading per search.
+    if (!guided_) view_.showFrequency(pos * 100);
     markerLeft_ = bandMarkerLeft(pos, view_.paintStartMhz(), view_.mhzPerPixel(), view_.markPlot().plotLeft, markerWidth_);
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
     view_.setLabel2(scanPositionLabel(elapsedMs(), found_.TransponderCount));
@@ -127,6 +161,16 @@ void BlindScanSession::onSearch(int32_t pos) {
 
 void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
     const int pol = result_.polarization;
+    ++scan_.lastFigures[sweepPol_].found;
+    ScannedCarrier kept;
+    kept.pol = pol;
+    kept.freqKhz = c.record.FreqKhz;
+    kept.symbolRateKs = c.symbolRateKs;
+    kept.occupiedKhz = c.occupiedKhz;
+    kept.standard = c.record.Standard;
+    kept.modulation = c.record.Modulation;
+    kept.fec = c.record.Fec;
+    recorded_.push_back({c.row, kept});
     view_.setLabel2(scanProgressLabel(elapsedMs(), c.row));
     const double noise = result_.noiseLevelDbm;
     const bool hr = view_.hrPresent();
@@ -163,7 +207,7 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
     view_.repaint();
 
     view_.setStatus(c.statusLine);
-    view_.showFrequency(nextPos * 100);
+    if (!guided_) view_.showFrequency(nextPos * 100);
 }
 
 void BlindScanSession::endScan(SweepEnd end) {
@@ -177,4 +221,60 @@ void BlindScanSession::endScan(SweepEnd end) {
     view_.playSound(kScanEndSound);
     view_.setStatus(end == SweepEnd::TableFull ? tableFullStatusText() : scanEndStatusText());
     view_.repaint();
+}
+
+void BlindScanSession::onGuidedProgress(int paintPol, int done, int total, int64_t leftMs) {
+    result_.polarization = paintPol;
+    view_.setStatus(guidedProgressText(paintPol, done, total, leftMs));
+}
+
+void BlindScanSession::onUnlockedCandidate(int paintPol, const CarrierCandidate& c) {
+    paintScanNote(view_.spectrumImage(), view_.markPlot(), c.centreMhz, unlockedNoteText(c.centreMhz, paintPol, c.widthMhz),
+                  QColor(160, 160, 160));
+    view_.repaint();
+}
+
+void BlindScanSession::keepAndCompare(const bool scanned[2]) {
+    scan_.lastChanges.clear();
+    if (request_.programDir.isEmpty() || request_.satFolder.isEmpty()) return;
+    ScanRecord record;
+    record.scanned[0] = scanned[0];
+    record.scanned[1] = scanned[1];
+    for (const auto& [row, carrier] : recorded_) record.carriers.push_back(carrier);
+    const QString folder = scanHistoryFolder(request_.programDir, request_.satFolder);
+    QString error;
+    const std::optional<QString> path = writeScanRecord(folder, request_.now, record, &error);
+    if (!path) {
+        view_.setStatus(QStringLiteral(" Scan not kept: ") + error);
+        return;
+    }
+    bool compared = false;
+    for (int pol : {0, 1}) {
+        if (!scanned[pol]) continue;
+        const std::optional<ScanRecord> before = previousScan(folder, pol, *path);
+        if (!before) continue;
+        compared = true;
+        for (const ScanChange& ch : compareScans(before->carriers, record.carriers, pol)) scan_.lastChanges.push_back(ch);
+    }
+    if (!compared) {
+        view_.setStatus(QStringLiteral(" Scan kept; no earlier scan of this satellite to compare with "));
+        return;
+    }
+    const MarkPlot plot = view_.markPlot();
+    for (const ScanChange& ch : scan_.lastChanges) {
+        const double mhz = ch.carrier.freqKhz / 1000.0;
+        if (ch.kind == ScanChange::Kind::New) {
+            paintNewTag(view_.spectrumImage(), plot, mhz, QColor(0, 160, 0));
+            for (const auto& [row, carrier] : recorded_)
+                if (carrier.pol == ch.carrier.pol && carrier.freqKhz == ch.carrier.freqKhz && row > 0 &&
+                    row <= FoundCarrierTable::kRows)
+                    found_.FoundLabel[size_t(row)] += QStringLiteral("NEW ");
+        } else if (ch.kind == ScanChange::Kind::Gone) {
+            if (ch.carrier.pol == sweepPol_)  // the picture shows the polarization scanned last
+                paintScanNote(view_.spectrumImage(), plot, mhz,
+                              goneNoteText(ch.carrier.freqKhz, ch.carrier.pol, ch.carrier.symbolRateKs), QColor(160, 160, 160));
+        }
+    }
+    view_.repaint();
+    view_.setStatus(QStringLiteral(" ") + changeSummary(scan_.lastChanges) + QStringLiteral(" since the last scan "));
 }

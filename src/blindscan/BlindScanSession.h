@@ -3,6 +3,7 @@
 // reached only through BlindScanView, so the whole command runs in tests with a fake view.
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -13,6 +14,7 @@
 #include "blindscan/BlindScanSweep.h"
 #include "blindscan/CarrierMark.h"
 #include "blindscan/FoundTable.h"
+#include "blindscan/GuidedScan.h"
 #include "config/FrequencyPlan.h"
 
 class Clock;
@@ -26,6 +28,9 @@ struct BlindScanRequest {
     float lnbNoiseFigure = 0.35f;    // dB, for the Terms line and the model fill
     int32_t satPosition = 0;         // tenths of a degree, for the caption
     SignalInfoRec signalInfo{};      // the library's in/out search record as it stands
+    int32_t bandSwitchMhz = 0;       // the LNB's band switch: the floor of the curve steps there
+    QString programDir, satFolder;   // where the scans of the satellite are kept (guided scan)
+    QDateTime now;                   // time stamp of the kept scan
 };
 
 // What the scan changed, for the caller to keep. The found carriers are written to the table the
@@ -63,6 +68,10 @@ public:
     virtual std::span<const float> specLast() = 0;  // one level per plot column
     virtual double mhzPerPixel() = 0;
     virtual bool curveMeasured(int pol) = 0;        // a registration or loaded file filled it (0 H/L, 1 V/R)
+    // "From spectrum": the scan is guided by the registered curves instead of sweeping.
+    virtual bool fromSpectrum() { return false; }
+    // The registered curve of a polarization over the painted range (per MHz, or the HR columns).
+    virtual LevelCurve registeredCurve(int /*pol*/) { return {}; }
     virtual MarkPlot markPlot() = 0;
     virtual QImage& spectrumImage() = 0;
     virtual MarkColors markColors(int paintPol, bool silverEllipse) = 0;
@@ -78,6 +87,8 @@ public:
     // Scan start, once the band marker is placed: its brush becomes the lighter grid shade and the
     // "  MHz x0.1" box's handler runs (scale factor, box colours, marker size).
     virtual void scanStarted() {}
+    // "Clean" emptied the found-carrier table at scan start: the marks of its carriers go too.
+    virtual void tableCleared() {}
     virtual void resetPlsControls() = 0;                          // PLS mode "Root", code 1
     virtual void setBandMarker(const QRect& geometry, bool visible) = 0;  // Shape3
     virtual void setLabel2(const QString& text) = 0;
@@ -96,7 +107,7 @@ public:
     virtual void pumpMessages() = 0;
 };
 
-class BlindScanSession final : public BlindScanHost {
+class BlindScanSession final : public GuidedScanHost {
 public:
     BlindScanSession(BlindScanState& scan, FoundCarrierTable& found, BlindScanView& view, TunerDevice& tuner, Clock& clock)
         : scan_(scan), found_(found), view_(view), tuner_(tuner), clock_(clock) {}
@@ -118,8 +129,15 @@ public:
     void onSearch(int32_t pos) override;
     void onNewCarrier(const NewCarrier& carrier, int32_t nextPos) override;
     void onSweepStart(int paintPol) override;
+    // GuidedScanHost
+    LevelCurve registeredCurve(int paintPol) override { return view_.registeredCurve(paintPol); }
+    void onGuidedProgress(int paintPol, int done, int total, int64_t leftMs) override;
+    void onUnlockedCandidate(int paintPol, const CarrierCandidate& candidate) override;
 
 private:
+    // The completed guided scan kept under the satellite's Scans folder and compared with the
+    // previous one of each polarization: NEW tags, GONE labels, the summary on the status line.
+    void keepAndCompare(const bool scanned[2]);
     int64_t elapsedMs() const;
     QRect bandMarker(int width, int left) const;
     void endScan(SweepEnd end);
@@ -135,4 +153,8 @@ private:
     BlindScanRequest request_;
     BlindScanResult result_;
     std::minstd_rand jitter_{1};  // level jitter of the model fill, 0..29 per point
+    bool guided_ = false;         // the scan is guided by the registered curves
+    int sweepPol_ = 0;            // polarization being scanned
+    int64_t sweepStartMs_ = 0;
+    std::vector<std::pair<int, ScannedCarrier>> recorded_;  // rows recorded in this run
 };

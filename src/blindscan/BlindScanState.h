@@ -11,7 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "blindscan/CarrierCandidates.h"
 #include "blindscan/CarrierMark.h"
+#include "blindscan/ScanHistory.h"
 
 class TunerDevice;
 
@@ -29,6 +31,9 @@ struct ScanSpectrumSource {
     std::function<void(int32_t)> setSpecBaseMhz;
     std::function<void(int)> beginSweep;   // CleanBeforePaint 0, AddMode -1, RF pen of the polarization
     std::function<void(bool)> finish;      // AddMode (-1 with "Add", else 0), overlay Image2 hidden
+    // The registered curve of a polarization (0 H/L, 1 V/R) over the painted range, one level per
+    // MHz; empty when there is none at that resolution (an HR trace holds the arrays).
+    std::function<LevelCurve(int)> registeredCurve;
 };
 
 struct BlindScanState {
@@ -48,4 +53,15 @@ struct BlindScanState {
     std::function<void(const QString&)> playSound;  // asynchronous sound by file name
 
     QString saveBaseName;          // SatDateTag + "hhnn" of the last save
+
+    // Figures of the last scan per polarization (0 H/L, 1 V/R), for `dump scanstats`.
+    struct PolarizationFigures {
+        bool scanned = false;
+        int searches = 0;         // library searches
+        int64_t durationMs = 0;   // on the program's clock
+        int found = 0;            // rows recorded
+    };
+    PolarizationFigures lastFigures[2];
+    // What changed since the previous scan of the satellite (guided scans), for `dump changes`.
+    std::vector<ScanChange> lastChanges;
 };

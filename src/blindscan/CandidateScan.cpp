@@ -117,22 +117,30 @@ NewCarrier recordNewCarrier(SignalInfoRec& rec, const PositionContext& ctx, Tune
     return c;
 }
 
-PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDevice& tuner, Clock& clock,
-                                SignalInfoRec& rec, ScanRunState& run, FoundCarrierTable& table) {
-    PositionResult result;
+bool librarySearch(int32_t freqKhz, int32_t bandKhz, int32_t rateArg, const PositionContext& ctx, TunerDevice& tuner,
+                   SignalInfoRec& rec) {
     rec.Locked = 0;
     rec.Snr = -10.0;
     rec.PolCode = ctx.paintPol;
     rec.SymbolRate = 0;
-    const int32_t ok = tuner.BLScanEx(pos * 100, ctx.args.bandKhz, ctx.paintPol, ctx.lofs.lof1Khz,
-                                      ctx.lofs.lof2Khz, ctx.lofs.lofSwKhz, ctx.args.stepArg, ctx.standard, &rec);
-    if (ok == 0) {
+    return tuner.BLScanEx(freqKhz, bandKhz, ctx.paintPol, ctx.lofs.lof1Khz, ctx.lofs.lof2Khz, ctx.lofs.lofSwKhz,
+                          rateArg, ctx.standard, &rec) != 0;
+}
+
+void fillMissingSnr(TunerDevice& tuner, SignalInfoRec& rec) {
+    if (rec.Snr < kSnrMissingBelow) rec.Snr = tuner.signalSnr().value_or(1.0f);
+}
+
+PositionResult searchAtPosition(int32_t pos, const PositionContext& ctx, TunerDevice& tuner, Clock& clock,
+                                SignalInfoRec& rec, ScanRunState& run, FoundCarrierTable& table) {
+    PositionResult result;
+    if (!librarySearch(pos * 100, ctx.args.bandKhz, ctx.args.stepArg, ctx, tuner, rec)) {
         result.outcome = SearchOutcome::Failed;
         result.nextPos = pos;
         return result;
     }
     clock.sleep(120);
-    if (rec.Snr < kSnrMissingBelow) rec.Snr = tuner.signalSnr().value_or(1.0f);
+    fillMissingSnr(tuner, rec);
 
     if (rec.Locked == 0) {
         result.outcome = SearchOutcome::NotLocked;

@@ -85,6 +85,14 @@ struct PositionResult {
     std::optional<NewCarrier> carrier;
 };
 
+// The library search: the record preset (not locked, SNR -10 dB, the polarization, no rate), then
+// BLScanEx at `freqKhz` over `bandKhz` with `rateArg` as its step argument, which the library takes
+// as the lowest symbol rate searched (S/s). False when the call failed.
+bool librarySearch(int32_t freqKhz, int32_t bandKhz, int32_t rateArg, const PositionContext& ctx, TunerDevice& tuner,
+                   SignalInfoRec& record);
+// The SNR asked from the tuner when the search left it unset (1.0 dB when that fails too).
+void fillMissingSnr(TunerDevice& tuner, SignalInfoRec& record);
+
 // The search at a passing position P and the handling of its answer. `record` is the shared signal
 // record (SignalInfoRec of the main window), preset and filled here. The settling wait after the
 // search goes to `clock`.

@@ -70,7 +70,9 @@ void drawLabelTickEllipse(QPainter& p, const MarkPlot& plot, const MarkOutline& 
                           const MarkColors& colors) {
     const QColor fontColor = inverse(plot.colorBack);
     p.setPen(fontColor);
-    DrawVertText(p, o.x0 - 6, plot.plotBottom - 3, c.label);
+    const int labelY = plot.labels ? plot.labels->place(p, o.x0 - 6, plot.plotBottom - 3, plot.plotTop + 30, c.label)
+                                   : plot.plotBottom - 3;
+    DrawVertText(p, o.x0 - 6, labelY, c.label);
     p.setPen(QPen(colors.rf, 1));
     p.drawLine(o.x0, plot.plotBottom - 3, o.x0, plot.plotBottom + 7 - 1);
 

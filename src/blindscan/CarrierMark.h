@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class LabelStagger;
 
 struct MarkPlot {
     int plotLeft = 40, plotTop = 40, plotRight = 1000, plotBottom = 400;
@@ -24,6 +25,7 @@ struct MarkPlot {
     QColor colorBack = Qt::black;
     QColor colorNet = Qt::darkGray;    // frame pen
     QColor colorGridMinor = Qt::gray;  // the lighter grid shade (grid colour + 40 per channel)
+    LabelStagger* labels = nullptr;    // the labels on the picture, to stagger a new one (none: its own row)
 
     int rowOfLevel(double levelDbm) const;
     double levelOfRow(int row) const;

@@ -74,6 +74,8 @@ public:
     std::span<const float> specLast() override { return src_.specLast ? src_.specLast() : std::span<const float>(); }
     double mhzPerPixel() override { return src_.mhzPerPixel ? src_.mhzPerPixel() : 0.0; }
     bool curveMeasured(int pol) override { return src_.curveMeasured && src_.curveMeasured(pol); }
+    bool fromSpectrum() override { return f0_.FromSpectrum->isChecked(); }
+    LevelCurve registeredCurve(int pol) override { return src_.registeredCurve ? src_.registeredCurve(pol) : LevelCurve{}; }
     MarkPlot markPlot() override { return src_.plot ? src_.plot() : MarkPlot{}; }
     QImage& spectrumImage() override { return f0_.Image1->canvas(); }
     MarkColors markColors(int pol, bool silver) override {
@@ -117,6 +119,7 @@ public:
         f0_.Label2->repaint();
     }
     void setCaption(const QString& text) override { f0_.Edit1->setText(text); }
+    void tableCleared() override { f0_.repaintWithoutMarks(); }
     void setStatus(const QString& text) override { showStatus(f1_, text); }
     void showFrequency(int32_t khz) override {
         f0_.state().TransponderFreqKhz = khz;
@@ -173,6 +176,7 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
         p.colorBack = QColor::fromRgb(sp.plot.ColorBack);
         p.colorNet = QColor::fromRgb(sp.plot.ColorNet);
         p.colorGridMinor = QColor::fromRgb(sp.plot.ColorGridMinor);
+        p.labels = &sp.plot.CarrierLabels;
         return p;
     };
     src.hrPresent = [&sp] { return sp.HrPresent != 0; };
@@ -180,13 +184,25 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
     src.specPolArray = [&sp] { return std::span<float>(sp.arrays.SpecPol); };
     src.specBaseMhz = [&sp] { return sp.arrays.SpecBaseMhz; };
     src.setSpecBaseMhz = [&sp](int32_t mhz) { sp.arrays.SpecBaseMhz = mhz; };
-    src.beginSweep = [&sp](int pol) {
+    src.beginSweep = [&sp, &f0](int pol) {
+        // The sweep reads the painted per-column levels: they must be this polarization's, whichever
+        // was painted last (a registration of V, then "H" ticked, left V's curve there).
+        f0.paintSweptPolarization(pol);
         sp.arrays.CleanBeforePaint = 0;  // draw over the curve while the scan runs
         sp.arrays.AddMode = -1;
         sp.arrays.PaintPol = pol;
         sp.arrays.PolOffset = polOffsetOf(pol);
     };
     src.finish = [&sp](bool add) { sp.arrays.AddMode = add ? -1 : 0; };
+    src.registeredCurve = [&sp](int pol) {
+        LevelCurve curve;
+        if (sp.HrTraceValid || !sp.arrays.CurveMeasured[pol == 0 ? 0 : 1]) return curve;
+        const int32_t first = std::max(0, sp.arrays.PaintStartMhz - sp.arrays.SpecBaseMhz);
+        const int32_t last = std::min(kPolHalfPoints, sp.arrays.PaintStopMhz - sp.arrays.SpecBaseMhz);
+        curve.startMhz = sp.arrays.SpecBaseMhz + first;
+        for (int32_t i = first; i <= last; ++i) curve.levelsDbm.push_back(sp.arrays.SpecPol[size_t(polOffsetOf(pol) + i)]);
+        return curve;
+    };
     if (!f0.BlindScan.playSound && sp.PlaySound) f0.BlindScan.playSound = sp.PlaySound;
 
     SharedState& state = f0.state();
@@ -289,6 +305,10 @@ void TForm0::Button5Click() {
     request.lnbNoiseFigure = s.LnbNoiseFigure;
     request.satPosition = s.SatPosition;
     request.signalInfo = s.SignalInfo;
+    request.bandSwitchMhz = s.FswapMhz;
+    request.programDir = s.ProgramDir;
+    request.satFolder = s.SatFolder;
+    request.now = appClock().now();
     const ui::MeasurementGuard input([f1] { f1->noteDroppedInput(); });  // only STOP acts meanwhile
     SpectrumWindowScanView view(*this, *f1);
     BlindScanSession session(BlindScan, s.Found, view, *BlindScan.tuner, appClock());
@@ -401,6 +421,7 @@ bool TForm0::saveTransponderListPicture() {
     if (CheckBox12->isChecked() && CheckBox11->isChecked()) {  // "Clean" with "Transp. "
         s.Found.reset();
         Label2->setText(QStringLiteral(" K=0"));
+        repaintWithoutMarks();
     }
     return true;
 }

@@ -79,8 +79,8 @@ void TForm0::connectCommandHandlers() {
     });
     connect(JumptoFrequency1, &QAction::triggered, this, [this] { runAtMouseFrequency(&TForm0::Image1Click); });
     connect(FeedReport1, &QAction::triggered, this, [this] { runAtMouseFrequency(&TForm0::Image1DblClick); });
-    connect(DynamicSpectrum1, &QAction::triggered, this, [this] { DynamicSpectrum1Click(); });
-    connect(TunetoFrequency1, &QAction::triggered, this, [this] { TunetoFrequency1Click(); });
+    connect(DynamicSpectrum1, &QAction::triggered, this, [this] { runAtMouseFrequency(&TForm0::DynamicSpectrum1Click); });
+    connect(TunetoFrequency1, &QAction::triggered, this, [this] { runAtMouseFrequency(&TForm0::TunetoFrequency1Click); });
     connect(SetOptions1, &QAction::triggered, this, [this] { SetOptions1Click(); });
     connect(StopProces1, &QAction::triggered, this, [this] { StopProces1Click(); });
 }

@@ -29,6 +29,11 @@ bool isMirroredPlan(int32_t lo2Khz, int32_t bandMinMhz) { return !(lo2Khz / 1000
 
 int32_t loToKhz(int32_t lo) { return lo < 30000 ? wrap(int64_t(lo) * 1000) : lo; }
 
+int32_t loTextMhz(const QString& text, int32_t defMhz) {
+    const int32_t lo = strToIntDef(text, defMhz);
+    return lo < 30000 ? lo : lo / 1000;
+}
+
 QStringList clampFrequencyPlanInput(FrequencyPlanInput& in) {
     QStringList names;
     auto clamp = [&names](int32_t& v, int32_t lo, int32_t hi, const char* name) {

@@ -11,7 +11,7 @@
 
 // The texts of the seven edits of the frequency group.
 struct FrequencyEditTexts {
-    QString Edit9;   // LO1: below 30000 MHz, otherwise kHz
+    QString Edit9;   // LO1: below 30000 MHz, otherwise kHz (loToKhz)
     QString Edit10;  // LO2, same rule
     QString Edit11;  // band switch, MHz
     QString Edit25;  // lower band edge, MHz
@@ -89,6 +89,9 @@ bool isMirroredPlan(int32_t lo2Khz, int32_t bandMinMhz);
 
 // An LO value as entered to kHz: below 30000 it is MHz.
 int32_t loToKhz(int32_t lo);
+// An LO edit's text in MHz by that rule (`defMhz` when the text is no number): the one reading of the
+// LO texts, for the plan and for the spectrum window's intermediate-frequency labels.
+int32_t loTextMhz(const QString& text, int32_t defMhz);
 
 // Virtual frequency (kHz) that the library is given for an RF frequency (kHz).
 int32_t virtualFromRfKhz(int32_t rfKhz, int32_t virtualShiftMhz, bool mirrored);

@@ -185,6 +185,7 @@ std::vector<SettingsField> makeSettingsFields() {
                      -1.0f, 5, 1),
         integerField(blindscan, "Band", &Settings::Band),
         integerField(blindscan, "Step", &Settings::Step),
+        integerField(blindscan, "FromSpectrum", &Settings::FromSpectrum),
 
         decimalField(calibration, "LNB_NF", &Settings::LNB_NF, [](const SettingsDefaults&) { return 0.35; }, 1.0f, 4, 2),
         textField(calibration, "Noise", &Settings::Noise, [](const SettingsDefaults& d) { return d.Edit6; }, Kind::DecimalText),

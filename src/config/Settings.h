@@ -81,6 +81,7 @@ struct Settings {
     // BLINDSCAN
     float Threshold = 45.0f;  // held with the sign inverted: the file's -45.0 is held as 45.0
     int32_t Band = 10, Step = 10;
+    int32_t FromSpectrum = 1;  // spectrum window "From spectrum" (1 checked): on in a new file
 
     // PARSER, in ParserTool order
     std::array<QString, kParserToolCount> ToolPaths;

@@ -1,5 +1,6 @@
 #include "dish/BeamChart.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -11,7 +12,8 @@
 namespace {
 
 const QRgb kBlack = qRgb(0, 0, 0), kGrey = qRgb(128, 128, 128), kSilver = qRgb(192, 192, 192),
-           kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kMagenta = qRgb(255, 0, 255);
+           kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kMagenta = qRgb(255, 0, 255),
+           kTableValues = qRgb(64, 64, 64);
 
 void setPixel(QImage& image, int x, int y, QRgb c) {
     if (image.rect().contains(x, y)) image.setPixel(x, y, c);
@@ -146,11 +148,12 @@ PolarStep drawPolarColumn(QImage& image, const BeamChartGeometry& g, const PlotS
     {
         QPainter p(&image);
         prepare(p);
-        const double angle = (200 - j) * g.a;
+        // The arc's angles run as the angle axis under the chart: east (left) negative, west positive.
+        const double angle = (j - 200) * g.a;
         if (std::abs(roundHalfEven(angle) - angle) < g.a) {
             // The column nearest to a whole degree: its label and a ray to the centre.
             text(p, j + g.xL - 7, int(g.yB - h - 15),
-                 (j < 205 ? QStringLiteral(" ") : QString()) + QString::number(roundHalfEven(angle)) + QStringLiteral("°"),
+                 (j > 195 ? QStringLiteral(" ") : QString()) + QString::number(roundHalfEven(angle)) + QStringLiteral("°"),
                  style.ColorText, 7);
             if (j != 200) line(p, j + g.xL, arcY, g.xC(), g.yB - 2, style.ColorGridMinor);
         }
@@ -203,7 +206,8 @@ void drawBeamTable(QImage& image, const BeamChartGeometry& g, const BeamTableTex
     prepare(p);
     const int rows[] = {66, 53, 40, 27, 14};
     for (int r = 0; r < 5; ++r) {
-        const QRgb c = r == 0 ? kBlack : kGrey;  // headings black, values grey
+        // Headings black, values in a dark grey that stays readable in 7-point type on the plot's colour.
+        const QRgb c = r == 0 ? kBlack : kTableValues;
         text(p, g.xL + 5, g.yB - rows[r], texts.left[size_t(r)], c, 7);
         text(p, g.xR - 118, g.yB - rows[r], texts.right[size_t(r)], c, 7);
     }
@@ -233,10 +237,13 @@ void drawFineTuneEdges(QImage& image, const BeamChartGeometry& g, const PlotStat
     QPainter p(&image);
     prepare(p);
     const QRgb inverse = beamInverse(style.ColorBack);
-    text(p, g.xL + (edges.Y + edges.Q) / 2 - 10, y - 7,
-         QStringLiteral(" ") + shortestText(roundHalfEven((edges.Q - edges.Y) * g.a * 100) / 100.0) + QStringLiteral("°"),
-         inverse, 7);
-    text(p, g.xL + edges.Y - 25, y - 7, QStringLiteral("-3dB"), inverse, 7);
+    // The width stands left of the "-3dB" at the left edge: the beam pattern's own width text sits over
+    // the middle of the same level, where this one would print over it.
+    const QString width =
+        QStringLiteral(" ") + shortestText(roundHalfEven((edges.Q - edges.Y) * g.a * 100) / 100.0) + QStringLiteral("°");
+    const int minusX = g.xL + edges.Y - 25;
+    text(p, minusX - QFontMetrics(tahomaFont(7)).horizontalAdvance(width) - 2, y - 7, width, inverse, 7);
+    text(p, minusX, y - 7, QStringLiteral("-3dB"), inverse, 7);
 }
 
 QImage beamDishPicture() {

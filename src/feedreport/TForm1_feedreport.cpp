@@ -347,9 +347,6 @@ void FeedRun::tokenCapture(SignalInfoRec& rec) {
     roundRect(img, 524, y - 1, 670, y + 59, 3, Qt::black, &white);
     roundRect(img, 524, y - 1, 670, y + 12, 3, QColor(192, 192, 192), &back);
     rowLabel_ = QString::number(roundHalfEven(rec.SymbolRate / 1000.0)) + " ";
-    sf_ = float(peakEstimate_);
-    if (sf_ < s_.SignalSnr) sf_ = s_.SignalSnr;
-    if (rec.Snr < sf_) rec.Snr = sf_;
     const QRgb inverse = qRgb(255 - qRed(colors_.background), 255 - qGreen(colors_.background), 255 - qBlue(colors_.background));
     drawReportText(img, 528, y, " Modul    %  FEC %  Linc Margin", style(7, false, inverse, false));
     const ForecastResult fr = forecastSummary(table, summary, sf_, rec);
@@ -368,10 +365,10 @@ void FeedRun::tokenCapture(SignalInfoRec& rec) {
         drawReportText(img, 568, y, QString::number(line.percentOfTokens), plain);
         drawReportText(img, 587, y, line.fec, plain);
         drawReportText(img, 606, y, QString::number(line.percentInFamily), plain);
-        drawReportText(img, 633, y, num(double(line.lm)), plain);
+        drawReportText(img, 633, y, rounded(double(line.lm), 2), plain);  // a 32-bit value, shown to 0.01
     }
     if (fr.highlightedMargin)
-        drawReportText(img, 536, 139, "SNR regarding LM  " + num(double(*fr.highlightedMargin)) + " dB   ", style(8));
+        drawReportText(img, 536, 139, "SNR regarding LM  " + rounded(double(*fr.highlightedMargin), 2) + " dB   ", style(8));
     if (fr.rowMargin && row_ > 0) s_.Found.FoundMargin[size_t(row_)] = *fr.rowMargin;
     rowLabel_ += fr.labelAppend;
     figures_.forecast = fr.lines;
@@ -458,18 +455,21 @@ bool FeedRun::forecastStage() {
     parameterBlock(rec, rollOff_, v, f);
     rowLabel_ = QString::number(ks) + " ";
 
-    sf_ = float(peakEstimate_);
+    // The forecast's margins and the row go from the SNR the row holds: the one measured (the tuner's
+    // record or GetSignalEx), or the radial histogram's peak estimate only when neither gave one. The
+    // peak estimate itself stays where the report shows it (the pass B figures), so that a row never
+    // shows the estimate beside a margin taken from the measured SNR.
+    sf_ = float(rec.Snr);
     if (f_.CheckBox29->isChecked()) tokenCapture(rec);
 
     // Closing of the row
-    if (rec.Snr >= sf_) sf_ = float(rec.Snr);
-    else rec.Snr = sf_;
     if (rec.StreamCount != 0) rowLabel_ += "[" + QString::number(rec.StreamCount) + "] ";
     if (f_.SpinEdit23->value() > 1)
         rowLabel_ += f_.ComboBox9->currentText() + " " + QString::number(f_.SpinEdit23->value()) + " ";
-    // The row keeps the margin it got when appended, or the forecast's.
+    // The row keeps the margin it got when appended, or the forecast's; the required Es/N0 is the one
+    // that margin was taken against, so that SNR - required = margin in every row.
     const float margin = row_ > 0 ? s_.Found.FoundMargin[size_t(row_)] : float(rec.Snr) - required_;
-    if (required_ < 1) required_ = sf_ - margin;
+    required_ = float(rec.Snr) - margin;
     rec.Locked = -1;
     rec.LevelDbm = v;
     rec.Ber = f;
@@ -488,7 +488,7 @@ bool FeedRun::forecastStage() {
     titleLine();
     publish();
     if (f_.Form2 && f_.Form2->CheckBox1->isChecked()) f_.Form2->Image1Click();
-    f_.setStatus(" Forecast of MODCOD complited " + num(double(required_)));
+    f_.setStatus(" Forecast of MODCOD complited " + rounded(double(required_), 2));
     return true;
 }
 

@@ -131,16 +131,17 @@ void hrTraceToLevels(HrTrace& trace, const HrGeometry& g, bool minLevelRf, Spect
         if (minLevelRf && level < floorDbm) level = floorDbm;
         if (size_t(k) < arrays.SpecLast.size()) arrays.SpecLast[size_t(k)] = level;
         if (k >= 1) trace.Level[size_t(k - 1)] = level;
-        // "Paint HR" reads column k from SpecPol[PolOffset + k], k = 1 .. Columns + 1.
-        if (k >= 1 && k <= kPolHalfPoints) arrays.SpecPol[size_t(polOffset + k)] = level;
+        // "Paint HR" reads column k from SpecHr[PolOffset + k], k = 1 .. Columns + 1; SpecPol keeps the
+        // per-MHz guide registration.
+        if (k >= 1 && k <= kPolHalfPoints) arrays.SpecHr[size_t(polOffset + k)] = level;
     }
 }
 
-HrPixels hrPixelsFromSpecPol(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns) {
+HrPixels hrPixelsOf(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns) {
     HrPixels px;
     const int32_t w = std::clamp(columns, 1, kPolHalfPoints - 1);
     px.P.assign(size_t(w) + 2, 0.0f);
-    for (int32_t k = 1; k <= w + 1; ++k) px.P[size_t(k)] = arrays.SpecPol[size_t(polOffset + k)];
+    for (int32_t k = 1; k <= w + 1; ++k) px.P[size_t(k)] = arrays.SpecHr[size_t(polOffset + k)];
     px.P[0] = px.P[1];
     const auto [mn, mx] = std::minmax_element(px.P.begin() + 1, px.P.end());
     px.MinDbm = *mn;

@@ -1,4 +1,4 @@
-// The high-resolution ("HR") spectrum: after a 6 MHz guide registration, a walk over every pixel
+// The high-resolution ("HR") spectrum: after a guide registration read every MHz, a walk over every pixel
 // column of the range (dF kHz per column) that blind-scans each column whose guide level reaches the
 // analysis threshold. Found carriers go into the found-carrier table through the blind scan's own
 // new-carrier code and are drawn as modelled shapes on a textured noise floor; at the end the trace
@@ -92,16 +92,17 @@ struct HrTrace {
 
 // After the walk: level per plot column from the trace; "Min level RF" raises a level below noise - 1
 // to it. Fills SpecLast[x - PlotLeft] (x = PlotLeft .. PlotLeft + Columns + 1), HrLevel and the per-pixel
-// SpecPol of the polarization (k = x - PlotLeft + 1: the copy "Paint HR" repaints from).
+// SpecHr of the polarization (k = x - PlotLeft + 1: the copy "Paint HR" repaints from). SpecPol, the
+// per-MHz spectrum, is left as the guide registration made it.
 void hrTraceToLevels(HrTrace& trace, const HrGeometry& g, bool minLevelRf, SpectrumArrays& arrays, int32_t polOffset);
 
-// "Paint HR": the per-pixel levels SpecPol[PolOffset + k], k = 1 .. Columns + 1 (element 0 = element 1),
+// "Paint HR": the per-pixel levels SpecHr[PolOffset + k], k = 1 .. Columns + 1 (element 0 = element 1),
 // with their extremes.
 struct HrPixels {
     std::vector<float> P;  // 0 .. Columns + 1
     float MaxDbm = 0, MinDbm = 0;
 };
-HrPixels hrPixelsFromSpecPol(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns);
+HrPixels hrPixelsOf(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns);
 // Smoothing of RadioGroup2 ("0", "2", "4", "8" = items 0..3) into SpecLast[0 .. Columns + 1].
 void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, SpecArray& specLast);
 

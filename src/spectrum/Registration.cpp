@@ -33,7 +33,11 @@ int32_t stepOfMode(int32_t mode) {
     switch (mode) {
     case kMode1Mhz: return 1;
     case kMode3Mhz: return 3;
-    default: return 6;  // 6 MHz, and the first stage of dF
+    // The guide of the HR walk is read every MHz: a carrier narrower than a 6 MHz step (a 1.2 MS/s
+    // carrier occupies 1.6 MHz) lies between two 6 MHz readings, never reaches the analysis threshold
+    // on the guide, and its columns would never be searched.
+    case kModeDf: return 1;
+    default: return 6;
     }
 }
 
@@ -275,8 +279,14 @@ void Registration::point1Mhz(int32_t L, bool ok, double level) {
         if (float* s = last(i)) *s = v;
         if (float* s = half(a_.SpecPol, i)) *s = v;
     };
+    // The HR guide is calibrated against the standard point by point ("Calibr"), as the 6 MHz curve is.
+    const auto calibrated = [&](float v) {
+        if (p_.Calibr && p_.Mode == kModeDf && L >= 0 && L <= kPolHalfPoints)
+            return v - a_.SpecStd[size_t(a_.PolOffset + L)] + noise;
+        return v;
+    };
     if (p_.Averaging) {
-        const float value = float(sum_) * invN_ * a_.GainFactor;
+        const float value = calibrated(float(sum_) * invN_ * a_.GainFactor);
         w_[0] = w_[1];
         w_[1] = w_[2];
         w_[2] = w_[3];
@@ -296,7 +306,7 @@ void Registration::point1Mhz(int32_t L, bool ok, double level) {
         put(L, w4);
     } else {
         // The PGC factor applies to a measured level as well as to the fallback, as in the averaging mode.
-        put(L, (ok ? float(level) : noise) * a_.GainFactor);
+        put(L, calibrated((ok ? float(level) : noise) * a_.GainFactor));
     }
 }
 
@@ -392,7 +402,7 @@ RegistrationResult Registration::finish() {
         r.TimeMark = QStringLiteral("T=") + mmss;
         r.TimeStatus = QStringLiteral(" T=") + mmss;
     }
-    r.UncheckCalibr = step_ == 6;
+    r.UncheckCalibr = step_ == 6 || p_.Mode == kModeDf;
     r.ExecutedStatus = QStringLiteral("Executed for ") + mmss;
     r.Caption = orbitalPositionText(p_.SatPosition) + QLatin1String(isWestPosition(p_.SatPosition) ? "  " : " ") + p_.SatName +
                 QStringLiteral("  @  ") + p_.SiteLatitude + QStringLiteral("°N : ") + p_.SiteLongitude +

@@ -9,6 +9,7 @@ void SpectrumArrays::fillAll(float levelDbm) {
     SpecView.fill(levelDbm);
     SpecAlt.fill(levelDbm);
     SpecStd.fill(levelDbm);
+    SpecHr.fill(levelDbm);
 }
 
 int32_t roundHalfEven(double x) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "spectrum/TextDrawing.h"
+
 constexpr int kSpecSize = 5001;          // elements 0..5000
 constexpr int kPolHalfPoints = 2500;     // a polarization uses indexes 0..2500 of its half
 constexpr int kPolOffsetH = 2500;        // H/L lives at [2500 + i]
@@ -26,6 +28,9 @@ struct SpectrumArrays {
     SpecArray SpecAlt{};   // second copy: loaded file, or the standard at start-up
     SpecArray SpecWork{};  // raw readings and the rebuilt 3/6 MHz points
     SpecArray SpecStd{};   // the standard (reference) spectrum for "Calibr"
+    // HR levels, one per plot column k (1 .. columns + 1) at [PolOffset + k]: what "Paint HR" repaints.
+    // Kept apart from SpecPol, which stays per MHz for "Paint", the blind scan and the .rfs file.
+    SpecArray SpecHr{};
 
     int32_t PolOffset = kPolOffsetH;
     int32_t SpecBaseMhz = 10700;     // frequency of index 0
@@ -42,7 +47,7 @@ struct SpectrumArrays {
     // measured curve there (the blind scan needs one).
     bool CurveMeasured[2] = {false, false};
 
-    // Fills the five arrays the settings loader prepares (all but SpecWork) with one level.
+    // Fills the arrays the settings loader prepares (all but SpecWork) with one level.
     void fillAll(float levelDbm);
 };
 
@@ -61,6 +66,7 @@ struct PlotState {
     QRgb ColorText = qRgb(70, 0, 0);
     QRgb ColorBoardBack = qRgb(250, 250, 230), ColorBoardText = qRgb(0, 128, 0);  // the SNR board
     int32_t WidthRfV = 1, WidthRfH = 1;  // curve line widths 0..5
+    LabelStagger CarrierLabels;          // the carrier labels on the picture since its frame was drawn
 
     int32_t plotWidth() const { return PlotRight - PlotLeft; }
     int32_t plotHeight() const { return PlotBottom - PlotTop; }

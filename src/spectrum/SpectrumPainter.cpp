@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/FrequencyPlan.h"
 #include "config/NumberText.h"
 #include "spectrum/Registration.h"
 #include "spectrum/TextDrawing.h"
@@ -23,13 +24,6 @@ void hRun(QPainter& p, int x0, int x1, int y, QRgb color) {
 }
 void vRun(QPainter& p, int x, int y0, int y1, QRgb color) {
     if (y1 > y0) p.fillRect(QRect(x, y0, 1, y1 - y0), QColor(color));
-}
-
-// An LO edit: a number above 25000 is kHz.
-int32_t loEditMhz(const QString& text, int32_t def) {
-    int32_t v = strToIntDef(text, def);
-    if (v > 25000) v /= 1000;
-    return v;
 }
 
 float safeDbPerPixel(int32_t spinEdit1, int32_t spinEdit3, int32_t heightPx) {
@@ -87,9 +81,10 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
     arrays.PaintStopMhz = in.SpinEdit5;
     if (arrays.PaintStartMhz >= arrays.PaintStopMhz) arrays.PaintStopMhz = arrays.PaintStartMhz + 1;
     const int32_t start = arrays.PaintStartMhz, stop = arrays.PaintStopMhz;
-    const int32_t lo1 = loEditMhz(in.Edit9, 9750), lo2 = loEditMhz(in.Edit10, 10600);
+    const int32_t lo1 = loTextMhz(in.Edit9, 9750), lo2 = loTextMhz(in.Edit10, 10600);
     const int32_t sw = strToIntDef(in.Edit11, 11700);
 
+    plot.CarrierLabels.clear();  // a new frame carries no label
     const int32_t clientW = std::clamp(in.ClientWidth, 1, image.width());
     const int32_t clientH = std::clamp(in.ClientHeight, 1, image.height());
     plot.PlotLeft = 40;
@@ -336,7 +331,7 @@ void LinFromTo3(QImage& overlay, const PlotState& plot, int32_t column1, int32_t
 
 namespace {
 
-void drawCarrierMarks(QImage& image, const PlotState& plot, const SpectrumArrays& arrays, const PaintInput& in,
+void drawCarrierMarks(QImage& image, PlotState& plot, const SpectrumArrays& arrays, const PaintInput& in,
                       QRgb markColor) {
     QPainter p(&image);
     p.setFont(tahomaFont(7));
@@ -347,7 +342,7 @@ void drawCarrierMarks(QImage& image, const PlotState& plot, const SpectrumArrays
         const int yCurve = std::clamp(levelToY(plot, spinEdit1, arrays.SpecLast[size_t(column)]), plot.PlotTop,
                                       plot.PlotBottom);
         p.setPen(QColor(inverted(plot.ColorBack)));
-        DrawVertText(p, x - 6, plot.PlotBottom - 3, m.Label);
+        DrawVertText(p, x - 6, plot.CarrierLabels.place(p, x - 6, plot.PlotBottom - 3, plot.PlotTop + 30, m.Label), m.Label);
         vRun(p, x, plot.PlotBottom - 3, plot.PlotBottom + 7, markColor);
         p.setPen(QPen(QColor(markColor), 1, Qt::DotLine));
         if (yCurve - 28 > plot.PlotTop + 30) p.drawLine(x, plot.PlotTop + 30, x, yCurve - 28);

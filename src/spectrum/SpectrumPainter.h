@@ -27,7 +27,7 @@ struct FrameInput {
     int32_t SpinEdit3 = 65;     // bottom of the scale
     int32_t SpinEdit4 = 10700;  // view start, MHz
     int32_t SpinEdit5 = 12750;  // view end, MHz
-    QString Edit9 = QStringLiteral(" 9750000"), Edit10 = QStringLiteral("10600000");  // LO1, LO2 (kHz above 25000)
+    QString Edit9 = QStringLiteral(" 9750000"), Edit10 = QStringLiteral("10600000");  // LO1, LO2 (loTextMhz)
     QString Edit11 = QStringLiteral("11700");   // switch frequency, MHz
     bool BlindScanRunning = false;              // Button7 visible: the three rotated legends
 };

@@ -288,6 +288,30 @@ void TForm0::Button2Click() {
     SharedState& s = Form1->state();
     s.Found.reset();
     Label2->setText(QStringLiteral(" K=0"));
+    repaintWithoutMarks();
+}
+
+void TForm0::paintSweptPolarization(int32_t polarization) {
+    if (!Spectrum || !Form1) return;
+    SpectrumContext& sp = *Spectrum;
+    if (paintsHr(sp) && sp.HrPolarization == polarization) return Form1->Button67Click();
+    sp.arrays.PaintPol = polarization;
+    sp.arrays.PolOffset = polOffsetOf(polarization);
+    sp.arrays.CleanBeforePaint = 0;  // over the picture: the marks of the carriers found stay
+    sp.plot.WidthRfV = Form1->SpinEdit4->value();
+    sp.plot.WidthRfH = Form1->SpinEdit5->value();
+    applyPaintResult(paintSpectrum(Image1->canvas(), sp.plot, sp.arrays, spectrumPaintInput(polarization), sp.dither));
+}
+
+void TForm0::repaintWithoutMarks() {
+    if (!Spectrum || !Form1) return;
+    // A fresh frame under the curves, whatever "Add" says: the labels and marks lie on the old one.
+    SpectrumArrays& a = Spectrum->arrays;
+    const int32_t add = a.AddMode;
+    a.AddMode = 0;
+    a.CleanBeforePaint = -1;
+    Paint0Click();
+    a.AddMode = add;
 }
 
 void TForm0::Button47Click() {

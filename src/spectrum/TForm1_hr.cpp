@@ -23,7 +23,7 @@
 #include "ui/TForm4.h"
 
 namespace {
-// Raised range end of the guide registration: the 6 MHz points past the view's end that the last
+// Raised range end of the guide registration: the points past the view's end that the last
 // columns' curve needs.
 constexpr int32_t kGuideRangeExtraMhz = 18;
 const QString kThresholdHint = QStringLiteral(" Set the analysis threshold on the RF spectrum ");
@@ -89,7 +89,8 @@ public:
         QPainter p(&background_);
         p.setFont(tahomaFont(7));
         p.setPen(QColor(0xFFFFFF ^ (sp_.plot.ColorBack & 0xFFFFFF)));
-        DrawVertText(p, shape.Centre - 6, sp_.plot.PlotBottom - 3, c.label);
+        const int labelY = sp_.plot.CarrierLabels.place(p, shape.Centre - 6, sp_.plot.PlotBottom - 3, sp_.plot.PlotTop + 30, c.label);
+        DrawVertText(p, shape.Centre - 6, labelY, c.label);
         p.end();
         traceChanged(shape.Centre - 8, shape.Centre + 8);
     }
@@ -173,8 +174,11 @@ void TForm1::hrFirstStage(RegistrationParams& p) {
         haveStandard = haveStandard || std0[size_t(offset + i)] != 0.0f;
     CheckBox10->setChecked(haveStandard);
     p.Calibr = haveStandard;
-    Edit20->setText(shortestDecimalText(double(noise) - 10));
-    Edit21->setText(shortestDecimalText(double(noise) - 3));
+    // The noise is a 32-bit value read from a text of at most two decimals: the texts keep those two
+    // (-52.09 - 3 reads "-55.09", not the widened "-55.0900001525879").
+    const auto hundredths = [](double v) { return shortestDecimalText(roundHalfEven(v * 100) / 100.0); };
+    Edit20->setText(hundredths(double(noise) - 10));
+    Edit21->setText(hundredths(double(noise) - 3));
     Form0->Button1Click();
     p.RegStopOffsetMhz = std::min(p.RegStopOffsetMhz + kGuideRangeExtraMhz, kPolHalfPoints);
 }
@@ -276,7 +280,7 @@ void TForm1::Button67Click() {
     PlotState& plot = sp.plot;
     const int32_t pol = sp.HrTraceValid ? sp.HrPolarization : sp.arrays.PaintPol;
     const int32_t w = std::max(1, plot.plotWidth());
-    const HrPixels px = hrPixelsFromSpecPol(sp.arrays, polOffsetOf(pol), w);
+    const HrPixels px = hrPixelsOf(sp.arrays, polOffsetOf(pol), w);
     if (Form0->CheckBox1->isChecked()) {
         const QSignalBlocker b1(Form0->SpinEdit1), b3(Form0->SpinEdit3);
         Form0->SpinEdit1->setValue(-roundHalfEven(px.MaxDbm + 4));
@@ -315,6 +319,7 @@ void TForm1::Button68Click() {
         sp.arrays.SpecPol[size_t(polOffset + i)] = noise;
         sp.arrays.SpecView[size_t(polOffset + i)] = noise;
         sp.arrays.SpecWork[size_t(polOffset + i)] = noise;
+        sp.arrays.SpecHr[size_t(polOffset + i)] = noise;
     }
     if (Form0->CheckBox1->isChecked()) {
         setHrScale(*Form0, noise);

@@ -107,7 +107,7 @@ void TForm1::Button38Click() {
     p.SiteLongitude = Edit7->text();
     const QColor curveColor(p.Polarization == 1 ? sp.plot.ColorRfV : sp.plot.ColorRfH);
     const bool hr = p.Mode == kModeDf;
-    if (hr) hrFirstStage(p);  // "dF": a pale 6 MHz guide first
+    if (hr) hrFirstStage(p);  // "dF": a pale guide, read every MHz, first
 
     Registration reg(sp.arrays, appClock());
     const QString status = reg.start(p);

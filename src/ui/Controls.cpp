@@ -181,6 +181,8 @@ void ImageView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ImageView::mousePressEvent(QMouseEvent* e) {
+    // A press that comes before the double click event belongs to it; any other starts a click.
+    if (e->button() == Qt::LeftButton) doubleClickPending_ = false;
     const QPoint c = toCanvas(e->position());
     Q_EMIT mousePressed(c.x(), c.y(), e->button());
 }
@@ -188,14 +190,20 @@ void ImageView::mousePressEvent(QMouseEvent* e) {
 void ImageView::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint c = toCanvas(e->position());
     Q_EMIT mouseReleased(c.x(), c.y(), e->button());
-    if (!rect().contains(e->position().toPoint())) return;
+    // A double click is press, release (the click), press (the double click), release: that last
+    // release ends the double click and is no second click.
+    const bool endsDoubleClick = e->button() == Qt::LeftButton && doubleClickPending_;
+    if (e->button() == Qt::LeftButton) doubleClickPending_ = false;
+    if (!rect().contains(e->position().toPoint()) || endsDoubleClick) return;
     if (e->button() == Qt::LeftButton) Q_EMIT clicked(c.x(), c.y());
     else if (e->button() == Qt::RightButton) Q_EMIT rightClicked(c.x(), c.y());
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent* e) {
     const QPoint c = toCanvas(e->position());
-    if (e->button() == Qt::LeftButton) Q_EMIT doubleClicked(c.x(), c.y());
+    if (e->button() != Qt::LeftButton) return;
+    doubleClickPending_ = true;
+    Q_EMIT doubleClicked(c.x(), c.y());
 }
 
 TrackBar::TrackBar(QWidget* parent, Qt::Orientation o) : QSlider(o, parent) {

@@ -172,6 +172,7 @@ private:
     QPoint toCanvas(const QPointF& p) const;
     QImage canvas_;
     bool stretch_ = false;
+    bool doubleClickPending_ = false;  // the left release that ends a double click is not a click
 };
 
 // Slider with tick marks (a track bar), horizontal unless set otherwise.

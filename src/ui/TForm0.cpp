@@ -44,11 +44,15 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     setActsDuringMeasurement(Button7);  // the scan's STOP acts while it runs
     Button12 = make<Button>(this, "Button12", kPlotLeft + 88, 3, 80, 24, "Autosize");
     CheckBox1 = make<CheckBox>(this, "CheckBox1", kPlotLeft + 172, 4, 60, 22, "Auto", "Auto scale");
-    Label2 = make<Label>(this, "Label2", kPlotLeft + 236, 6, 150, 18, " K=0");
+    // Guided scan: candidates from the registered curve instead of the sweep; the settings file
+    // checks it (on when the file has no value yet).
+    FromSpectrum = make<CheckBox>(this, "FromSpectrum", kPlotLeft + 236, 4, 118, 22, "From spectrum",
+                                  "Search each carrier the registered spectrum shows, once");
+    Label2 = make<Label>(this, "Label2", kPlotLeft + 358, 6, 90, 18, " K=0");
 
     // Top margin, right part: caption and the save command with its options.
     const int saveX = kWidth - 600;
-    Edit1 = make<Edit>(this, "Edit1", kPlotLeft + 390, 4, saveX - kPlotLeft - 394, 22, {}, "Caption of spectrum");
+    Edit1 = make<Edit>(this, "Edit1", kPlotLeft + 450, 4, saveX - kPlotLeft - 454, 22, {}, "Caption of spectrum");
     Button3 = make<Button>(this, "Button3", saveX, 3, 56, 24, "Save", "Save in JPG-file");
     CheckBox8 = checked(make<CheckBox>(this, "CheckBox8", saveX + 60, 4, 64, 22, "Terms"));
     CheckBox10 = checked(make<CheckBox>(this, "CheckBox10", saveX + 126, 4, 68, 22, "Spectr"));

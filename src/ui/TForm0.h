@@ -1,6 +1,6 @@
 // Spectrum window. Image1 is the picture the spectrum is painted on and fills the client area; the
 // controls lie over its margins around the plot (PlotLeft 40, PlotTop 30, 45 px right, 37 px below):
-//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", time and count Label2, caption Edit1,
+//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", "From spectrum", time and count Label2, caption Edit1,
 //    and from Button3 "Save" on the save options and "CleanTransp";
 //  - left margin: scale top SpinEdit1 and bottom SpinEdit3; right margin: threshold TrackBar2;
 //  - bottom margin: view start SpinEdit4, step SpinEdit6, view end SpinEdit5;
@@ -32,6 +32,7 @@ public:
     ui::ImageView *Image1, *Image2, *Image3, *Image4;
     ui::Button *Button5, *Button7, *Button12;
     ui::CheckBox *CheckBox1;
+    ui::CheckBox *FromSpectrum;  // "From spectrum": the blind scan searches the registered curve's carriers
     ui::Label *Label2, *Label1;
     ui::Edit *Edit1;
     ui::Button *Button3;
@@ -71,6 +72,11 @@ public:
     void Button3Click();                   // "Save": graphic spectrum and .rfs file
     void Button7Click();                   // " STOP" of the blind scan
     void Button2Click();                   // "CleanTransp"
+    // The found-carrier table was emptied: the picture is drawn again without the carriers' marks.
+    void repaintWithoutMarks();
+    // A blind scan starts its sweep of a polarization: that polarization's curve is painted (over the
+    // picture), so that the per-column levels the sweep reads are its own and not the last painted.
+    void paintSweptPolarization(int32_t polarization);
     void Button47Click();                  // "GO" of the map browser
     void SpinEdit1DblClick();              // top of the level scale := the auto-scaled top
     void SpinEdit3DblClick();              // the same into the bottom edit

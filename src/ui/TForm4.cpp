@@ -16,8 +16,9 @@ constexpr int kStripY = 3, kStripH = 24;
 
 TForm4::TForm4(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     setObjectName("Form4");
-    setWindowKind(this, WindowKind::StayOnTop,
-                  "                                T R A N S P O N D E R S     S P E C T R U M ");
+    // The caption's leading blanks centred it in a wide title bar; on this 496-pixel window the window
+    // manager cut the caption with them to "TRAN...NDERS SPECTRUM", so the title starts at its text.
+    setWindowKind(this, WindowKind::StayOnTop, "T R A N S P O N D E R S     S P E C T R U M ");
     setFixedWidth(kImageWidth);
     setMinimumHeight(300);
 

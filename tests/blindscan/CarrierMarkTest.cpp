@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "blindscan/CarrierMark.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 MarkPlot plot() {
@@ -326,4 +329,43 @@ TEST(FeedCarrierMark, EndPixelsBracketAndMarginText) {
         for (int y = o.yR; y <= o.yR + 40; ++y) textPixels += textTinted(image.pixelColor(x, y));
     EXPECT_EQ(textPixels, 0);
     EXPECT_NE(image.pixelColor(89, o.yR), QColor(255, 255, 0));
+}
+
+// Carriers closer than a label's width: the labels of the scan are staggered, none is written over
+// another (the first keeps the bottom row); without the picture's label record each keeps its row.
+TEST(CarrierMark, LabelsOfCloseCarriersAreStaggeredNotPrintedOverEachOther) {
+    for (const bool staggered : {true, false}) {
+        QImage image(480, 700, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        LabelStagger labels;
+        MarkPlot p = plot();
+        p.plotBottom = 660;  // room for three labels one above the other
+        if (staggered) p.labels = &labels;
+        DrawnTextRecorder drawn;
+        std::vector<QString> texts;
+        for (int k = 0; k < 4; ++k) {  // 10750, 10753, 10756, 10790 MHz: three within a label's width
+            MarkCarrier c = carrier();
+            c.freq100Khz = 107500 + (k < 3 ? 30 * k : 400);
+            c.symbolRateSps = 2000000;
+            c.carrierWidthKhz = 2700;
+            c.label = QStringLiteral(" %1  H  2000 3/4  QPSK ").arg(c.freq100Khz / 10.0, 0, 'f', 1);
+            texts.push_back(c.label);
+            paintCarrierMark(image, p, c, MarkColors{});
+        }
+        std::vector<QRect> cells;
+        for (const DrawnText& t : drawn.texts())
+            if (std::find(texts.begin(), texts.end(), t.text) != texts.end()) cells.push_back(t.cell);
+        ASSERT_EQ(cells.size(), texts.size());
+        EXPECT_EQ(cells[0].bottom() + 1, p.plotBottom - 3);  // the first at its own row
+        EXPECT_EQ(cells[3].bottom() + 1, p.plotBottom - 3);  // a lone carrier keeps its row
+        int overlaps = 0;
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (size_t j = i + 1; j < cells.size(); ++j) overlaps += cells[i].intersects(cells[j]) ? 1 : 0;
+        if (staggered) {
+            EXPECT_EQ(overlaps, 0);
+            for (const QRect& c : cells) EXPECT_GE(c.top(), p.plotTop + 30);
+        } else {
+            EXPECT_EQ(overlaps, 3);
+        }
+    }
 }

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 struct RealProgram : FastProgram {
@@ -35,6 +36,13 @@ struct RealProgram : FastProgram {
         f0.Image1->setCanvasSize(2200, 600);
         f0.SpinEdit4->setValue(10700);
         f0.SpinEdit5->setValue(12750);
+        f0.FromSpectrum->setChecked(false);  // the sweep; the guided scan has tests of its own
+        src.registeredCurve = [this](int pol) {
+            LevelCurve c;
+            c.startMhz = 10700;
+            c.levelsDbm = curve[pol == 0 ? 0 : 1];
+            return c;
+        };
     }
     // The curve of one polarization as the registration would leave it, 1 MHz per column.
     // No carrier twice: rows of one polarization lie at least 0.5 MHz apart.
@@ -81,7 +89,7 @@ TEST(ProgramBlindscan, BothPolarizationsOfTheDefaultSkyAndDumpFound) {
     QString text;
     QTextStream out(&text);
     Automation automation(p.program->state, p.dialogs, out);
-    addBlindscanDumps(automation, p.program->state);
+    addBlindscanDumps(automation, p.program->state, p.program->form0.BlindScan);
     ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n")));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), h + v);
@@ -100,6 +108,7 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     int polarizationsSwept = 0;
     // Start-up chooses the HR mode ("dF"), whose registration enters carriers itself: a 6 MHz
     // registration leaves the table to the blind scan.
+    f0.FromSpectrum->setChecked(false);
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
     f1.RadioGroup1Click();
     for (int pol : {0, 1}) {
@@ -165,4 +174,115 @@ TEST(ProgramBlindscan, ExtraFindsEveryCarrierTheDefaultScanFinds) {
     EXPECT_LE(standardMs, 600000);
     std::printf("default scan %d carriers in %.1f s, Extra %d carriers in %.1f s\n", standardRows, standardMs / 1000.0,
                 t.TransponderCount - standardRows, extraMs / 1000.0);
+}
+
+namespace {
+// Pixels of the label colour (near black) inside a cell of the spectrum picture.
+int darkPixels(const QImage& image, const QRect& cell) {
+    int n = 0;
+    const QRect r = cell.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60 ? 1 : 0;
+        }
+    return n;
+}
+}  // namespace
+
+// Emptying the found-carrier table takes the carriers' labels off the picture: "CleanTransp", and
+// "Clean" ticked at the start of a scan.
+TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
+    for (const bool byButton : {true, false}) {
+        RealProgram p;
+        TForm1& f1 = p.program->form1;
+        TForm0& f0 = p.program->form0;
+        f0.BlindScan.spectrum = ScanSpectrumSource{};
+        f0.FromSpectrum->setChecked(false);  // the described sweep: its "Clean" case relies on the threshold
+        f1.connectSpectrumHandlers();
+        f0.connectBlindscanHandlers();
+        f1.RadioGroup1->setItemIndex(kMode6Mhz);
+        f1.RadioGroup1Click();
+        f1.ComboBox1->setCurrentIndex(0);
+        f1.ComboBox1Change();
+        f1.Edit13->setText(QStringLiteral("10700"));
+        f1.Edit14->setText(QStringLiteral("10900"));
+        f1.Button45Click();
+        f1.Button38->click();
+        DrawnTextRecorder drawn;
+        f0.Button5->click();
+        SharedState& s = p.program->state;
+        ASSERT_GE(s.TransponderCount, 2);
+        std::vector<QRect> labels;
+        for (int n = 1; n <= s.TransponderCount; ++n)
+            for (const DrawnText& t : drawn.texts())
+                if (t.vertical && t.text == s.Found.FoundLabel[size_t(n)]) labels.push_back(t.cell);
+        ASSERT_EQ(int(labels.size()), s.TransponderCount);
+        for (const QRect& cell : labels) ASSERT_GT(darkPixels(f0.Image1->canvas(), cell), 20);
+
+        if (byButton) {
+            f0.Button2->click();  // "CleanTransp"
+        } else {
+            f0.CheckBox12->setChecked(true);  // "Clean"
+            s.ThresholdDb = 0;                // no column reaches 0 dBm: the scan finds nothing
+            f0.Button5->click();
+        }
+        EXPECT_EQ(s.TransponderCount, 0);
+        for (const QRect& cell : labels)
+            EXPECT_EQ(darkPixels(f0.Image1->canvas(), cell), 0) << (byButton ? "CleanTransp" : "Clean") << " at x " << cell.x();
+    }
+}
+
+// "From spectrum" is on in a fresh settings file and stored like the other boxes.
+TEST(ProgramBlindscan, FromSpectrumIsOnInAFreshSettingsFileAndStored) {
+    FastProgram p;
+    EXPECT_TRUE(p.program->form0.FromSpectrum->isChecked());
+    EXPECT_EQ(p.program->form0.FromSpectrum->text(), QStringLiteral("From spectrum"));
+    p.program->form0.FromSpectrum->setChecked(false);
+    p.program->form1.close();
+    QFile f(p.program->form1.settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains(QStringLiteral("FromSpectrum=0")));
+}
+
+// The guided scan through the spectrum window: every lockable carrier of the default sky at 1 MS/s
+// and more, the scan kept under the satellite's Scans folder, its figures and, after the same sky is
+// scanned again, nothing new or gone.
+TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
+    RealProgram p;
+    TForm1& f1 = p.program->form1;
+    TForm0& f0 = p.program->form0;
+    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    p.register_(0);
+    p.register_(1);
+    f0.FromSpectrum->setChecked(true);
+    f0.CheckBox12->setChecked(true);  // "Clean"
+    f1.CheckBox5->setChecked(true);
+    f1.CheckBox4->setChecked(true);
+    const SharedState& s = p.program->state;
+    f0.Button5->click();
+    EXPECT_GE(s.FoundCountH + s.FoundCountV, 39) << f1.Edit17->text().toStdString();
+    RealProgram::expectNoCarrierTwice(s.Found);
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" Scan kept; no earlier scan of this satellite to compare with "));
+    const QDir scans(s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Scans"));
+    EXPECT_EQ(scans.entryList({QStringLiteral("*.scan")}, QDir::Files).size(), 1);
+
+    f0.Button5->click();
+    EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" 0 new, 0 gone since the last scan "));
+    EXPECT_EQ(scans.entryList({QStringLiteral("*.scan")}, QDir::Files).size(), 2);
+
+    QString text;
+    QTextStream out(&text);
+    Automation automation(p.program->state, p.dialogs, out);
+    addBlindscanDumps(automation, p.program->state, f0.BlindScan);
+    ASSERT_TRUE(automation.runText(QStringLiteral("dump scanstats\ndump changes\n")));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Polarization=H"));
+    EXPECT_EQ(lines[3], QStringLiteral("Found=%1").arg(s.FoundCountH));
+    EXPECT_EQ(lines[4], QStringLiteral("Polarization=V"));
+    EXPECT_EQ(lines[7], QStringLiteral("Found=%1").arg(s.FoundCountV));
+    const int searches = lines[1].mid(9).toInt() + lines[5].mid(9).toInt();
+    EXPECT_LE(searches, 1.3 * (s.FoundCountH + s.FoundCountV)) << text.toStdString();
+    EXPECT_GT(lines[2].mid(12).toDouble(), 0.0) << text.toStdString();
 }

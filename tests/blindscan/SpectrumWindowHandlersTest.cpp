@@ -70,7 +70,7 @@ TEST(SpectrumWindowBlindscan, ButtonScansAndDumpListsTheFoundCarriers) {
     QString text;
     QTextStream out(&text);
     Automation automation(w.state, w.dialogs, out);
-    addBlindscanDumps(automation, w.state);
+    addBlindscanDumps(automation, w.state, w.spectrum.BlindScan);
     ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n"))) << automation.error().toStdString();
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
@@ -219,4 +219,16 @@ TEST(SpectrumWindowBlindscan, TheListPictureTakesTheSpectrumColours) {
     EXPECT_EQ(in.colorBack, QColor(1, 2, 3));
     EXPECT_EQ(in.colorNet, QColor(40, 50, 60));
     EXPECT_EQ(in.colorGridMinor, QColor(80, 90, 100));
+}
+
+// "From spectrum" with no registered curve at the spectrum's own resolution (an HR trace, or a
+// test's painted columns only) sweeps as described.
+TEST(SpectrumWindowBlindscan, FromSpectrumWithoutARegisteredCurveSweepsAsDescribed) {
+    Windows w;
+    w.spectrum.FromSpectrum->setChecked(true);
+    w.main.CheckBox5->setChecked(true);
+    w.main.CheckBox4->setChecked(true);
+    w.spectrum.Button5->click();
+    EXPECT_EQ(w.state.Found.TransponderCount, 3);
+    EXPECT_EQ(w.main.Edit17->text(), QStringLiteral("If you want, dublclick on top unlocked transponder and save spectrum"));
 }

@@ -200,7 +200,7 @@ TEST(Settings, WritesNineSectionsInOrderWithCrLfAndRows1To200) {
     EXPECT_EQ(ini.keys("DISEQC"), QStringList({"DiSEqC10", "ItemIndex10", "DiSEqC11", "ItemIndex11", "Nmemory"}));
     EXPECT_EQ(ini.keys("FREQUENCY"), QStringList({"FLo1", "FLo2", "Fswp", "Fmin", "Fmax", "Fstart", "Fstop",
                                                   "Ftransponder", "Polarity", "ItemIndexPol"}));
-    EXPECT_EQ(ini.keys("BLINDSCAN"), QStringList({"Threshold", "Band", "Step"}));
+    EXPECT_EQ(ini.keys("BLINDSCAN"), QStringList({"Threshold", "Band", "Step", "FromSpectrum"}));
     EXPECT_EQ(ini.keys("PARSER"), QStringList({"VLC"}));
     QStringList calibration{"LNB_NF", "Noise", "Scale"};
     for (int i = 1; i <= 200; ++i) calibration.append(QString::number(i));

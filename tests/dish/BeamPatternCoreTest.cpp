@@ -2,10 +2,16 @@
 // and the comparison table.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "dish/BeamChart.h"
 #include "dish/BeamPattern.h"
 #include "dish/Diseqc.h"
+#include "spectrum/TextDrawing.h"
 
 namespace {
 
@@ -249,3 +255,92 @@ TEST(BeamTexts, TitleAndStatusLines) {
 }
 
 }  // namespace
+
+// ---- The chart's texts -----------------------------------------------------------------------------
+
+namespace {
+BeamChartGeometry chartGeometry() { return beamChartGeometry(kBeamImageHeight, 10, 0.4, 28, 50); }
+double degreesOf(const QString& label) { return label.trimmed().remove(QStringLiteral("°")).toDouble(); }
+// An angle label: a number of degrees and nothing else.
+bool isAngleLabel(const QString& text) {
+    static const QRegularExpression angle(QStringLiteral("^ ?-?\\d+(\\.\\d+)?°$"));
+    return angle.match(text).hasMatch();
+}
+}  // namespace
+
+// The polar arc is labelled like the angle axis under the chart: east (left of the centre) negative.
+TEST(BeamChartTexts, ArcAnglesRunAsTheAxisUnderTheChart) {
+    const BeamChartGeometry g = chartGeometry();
+    QImage image(kBeamImageWidth, kBeamImageHeight, QImage::Format_RGB32);
+    const PlotState style;
+    DrawnTextRecorder axis;
+    drawBeamFrame(image, g, style, BeamFrameInput{});
+    FineCurve fine;
+    fine.fill(-40.0f);
+    DrawnTextRecorder arc;
+    QPoint previous(g.xC(), g.yB);
+    for (int j = 0; j <= 400; ++j) drawPolarColumn(image, g, style, fine, 50, qRgb(255, 0, 0), j, previous);
+    for (const auto* drawn : {&axis, &arc}) {
+        int labels = 0;
+        for (const DrawnText& t : drawn->texts()) {
+            if (!isAngleLabel(t.text)) continue;
+            ++labels;
+            const int centreColumn = t.cell.x() + 7 - g.xC();  // both label kinds stand 5 .. 7 pixels left of their column
+            if (std::abs(centreColumn) > 10) {
+                EXPECT_EQ(degreesOf(t.text) < 0, centreColumn < 0) << str(t.text) << " at " << centreColumn;
+            }
+        }
+        EXPECT_GE(labels, 5);
+    }
+    // The arc's ends: -4° at the left, 4° at the right.
+    std::vector<DrawnText> labels;
+    for (const DrawnText& t : arc.texts())
+        if (isAngleLabel(t.text)) labels.push_back(t);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(degreesOf(labels.front().text), -4);
+    EXPECT_EQ(degreesOf(labels.back().text), 4);
+}
+
+// The table's values are drawn dark enough to read, not in a faint grey.
+TEST(BeamChartTexts, TableValuesAreDarkEnoughToRead) {
+    const BeamChartGeometry g = chartGeometry();
+    QImage image(kBeamImageWidth, kBeamImageHeight, QImage::Format_RGB32);
+    image.fill(PlotState{}.ColorBack);
+    BeamTableTexts texts;
+    for (QString& t : texts.left) t = QStringLiteral(" Width BP,°     2.11    2.00");
+    for (QString& t : texts.right) t = QStringLiteral("RF,dBm     -35.3  -35.2");
+    DrawnTextRecorder drawn;
+    drawBeamTable(image, g, texts);
+    ASSERT_EQ(drawn.texts().size(), 10u);
+    for (size_t n = 2; n < drawn.texts().size(); ++n) {  // the value rows (the first two are the headings)
+        int darkest = 255;
+        const QRect cell = drawn.texts()[n].cell.intersected(image.rect());
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        EXPECT_LE(darkest, 80) << n;
+    }
+}
+
+// Fine tune's -3 dB width is written where the beam pattern's own width text is not: "2.08°" never over
+// "2.06°".
+TEST(BeamChartTexts, FineTuneWidthStandsClearOfTheBeamPatternsWidth) {
+    const BeamChartGeometry g = chartGeometry();
+    QImage image(kBeamImageWidth, kBeamImageHeight, QImage::Format_RGB32);
+    const PlotState style;
+    BeamWidth w;
+    w.maxDbm = -35.0f;
+    w.minDbm = -49.0f;
+    w.thresholdDbm = -38.0;
+    w.w = 149, w.e = 252, w.v = 200;
+    w.thetaMDeg = 2.06;
+    DrawnTextRecorder beam;
+    drawBeamWidth(image, g, style, w);
+    for (const double levelShift : {-0.3, 0.0, 0.3}) {  // fine tune's -3 dB level a little above, at, below
+        DrawnTextRecorder fine;
+        drawFineTuneEdges(image, g, style, 0, FineTuneEdges{148, 252}, w.thresholdDbm + levelShift);
+        ASSERT_EQ(fine.texts().size(), 2u);
+        for (const DrawnText& f : fine.texts())
+            for (const DrawnText& b : beam.texts())
+                EXPECT_FALSE(f.cell.intersects(b.cell)) << str(f.text) << " over " << str(b.text) << " at " << levelShift;
+    }
+}

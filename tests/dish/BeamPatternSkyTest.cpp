@@ -3,15 +3,12 @@
 // whose Sky.ini is the default sky with the dish's aperture and start angle of the case.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <cmath>
 #include <map>
 
 #include "Antenna.h"
+#include "ScriptedProgram.h"
 
 namespace {
 
@@ -57,36 +54,15 @@ struct ProgramRun {
 // Runs the program with a Sky.ini of the default sky, the dish changed as given, and a script.
 ProgramRun runProgram(int apertureCm, double motorAngleDeg, const QString& script) {
     ProgramRun r;
-    QTemporaryDir dir;
-    const QString built = QStringLiteral(SKALVION_PROGRAM_DIR);
-    QFile::copy(built + "/Skalvion_2", dir.filePath("Skalvion_2"));
-    for (const char* name : {"libStreamReader.so", "Positions"}) QFile::link(built + "/" + name, dir.filePath(name));
-    QFile in(built + "/Sky.ini");
-    if (!in.open(QIODevice::ReadOnly)) return r;
-    QString sky = QString::fromUtf8(in.readAll());
+    QString sky = defaultSkyText();
+    if (sky.isEmpty()) return r;
     sky.replace(QRegularExpression(QStringLiteral("\nApertureCm=[^\n]*")), QStringLiteral("\nApertureCm=%1").arg(apertureCm));
     sky.replace(QRegularExpression(QStringLiteral("\nMotorAngleDeg=[^\n]*")),
                 QStringLiteral("\nMotorAngleDeg=%1").arg(motorAngleDeg, 0, 'f', 6));
-    QFile out(dir.filePath("Sky.ini"));
-    if (!out.open(QIODevice::WriteOnly)) return r;
-    out.write(sky.toUtf8());
-    out.close();
-    QFile sc(dir.filePath("case.script"));
-    if (!sc.open(QIODevice::WriteOnly)) return r;
-    sc.write(script.toUtf8());
-    sc.close();
-
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("SKALVION_SKY");
-    p.setProcessEnvironment(env);
-    p.start(dir.filePath("Skalvion_2"), {"--fast", "--script", dir.filePath("case.script")});
-    if (!p.waitForFinished(120000)) return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    const ScriptedProgramRun run = runScriptedProgram(sky, script, 120000);
+    r.exitCode = run.exitCode;
+    r.out = run.out;
+    r.err = run.err;
     for (const QString& line : r.out.split('\n')) {
         const int eq = line.indexOf('=');
         if (eq <= 0 || line.startsWith(QStringLiteral("TForm"))) continue;

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -28,6 +29,7 @@
 #include "feedreport/FeedReportData.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
+#include "spectrum/TextDrawing.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -126,6 +128,44 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     const QStringList found = p.dump("dump found");
     ASSERT_EQ(found.size(), row);
     EXPECT_TRUE(found.last().contains(QString::number(carrier.freqKhz / 1000))) << found.last().toStdString();
+}
+
+// The forecast box of a carrier with three MODCODs: its figures are drawn to 0.01 (the 32-bit table
+// values are not widened into "4.03000020980835"), and the row it appends does not contradict itself:
+// its SNR is the measured one and SNR - required Es/N0 = margin.
+TEST(FeedReportWindow, ForecastBoxDrawsHundredthsAndItsRowKeepsTheMeasuredSnrAndItsMargin) {
+    FeedProgram p;
+    TForm1& f1 = p.program->form1;
+    SharedState& s = p.program->state;
+    f1.Edit23->setText(QString::number(truthsky::kAcmFreqKhz));
+    f1.CheckBox29->setChecked(true);  // "TBS-6983": the MODCOD forecast
+    DrawnTextRecorder drawn;
+    f1.Constelation1Click();
+    const FeedFigures& r = f1.feed().last;
+    ASSERT_TRUE(r.present);
+    ASSERT_GE(r.forecast.size(), 2u);
+
+    static const QRegularExpression hundredths(QStringLiteral("^-?\\d+(\\.\\d{1,2})?$"));
+    int lmTexts = 0;
+    QString snrRegardingLm;
+    for (const DrawnText& t : drawn.texts()) {
+        if (!t.vertical && t.cell.x() == 633) {  // the "Linc Margin" column of the family lines
+            ++lmTexts;
+            EXPECT_TRUE(hundredths.match(t.text).hasMatch()) << t.text.toStdString();
+        }
+        if (t.text.startsWith(QStringLiteral("SNR regarding LM  "))) snrRegardingLm = t.text;
+    }
+    EXPECT_EQ(lmTexts, int(r.forecast.size()));
+    const QString margin = snrRegardingLm.mid(18).section(QLatin1Char(' '), 0, 0);
+    EXPECT_TRUE(hundredths.match(margin).hasMatch()) << snrRegardingLm.toStdString();
+
+    const size_t row = size_t(s.TransponderCount);
+    ASSERT_GE(row, 1u);
+    const SignalInfoRec& rec = s.Found.FoundInfo[row];
+    EXPECT_NEAR(rec.Snr, 14.0, 1.0) << "the scenario's C/N";
+    EXPECT_NEAR(rec.Snr - r.RequiredEsNo, s.Found.FoundMargin[row], 0.01)
+        << "SNR " << rec.Snr << " required " << r.RequiredEsNo << " margin " << s.Found.FoundMargin[row];
+    EXPECT_FLOAT_EQ(r.Margin, s.Found.FoundMargin[row]);
 }
 
 TEST(FeedReportWindow, RunWhoseCapturesAllFailReportsNoSignalAndAddsNoRow) {
@@ -298,13 +338,20 @@ TEST(SpectrumCommands, OnlyAClickOnThePlotJumpsAndTheMenuOpenedOffItSaysWhy) {
     f0.PopupMenu1->hide();
     EXPECT_GT(s.TransponderFreqKhz, jumped);
     const int32_t menuJump = s.TransponderFreqKhz;
-    clickAt(f0.Image1, scale, Qt::RightButton);
-    f0.JumptoFrequency1->trigger();
-    f0.FeedReport1->trigger();
-    f0.PopupMenu1->hide();
-    EXPECT_EQ(s.TransponderFreqKhz, menuJump);
-    EXPECT_EQ(s.FeedFromSpectrum, 0);
-    EXPECT_EQ(f1.Edit17->text(), " Open the menu over the spectrum plot: there is no frequency under the mouse ");
+    // Every command that needs the frequency under the mouse refuses alike.
+    for (QAction* item : {f0.JumptoFrequency1, f0.FeedReport1, f0.DynamicSpectrum1, f0.TunetoFrequency1}) {
+        clickAt(f0.Image1, scale, Qt::RightButton);
+        s.ScanJumpKhz = 0;
+        f1.Edit17->setText(QString());
+        item->trigger();
+        f0.PopupMenu1->hide();
+        EXPECT_EQ(s.TransponderFreqKhz, menuJump) << item->objectName().toStdString();
+        EXPECT_EQ(s.ScanJumpKhz, 0) << item->objectName().toStdString();
+        EXPECT_EQ(s.FeedFromSpectrum, 0) << item->objectName().toStdString();
+        EXPECT_FALSE(p.program->form4.isVisible()) << item->objectName().toStdString();
+        EXPECT_EQ(f1.Edit17->text(), " Open the menu over the spectrum plot: there is no frequency under the mouse ")
+            << item->objectName().toStdString();
+    }
 }
 
 TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {

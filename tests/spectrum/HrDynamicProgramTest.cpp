@@ -154,6 +154,38 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
     EXPECT_NEAR(sp.arrays.SpecLast[size_t(wide.Centre - sp.HrPlot.PlotLeft)], sp.Hr.Level[size_t(wide.Centre - sp.HrPlot.PlotLeft - 1)], 0.01);
 }
 
+TEST(HrDynamicProgram, HrRegistrationLeavesThePerMhzSpectrumAndAFloorOfTwoDecimals) {
+    SmallSkyProgram p;
+    p.chooseRange();
+    TForm1& f1 = p.program->form1;
+    f1.Edit6->setText(QStringLiteral("-50.01"));  // a noise level of two decimals (a 32-bit value)
+    f1.RadioGroup1->setItemIndex(kModeDf);
+    f1.RadioGroup1Click();
+    f1.Button38->click();
+    const SpectrumContext& sp = *f1.Spectrum;
+    ASSERT_TRUE(sp.HrTraceValid);
+    // The display floor is the noise less 3 dB, in the noise's two decimals (not "-53.0099983215332").
+    EXPECT_EQ(f1.Edit21->text(), QStringLiteral("-53.01"));
+    ASSERT_GE(p.program->state.TransponderCount, 1);
+    const float noise = p.program->state.NoiseLevelDbm;
+    // SpecPol (what "Paint" and the .rfs file take) is still one level per MHz: the 27.5 MS/s carrier at
+    // 10757 MHz stands above the noise there, the empty 10730 MHz does not.
+    const auto perMhz = [&](int32_t mhz) { return sp.arrays.SpecPol[size_t(kPolOffsetH + mhz - sp.arrays.SpecBaseMhz)]; };
+    EXPECT_GT(perMhz(10757), noise + 5) << "SpecPol at 10757 MHz holds " << perMhz(10757);
+    EXPECT_LT(perMhz(10730), noise + 3) << "SpecPol at 10730 MHz holds " << perMhz(10730);
+
+    // "Paint " in 6 MHz mode draws the carriers where they are.
+    f1.RadioGroup1->setItemIndex(kMode6Mhz);
+    f1.RadioGroup1Click();
+    f1.Button15->click();
+    const auto column = [&](double mhz) {
+        return size_t(std::lround((mhz - sp.arrays.PaintStartMhz) / double(sp.plot.MhzPerPixel)));
+    };
+    EXPECT_GT(sp.arrays.SpecLast[column(10757)], noise + 5);
+    EXPECT_GT(sp.arrays.SpecLast[column(10834)], noise + 5);
+    EXPECT_LT(sp.arrays.SpecLast[column(10730)], noise + 3);
+}
+
 TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
     SmallSkyProgram p;
     p.chooseRange();

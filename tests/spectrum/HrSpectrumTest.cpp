@@ -143,12 +143,15 @@ TEST(HrSpectrum, TraceBecomesLevelsWithTheMinimumLevel) {
     t.Y.fill(g.rowOf(-60.0f));   // far below the noise
     t.Y[size_t(g.PlotLeft + 10)] = g.rowOf(-40.0f);
     SpectrumArrays a;
+    a.SpecPol.fill(-47.0f);  // the per-MHz guide registration
     hrTraceToLevels(t, g, true, a, kPolOffsetH);
     EXPECT_NEAR(a.SpecLast[10], -40.0f, 1e-4);
     EXPECT_NEAR(a.SpecLast[11], -51.0f, 1e-4);   // raised to noise - 1
     EXPECT_NEAR(t.Level[9], -40.0f, 1e-4);       // HrLevel is one column behind
-    EXPECT_NEAR(a.SpecPol[size_t(kPolOffsetH + 10)], -40.0f, 1e-4);
-    const HrPixels px = hrPixelsFromSpecPol(a, kPolOffsetH, g.Columns);
+    EXPECT_NEAR(a.SpecHr[size_t(kPolOffsetH + 10)], -40.0f, 1e-4);
+    // The per-MHz spectrum ("Paint", the blind scan, the .rfs file) keeps its levels.
+    for (int32_t k = 0; k <= g.Columns + 1; ++k) ASSERT_EQ(a.SpecPol[size_t(kPolOffsetH + k)], -47.0f) << k;
+    const HrPixels px = hrPixelsOf(a, kPolOffsetH, g.Columns);
     EXPECT_NEAR(px.P[10], -40.0f, 1e-4);
     EXPECT_NEAR(px.MaxDbm, -40.0f, 1e-4);
     EXPECT_NEAR(px.MinDbm, -51.0f, 1e-4);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "config/FrequencyPlan.h"
+#include "config/NumberText.h"
 #include "spectrum/SpectrumPainter.h"
 #include "spectrum/TextDrawing.h"
 
@@ -49,6 +51,48 @@ TEST(SpectrumPainter, IntermediateFrequencyLabelsFollowTheOscillatorSide) {
         {10000, 10600, 10750, 9900, 750},   // above the switch but below LO2: LO2 - F
     };
     for (const Case& c : cases) EXPECT_EQ(intermediateLabelMhz(c.f, c.lo1, c.lo2, c.sw), c.expected) << c.f;
+}
+
+// The intermediate-frequency labels read the LO texts by the frequency plan's one rule (below 30000 is
+// MHz): a Ka-band LNB's 25450 MHz oscillator is not taken for 25450 kHz.
+TEST(SpectrumPainter, FrameReadsTheOscillatorTextsAsTheFrequencyPlanDoes) {
+    struct Case {
+        QString lo;
+        int32_t startMhz, stopMhz, loMhz;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" 9750000"), 10700, 11700, 9750},  // kHz
+        {QStringLiteral("9750"), 10700, 11700, 9750},       // MHz
+        {QStringLiteral("25450"), 26500, 27500, 25450},     // MHz between 25000 and 30000
+        {QStringLiteral("29999"), 31000, 32000, 29999},
+        {QStringLiteral("25450000"), 26500, 27500, 25450},  // kHz
+    };
+    for (const Case& c : cases) {
+        QImage image = makeSpectrumImage();
+        PlotState plot;
+        SpectrumArrays arrays;
+        FrameInput in;
+        in.SpinEdit4 = c.startMhz;
+        in.SpinEdit5 = c.stopMhz;
+        in.Edit9 = in.Edit10 = c.lo;
+        in.Edit11 = QStringLiteral("40000");  // every frequency on LO1
+        DrawnTextRecorder drawn;
+        drawSpectrumFrame(image, plot, arrays, in);
+        // Each RF label (at bottom + 7) has its IF label 13 rows lower and 3 columns further right.
+        int pairs = 0;
+        for (const DrawnText& rf : drawn.texts()) {
+            if (rf.cell.y() != plot.PlotBottom + 7) continue;
+            for (const DrawnText& intermediate : drawn.texts())
+                if (intermediate.cell.topLeft() == rf.cell.topLeft() + QPoint(3, 13)) {
+                    ++pairs;
+                    EXPECT_EQ(intermediate.text.toInt(), rf.text.toInt() - c.loMhz) << c.lo.toStdString() << " at " << rf.text.toStdString();
+                }
+        }
+        EXPECT_GE(pairs, 2) << c.lo.toStdString();
+        const FrequencyPlan plan = computeStartupFrequencyPlan({strToIntDef(c.lo, 9750), strToIntDef(c.lo, 10600), 40000,
+                                                                c.startMhz, c.stopMhz, c.startMhz, c.stopMhz});
+        EXPECT_EQ(plan.Lo1Khz, c.loMhz * 1000) << c.lo.toStdString();
+    }
 }
 
 TEST(SpectrumPainter, FrameSetsScalesAndDrawsGridAndBackgroundWhereComputed) {
@@ -327,4 +371,27 @@ TEST(SpectrumPainter, BothPolarizationsShownPaintsVOverTheHPicture) {
     paintShownPolarizations(image, plot, arrays, false, true, input, dither);  // V alone: a fresh frame
     EXPECT_NE(image.pixel(x, levelToY(plot, 25, -55.0f)), plot.ColorRfH);
     EXPECT_EQ(image.pixel(x, levelToY(plot, 25, -35.0f)), plot.ColorRfV);
+}
+
+// Carrier labels along the bottom of the plot: one crossing a label already written moves up above it;
+// the same label again keeps its place; with no room above it keeps its own row.
+TEST(LabelStagger, CloseLabelsStandAboveEachOtherWhileThereIsRoom) {
+    QImage image(200, 700, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setFont(tahomaFont(7));
+    const auto label = [](int x) { return QStringLiteral(" 11727.49  H  27500 3/4  8PSK %1").arg(x); };
+    const int length = p.fontMetrics().horizontalAdvance(label(50)), bottom = 600;
+    LabelStagger labels;
+    const int y1 = labels.place(p, 50, bottom, 30, label(50));
+    const int y2 = labels.place(p, 53, bottom, 30, label(53));
+    const int y3 = labels.place(p, 56, bottom, 30, label(56));
+    EXPECT_EQ(y1, bottom) << "the first label: its own row";
+    EXPECT_EQ(y2, y1 - length - 4) << "3 pixels right: just above the first";
+    EXPECT_EQ(y3, y2 - length - 4) << "6 pixels right: just above the second";
+    EXPECT_EQ(labels.place(p, 120, bottom, 30, label(120)), bottom) << "far right: its own row";
+    EXPECT_EQ(labels.place(p, 53, bottom, 30, label(53)), y2) << "the second again (a repaint): the same place";
+    // A fourth above the third would reach above the limit: it keeps its own row.
+    EXPECT_EQ(labels.place(p, 59, bottom, y3 - 2 * length - 4 + 1, label(59)), bottom);
+    labels.clear();
+    EXPECT_EQ(labels.place(p, 53, bottom, 30, label(53)), bottom) << "a cleared picture has no labels";
 }

@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/SharedState.h"
 #include "ui/TForm0.h"
@@ -327,12 +329,21 @@ TEST(FormTexts, WindowCaptionsKeepTheirBlanks) {
     auto& w = windows();
     EXPECT_EQ(w.form1->windowTitle(), "   S K A L V I O N  ");
     EXPECT_EQ(w.form0->windowTitle(), "     D V B - S 2      S P E C T R U M ");
-    EXPECT_EQ(w.form4->windowTitle(),
-              "                                T R A N S P O N D E R S     S P E C T R U M ");
+    EXPECT_EQ(w.form4->windowTitle(), "T R A N S P O N D E R S     S P E C T R U M ");
     EXPECT_EQ(w.form3->windowTitle(), "  S N R ,  dB         ");
     EXPECT_EQ(w.form2->windowTitle(), "   F E E D     R E P O R T");
     EXPECT_EQ(w.form6->windowTitle(),
               "                                                   B E A M      P A T T E R N");
+}
+
+// The transponders window is 480 pixels wide: its caption, without the blanks that centred it on a
+// wide title bar, fits beside the window manager's icon and buttons (about 150 pixels) and is not cut.
+TEST(FormTexts, NarrowWindowsCaptionFitsItsTitleBar) {
+    auto& w = windows();
+    const QString title = w.form4->windowTitle();
+    EXPECT_FALSE(title.startsWith(QLatin1Char(' ')));
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_LT(titleFont.horizontalAdvance(title) + 150, w.form4->width()) << title.toStdString();
 }
 
 TEST(FormTexts, ListsHoldTheirDesignItems) {
@@ -530,6 +541,44 @@ TEST(Controls, ImageViewReportsMousePositionsInPicturePixels) {
     EXPECT_EQ(doubles, QList<QPoint>({{41, 31}}));
     EXPECT_EQ(rights, QList<QPoint>({{50, 60}}));
     EXPECT_EQ(view.canvas().size(), QSize(1920, 1080));
+}
+
+// A double click is one click and one double click: the release that ends it runs no click handler
+// (a spectrum double click would jump back to the clicked frequency, a feed report would save twice).
+TEST(Controls, ImageViewDoubleClickIsOneClickAndOneDoubleClick) {
+    using T = QEvent::Type;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<T, QPoint>> events;  // left button
+        int clicks, doubles;
+    };
+    const QPoint a(40, 30), b(41, 31), c(90, 80);
+    const std::vector<Case> cases = {
+        {"single click", {{T::MouseButtonPress, a}, {T::MouseButtonRelease, a}}, 1, 0},
+        {"double click", {{T::MouseButtonPress, a}, {T::MouseButtonRelease, a}, {T::MouseButtonPress, b},
+                          {T::MouseButtonDblClick, b}, {T::MouseButtonRelease, b}}, 1, 1},
+        {"double click, then a click",
+         {{T::MouseButtonPress, a}, {T::MouseButtonRelease, a}, {T::MouseButtonPress, b}, {T::MouseButtonDblClick, b},
+          {T::MouseButtonRelease, b}, {T::MouseButtonPress, c}, {T::MouseButtonRelease, c}}, 2, 1},
+    };
+    for (const Case& k : cases) {
+        ui::ImageView view;
+        view.resize(300, 200);
+        int clicks = 0, doubles = 0;
+        QPoint lastClick;
+        QObject::connect(&view, &ui::ImageView::clicked, [&](int x, int y) { ++clicks, lastClick = QPoint(x, y); });
+        QObject::connect(&view, &ui::ImageView::doubleClicked, [&](int, int) { ++doubles; });
+        for (const auto& [type, p] : k.events) {
+            QMouseEvent e(type, QPointF(p), view.mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          type == T::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &e);
+        }
+        EXPECT_EQ(clicks, k.clicks) << k.name;
+        EXPECT_EQ(doubles, k.doubles) << k.name;
+        if (clicks > 0) {
+            EXPECT_EQ(lastClick, k.events.size() == 7 ? c : a) << k.name;
+        }
+    }
 }
 
 }  // namespace
