@@ -230,6 +230,9 @@ QString Automation::setCommand(const QStringList& w) {
         edit->selectAll();
         if (value.isEmpty()) sendKey(edit, Qt::Key_Backspace, "\b");
         for (const QChar ch : value) sendKey(edit, charKey(ch), QString(ch));
+        // ...and moves on to the next control, which ends the entry (edits that check what was typed
+        // do so then).
+        Q_EMIT edit->editingFinished();
         return {};
     }
     int n = 0;

@@ -66,6 +66,7 @@ void Program::start() {
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
     form1.connectStreamHandlers();
+    form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();

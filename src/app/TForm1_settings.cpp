@@ -26,7 +26,7 @@ void TForm1::applySettings(const Settings& st) {
     SharedState& s = state_;
     // FORM: the main window's place now, the others' kept for them.
     // The stored place is the frame's; huge or negative values are fitted to the screen.
-    ui::placeFrame(this, st.Left, st.Top, frameGeometry().width(), frameGeometry().height());
+    placeMainWindow(st.Left, st.Top);
     s.TopSpectr = st.TopSpectr;
     s.LeftSpectr = st.LeftSpectr;
     s.HeightSpectr = st.HeightSpectr;

@@ -135,6 +135,7 @@ void TForm1::FormCreate() {
     defaults.Edit19 = Edit19->text();
     defaults.ScreenWidth = primaryScreenWidth();
     settings = readSettings(ini, defaults);
+    readStoredPlaces(ini);
     applySettings(settings);
 
     // Spectrum arrays start at the noise level; the reference spectrum comes from the settings.
@@ -186,13 +187,12 @@ void TForm1::Timer4Timer() {
     SharedState& s = state_;
     // Reference spectrum into the display arrays (the spectrum subsystem's arrays).
     copyReferenceToDisplay();
-    // Place the spectrum window.
+    // Place the spectrum window (and give the other windows their first places).
     if (Form0) {
         Form0->Image1->hide();
         Form0->setEnabled(false);
-        ui::placeFrame(Form0, s.LeftSpectr, s.TopSpectr, s.WidthSpectr > 0 ? s.WidthSpectr : primaryScreenWidth(), s.HeightSpectr,
-                   this);
     }
+    placeWindowsAtStart();
     // The registration range of the plan into the main window's and the spectrum window's boxes.
     Edit13->setText(QString::number(s.RegStartMhz));
     Edit14->setText(QString::number(s.RegStopMhz));
@@ -215,7 +215,7 @@ void TForm1::Timer4Timer() {
         SpinEdit10->setValue(settings.Step);
     }
     SpinEdit20->setValue(settings.Apertura);
-    // Show the spectrum window; the beam pattern window at the right edge when the screen is narrow.
+    // Show the spectrum window.
     if (Form0) {
         Form0->show();
         Form0->Image1->show();
@@ -225,7 +225,6 @@ void TForm1::Timer4Timer() {
             raise();
         }
     }
-    if (Form6) Form6->move(970 + 480 > primaryScreenWidth() ? primaryScreenWidth() - 480 : 970, 0);
     // The blind scan threshold starts at -65 dB whatever the settings held.
     Edit20->setText("-65.0");
     // File-name tags of the frequency and the satellite, and the satellite's folder; a satellite code

@@ -309,6 +309,7 @@ void TForm0::Button5Click() {
     request.programDir = s.ProgramDir;
     request.satFolder = s.SatFolder;
     request.now = appClock().now();
+    const ui::MeasurementGuard input([f1] { f1->noteDroppedInput(); });  // only STOP acts meanwhile
     SpectrumWindowScanView view(*this, *f1);
     BlindScanSession session(BlindScan, s.Found, view, *BlindScan.tuner, appClock());
     const BlindScanResult result = session.run(request);

@@ -190,3 +190,21 @@ std::optional<FrequencyEditTexts> bandPresetTexts(int row, const FrequencyPlanIn
     t.Edit14 = t.Edit26;
     return t;
 }
+
+QStringList notNumberPlanFields(const FrequencyEditTexts& texts) {
+    const std::pair<const char*, const QString*> edits[] = {
+        {"LO1", &texts.Edit9},   {"LO2", &texts.Edit10},  {"Fswap", &texts.Edit11}, {"Fmin", &texts.Edit25},
+        {"Fmax", &texts.Edit26}, {"Start", &texts.Edit13}, {"Stop", &texts.Edit14}};
+    QStringList refused;
+    for (const auto& [name, text] : edits)
+        // A text is a number when no default shows through: two different defaults give one value. An
+        // empty edit stands for its default (the band's edge for the registration range) as before.
+        if (!text->trimmed().isEmpty() && strToIntDef(*text, 0) != strToIntDef(*text, 1))
+            refused << QString::fromLatin1(name) + QStringLiteral(" \"") + text->trimmed() + QStringLiteral("\"");
+    return refused;
+}
+
+QString refusedPlanStatus(const QStringList& fields) {
+    return QStringLiteral(" Not a number: ") + fields.join(QStringLiteral(", ")) +
+           QStringLiteral(": the frequency plan in use is kept ");
+}

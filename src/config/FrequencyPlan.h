@@ -101,3 +101,9 @@ int32_t rfMhzFromVirtualKhz(int32_t virtualKhz, int32_t virtualShiftMhz, bool mi
 // ComboBox7Click: the seven edit texts of a band preset row; row 0 ("Custom ") gives the stored
 // settings values. No value for a row outside the table.
 std::optional<FrequencyEditTexts> bandPresetTexts(int row, const FrequencyPlanInput& stored);
+
+// The edits whose text is no whole number (blanks around it allowed; an empty edit takes its default), named by their captions in the
+// order of the group: "LO1 \"97x0\"". Such a plan is refused rather than read with default values.
+QStringList notNumberPlanFields(const FrequencyEditTexts& texts);
+// The status line of a refused plan: " Not a number: LO1 \"97x0\": the frequency plan in use is kept ".
+QString refusedPlanStatus(const QStringList& fields);

@@ -50,9 +50,23 @@ void TForm1::applyFrequencyPlan(const FrequencyPlan& plan) {
 
 void TForm1::Edit13Change() {
     setCaptionColour(GroupBox6, Qt::black);
-    if (Form0) Form0->hide();
     FrequencyEditTexts texts{Edit9->text(),  Edit10->text(), Edit11->text(), Edit25->text(),
                              Edit26->text(), Edit13->text(), Edit14->text()};
+    // A value that is no whole number ("97x0") is refused: the edits show the plan in use again.
+    if (appliedPlanTexts_) {
+        const QStringList refused = notNumberPlanFields(texts);
+        if (!refused.isEmpty()) {
+            setStatus(refusedPlanStatus(refused));
+            Edit9->setText(appliedPlanTexts_->Edit9);
+            Edit10->setText(appliedPlanTexts_->Edit10);
+            Edit11->setText(appliedPlanTexts_->Edit11);
+            Edit25->setText(appliedPlanTexts_->Edit25);
+            Edit26->setText(appliedPlanTexts_->Edit26);
+            Edit13->setText(appliedPlanTexts_->Edit13);
+            Edit14->setText(appliedPlanTexts_->Edit14);
+            return;
+        }
+    }
     const FrequencyPlan plan = computeFrequencyPlan(texts);
     // The registration range, for a mirrored plan the band edges, and values that were out of range
     // are rewritten.
@@ -64,6 +78,7 @@ void TForm1::Edit13Change() {
     Edit13->setText(texts.Edit13);
     Edit14->setText(texts.Edit14);
     applyFrequencyPlan(plan);
+    appliedPlanTexts_ = texts;
     if (!plan.Clamped.isEmpty()) setStatus(clampedPlanStatus(plan.Clamped, parseFrequencyEdits(texts)));
     if (Form0) {
         Form0->setEnabled(true);

@@ -53,24 +53,15 @@ void TForm1::driveDish(bool east, int steps, const QString& caption) {
 
 // ---- Beam Pattern --------------------------------------------------------------------------------------
 
-TForm1::DishMeasurement::DishMeasurement(TForm1& form) : form_(form) {
-    // The measurement has the tuner to itself: the signal timers stop until it ends.
-    meters_ = form.Timer3->isActive();
-    board_ = form.Timer2->isActive();
-    form.Timer3->stop();
-    form.Timer2->stop();
+TForm1::DishMeasurement::DishMeasurement(TForm1& form) : meters_(form), input_([&form] { form.noteDroppedInput(); }) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-TForm1::DishMeasurement::~DishMeasurement() {
-    QApplication::restoreOverrideCursor();
-    if (meters_) form_.Timer3->start();
-    if (board_) form_.Timer2->start();
-}
+TForm1::DishMeasurement::~DishMeasurement() { QApplication::restoreOverrideCursor(); }
 
 void TForm1::DishMeasurement::showProgress() {
-    // Paint what changed; clicks and keys wait until the measurement has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Paint what changed and let STOP act; other clicks and keys are dropped (not queued) meanwhile.
+    pumpMessages();
 }
 
 void TForm1::Button49Click() {
@@ -85,7 +76,7 @@ void TForm1::Button49Click() {
     DishMeasurement busy(*this);
     Clock& clock = appClock();
 
-    w.move(0, 0);
+    // The window stays where it is (its first place is given at start-up).
     w.Image3->hide();
     w.Image4->hide();
     const double K = decimalOrDefault(Edit22->text(), s.StepsPerDegree);

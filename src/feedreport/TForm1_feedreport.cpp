@@ -5,6 +5,7 @@
 // the tuner and writes the pictures, labels and the status line.
 #include <QDateTime>
 #include <QDir>
+#include <QSignalBlocker>
 #include <QPainter>
 #include <QTextStream>
 #include <algorithm>
@@ -502,6 +503,7 @@ void FeedRun::finish() {
 
 void FeedRun::run() {
     BusyCursor cursor;
+    const ui::MeasurementGuard input([this] { f_.noteDroppedInput(); });  // only STOP acts meanwhile
     if (f_.Form2) f_.Form2->hide();
     f_.Button12Click();
     wait(250);
@@ -510,8 +512,7 @@ void FeedRun::run() {
     wait(250);
     pumpMessages();
     if (f_.Form2) f_.Form2->move(s_.LeftFeedReport, s_.TopFeedReport);
-    f_.Timer2->stop();
-    f_.Timer3->stop();
+    const TForm1::MetersPause meters(f_);
 
     s_.SignalSnr = -3;
     peakEstimate_ = -2;
@@ -550,9 +551,16 @@ void FeedRun::run() {
     s_.TunedFreq = freqKhz_;
     s_.TuneFreqKhz = freqKhz_;
     s_.ModulationSel = f_.SpinEdit19->value();
+    // Get Lock searches at the report's frequency; a different one the user typed into its box stays
+    // there for the next Get Lock.
+    const QString typedGetLockText = f_.Edit24->text();
     f_.Edit24->setText(f_.Edit23->text());
 
     f_.Button62Click();
+    if (typedGetLockText != f_.Edit23->text()) {
+        const QSignalBlocker keepLevel(f_.Edit24);
+        f_.Edit24->setText(typedGetLockText);
+    }
     pumpMessages();
     wait(10);
     SignalInfoRec& rec = s_.SignalInfo;

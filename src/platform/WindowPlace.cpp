@@ -19,3 +19,51 @@ int primaryScreenWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() : 1920;
 }
+
+namespace {
+int64_t coveredWeight(const QRect& r, const QList<TakenFrame>& taken) {
+    int64_t sum = 0;
+    for (const TakenFrame& t : taken) {
+        const QRect common = r.intersected(t.frame);
+        if (!common.isEmpty()) sum += int64_t(common.width()) * common.height() * t.weight;
+    }
+    return sum;
+}
+}  // namespace
+
+QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& taken) {
+    const QSize s = size.boundedTo(area.size()).expandedTo(QSize(1, 1));
+    QList<int> xs{area.left(), area.left() + area.width() - s.width()};
+    QList<int> ys{area.top(), area.top() + area.height() - s.height()};
+    for (const TakenFrame& t : taken) {
+        xs << t.frame.left() + t.frame.width() << t.frame.left() - s.width() << t.frame.left();
+        ys << t.frame.top() + t.frame.height() << t.frame.top() - s.height() << t.frame.top();
+    }
+    QRect best;
+    int64_t bestWeight = -1;
+    for (int y : ys) {
+        for (int x : xs) {
+            const QRect r = fitFrameToArea(x, y, s.width(), s.height(), area);
+            // A window opened exactly over another hides it whole: such a place comes last.
+            const bool stacked = std::any_of(taken.begin(), taken.end(),
+                                             [&r](const TakenFrame& t) { return t.frame.topLeft() == r.topLeft(); });
+            const int64_t w = coveredWeight(r, taken) + (stacked ? int64_t(1) << 50 : 0);
+            const bool better = bestWeight < 0 || w < bestWeight ||
+                                (w == bestWeight && (r.top() < best.top() || (r.top() == best.top() && r.left() < best.left())));
+            if (better) {
+                best = r;
+                bestWeight = w;
+            }
+        }
+    }
+    return best;
+}
+
+FirstStartPlaces firstStartPlaces(const QRect& area, const QSize& mainFrame, int spectrumMinFrameHeight) {
+    FirstStartPlaces p;
+    const int spectrumHeight = std::min(area.height(), std::max(spectrumMinFrameHeight, area.height() - mainFrame.height()));
+    const int mainHeight = std::max(1, area.height() - spectrumHeight);
+    p.spectrum = QRect(area.left(), area.top(), area.width(), spectrumHeight);
+    p.main = QRect(area.left(), area.top() + spectrumHeight, std::min(mainFrame.width(), area.width()), mainHeight);
+    return p;
+}

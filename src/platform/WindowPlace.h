@@ -2,6 +2,7 @@
 // and title bar included, in screen pixels.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <cstdint>
 
@@ -14,3 +15,23 @@ QRect fitFrameToArea(int64_t left, int64_t top, int64_t width, int64_t height, c
 // Width of the primary screen in pixels (1920 without a screen): the default width of the windows
 // that span the screen.
 int primaryScreenWidth();
+
+// A place for a window of frame size `size` (fitted to `area`) inside `area`, covering as little as
+// possible of the frames already taken, each weighted (a window of controls counts more than a
+// picture): the area's corners and the places beside each taken frame are tried; the least weighted
+// covered area wins, then the highest place, then the leftmost; a place at another frame's top left
+// only when there is no other.
+struct TakenFrame {
+    QRect frame;
+    int weight = 1;
+};
+QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& taken);
+
+// The first start's places of the main window (frame size `mainFrame`) and the spectrum window (frame at
+// least `spectrumMinFrame` high): the spectrum window spans the top of the area, the main window lies
+// under it at the left, so that neither covers the other. Where the area is too small for both, the
+// main window gets what the spectrum window leaves (its page then scrolls).
+struct FirstStartPlaces {
+    QRect main, spectrum;
+};
+FirstStartPlaces firstStartPlaces(const QRect& area, const QSize& mainFrame, int spectrumMinFrameHeight);

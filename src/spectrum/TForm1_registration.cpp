@@ -62,6 +62,8 @@ void TForm1::GroupBox13Click() { Panel2->hide(); }
 void TForm1::Button38Click() {
     SharedState& s = state();
     SpectrumContext& sp = *Spectrum;
+    const ui::MeasurementGuard input([this] { noteDroppedInput(); });  // only STOP acts meanwhile
+    showSpectrumWindow();  // the registration is drawn there
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Button66->show();
     s.StopFlag = 0;
@@ -186,6 +188,7 @@ void TForm1::RadioGroup1Click() {
 void TForm1::CheckBox19Click() {
     if (!Form0 || !Form0->Spectrum) return;  // the spectrum window is not wired yet
     const SharedState& s = state();
+    showSpectrumWindow();  // the spectrum is painted there
     copyRegisteredToView(Spectrum->arrays, CheckBox5->isChecked() ? 0 : 1, s.RegStartOffsetMhz, s.RegStopOffsetMhz);
     Form0->Paint0Click();
 }
@@ -228,6 +231,7 @@ void TForm1::Button14Click() {
 }
 
 void TForm1::Button17Click() {
+    showSpectrumWindow();
     takeStandard(Spectrum->arrays);
 }
 

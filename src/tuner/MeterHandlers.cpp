@@ -83,6 +83,25 @@ void TForm1::CheckBox50Click() {
     else Timer3->stop();
 }
 
+TForm1::MetersPause::MetersPause(TForm1& form) : form_(form) {
+    meters_ = form.Timer3->isActive();
+    board_ = form.Timer2->isActive();
+    form.Timer3->stop();
+    form.Timer2->stop();
+}
+
+TForm1::MetersPause::~MetersPause() {
+    // The measurement may have stopped them itself (Get Lock does): what ran before, or what the
+    // user asks for, runs again.
+    if (meters_ || form_.CheckBox50->isChecked()) form_.Timer3->start();
+    const TForm3* board = form_.snrBoard();
+    if (board_ || (board && board->isVisible())) form_.Timer2->start();
+}
+
+void TForm1::noteDroppedInput() {
+    setStatus(QStringLiteral(" A measurement is running: only STOP acts now, the click was not taken "));
+}
+
 void TForm1::Shape23MouseDown() { Button36Click(); }
 void TForm1::Shape25MouseDown() { state().MaxSnr = 0; }
 void TForm1::Shape26MouseDown() { state().MaxRfDbm = -100; }

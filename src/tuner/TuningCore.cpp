@@ -181,21 +181,17 @@ QString tunerAnswerStatus(const QString& command, const QString& answer, int32_t
            (polarization == 1 ? QStringLiteral(" kHz  V ") : QStringLiteral(" kHz  H "));
 }
 
-Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz,
-                            int32_t bandMinMhz, int32_t bandMaxMhz) {
-    Edit23KeyResult r{transponderFreqKhz, false};
-    if (!topRowDigitKey) return r;
-    const std::optional<int32_t> v = editInteger(edit23Text.left(8));
-    if (!v || *v < 0) {
-        r.rejected = true;
-        return r;
+FrequencyEntry frequencyEntry(const QString& what, const QString& text, int32_t keptKhz, int32_t bandMinMhz,
+                              int32_t bandMaxMhz) {
+    FrequencyEntry r{keptKhz, false, {}};
+    const std::optional<int32_t> v = editInteger(text);
+    if (!v) {
+        r.status = keptValueStatus(what, keptKhz, QStringLiteral("kHz"));
+    } else if (!inReceiveBand(*v, bandMinMhz, bandMaxMhz)) {
+        r.status = outsideBandStatus(what, *v, bandMinMhz, bandMaxMhz, keptKhz);
+    } else {
+        r.freqKhz = *v;
+        r.accepted = true;
     }
-    if (*v >= 25000000) return r;
-    if (!inReceiveBand(*v, bandMinMhz, bandMaxMhz)) {
-        r.outsideBand = true;
-        r.typedKhz = *v;
-        return r;
-    }
-    r.TransponderFreqKhz = *v;
     return r;
 }

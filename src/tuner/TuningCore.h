@@ -104,18 +104,16 @@ std::optional<int32_t> editInteger(const QString& text);
 // Status line when an edit's text is not a number and the last valid value stays in use.
 QString keptValueStatus(const QString& what, int32_t keptValue, const QString& unit);
 
-// Edit23KeyUp: the transponder frequency (kHz) after a key was released in Edit23 or Edit24.
-struct Edit23KeyResult {
-    int32_t TransponderFreqKhz = 0;
-    bool rejected = false;           // the text was no number: the frequency stayed
-    bool outsideBand = false;        // a number outside the receive band: the frequency stayed
-    int32_t typedKhz = 0;            // that number
+// A frequency edit (kHz) checked once, when the user presses Enter or leaves it: a number inside the
+// receive band bandMinMhz..bandMaxMhz is taken; anything else keeps `keptKhz` and gives one status line
+// naming what was typed (`what`: the edit's name in that line).
+struct FrequencyEntry {
+    int32_t freqKhz = 0;  // the frequency in use after the entry
+    bool accepted = false;
+    QString status;       // empty when accepted
 };
-// Only a top-row digit key takes the text (its first 8 characters); any other key puts the current
-// frequency back. Values from 25 000 000 kHz on are ignored; values outside the receive band
-// bandMinMhz..bandMaxMhz are refused (outsideBand).
-Edit23KeyResult edit23KeyUp(bool topRowDigitKey, const QString& edit23Text, int32_t transponderFreqKhz,
-                            int32_t bandMinMhz, int32_t bandMaxMhz);
+FrequencyEntry frequencyEntry(const QString& what, const QString& text, int32_t keptKhz, int32_t bandMinMhz,
+                              int32_t bandMaxMhz);
 // Whether an RF frequency (kHz) lies in the receive band (MHz edges included).
 bool inReceiveBand(int32_t khz, int32_t bandMinMhz, int32_t bandMaxMhz);
 // Status line for a frequency outside the band: " F 1104 kHz is outside the band 10700 - 12750 MHz:

@@ -43,12 +43,12 @@ void TForm1::connectTuningHandlers() {
     connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
     connect(Button62, &QPushButton::clicked, this, [this] { Button62Click(); });
     connect(Button63, &QPushButton::clicked, this, [this] { Button63Click(); });
+    // A frequency typed into either edit is checked once, on Enter or when the field is left; the
+    // change handlers run for texts written by the program.
     connect(Edit23, &QLineEdit::textChanged, this, [this] { Edit23Change(); });
-    connect(Edit23, &ui::Edit::keyUp, this, [this](int key, Qt::KeyboardModifiers m) { Edit23KeyUp(key, m); });
-    connect(Edit24, &ui::Edit::keyUp, this, [this](int key, Qt::KeyboardModifiers m) { Edit23KeyUp(key, m); });
-    // A typed frequency the band refused stays in the field only while it is being typed.
-    connect(Edit23, &QLineEdit::editingFinished, this, [this] { Edit23->setText(QString::number(state().TransponderFreqKhz)); });
+    connect(Edit23, &QLineEdit::editingFinished, this, [this] { Edit23Exit(); });
     connect(Edit24, &QLineEdit::textChanged, this, [this] { Edit24Change(); });
+    connect(Edit24, &QLineEdit::editingFinished, this, [this] { Edit24Exit(); });
     connect(Edit27, &QLineEdit::textChanged, this, [this] { Edit27Change(); });
     connect(ComboBox8, &QComboBox::activated, this, [this] { ComboBox8Change(); });
     connect(ComboBox9, &QComboBox::activated, this, [this] { ComboBox9Change(); });
@@ -287,31 +287,40 @@ void TForm1::Button63Click() {
 
 // ---- The frequency edits ------------------------------------------------------------------------------
 
-void TForm1::Edit23KeyUp(int key, Qt::KeyboardModifiers modifiers) {
+void TForm1::Edit23Exit() {
     SharedState& s = state();
-    // Only the top row's digits: the number pad's keys carry the keypad modifier.
-    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9 && !(modifiers & Qt::KeypadModifier);
-    const Edit23KeyResult r = edit23KeyUp(digit, Edit23->text(), s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz);
-    if (r.rejected)
-        setStatus(keptValueStatus(QStringLiteral("Transponder frequency"), r.TransponderFreqKhz, QStringLiteral("kHz")));
-    if (r.outsideBand) {
-        // The digits stay so that typing can go on; the frequency in use (and saved) is the last valid one.
-        setStatus(outsideBandStatus(QStringLiteral("Transponder frequency"), r.typedKhz, s.BandMinMhz, s.BandMaxMhz,
-                                    s.TransponderFreqKhz));
-        return;
-    }
-    s.TransponderFreqKhz = r.TransponderFreqKhz;
+    if (!Edit23->isModified()) return;  // nothing typed since the last check
+    const FrequencyEntry e = frequencyEntry(QStringLiteral("Transponder frequency"), Edit23->text(),
+                                            s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz);
+    if (!e.accepted) setStatus(e.status);
+    s.TransponderFreqKhz = e.freqKhz;
+    // A refused entry puts the frequency in use back; writing the text also ends the typing.
     Edit23->setText(QString::number(s.TransponderFreqKhz));
+    Edit23->setModified(false);
+    Edit23Change();
     rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
 }
 
 void TForm1::Edit23Change() {
+    if (Edit23->isModified()) return;  // being typed: checked and passed on when the field is left
     Edit24->setText(Edit23->text());
     if (editInteger(Edit23->text()) == 0) setStatus(QStringLiteral(" No Lock ! "));
 }
 
+void TForm1::Edit24Exit() {
+    SharedState& s = state();
+    if (!Edit24->isModified()) return;
+    const FrequencyEntry e = frequencyEntry(QStringLiteral("F"), Edit24->text(), lastEdit24Khz_, s.BandMinMhz, s.BandMaxMhz);
+    if (!e.accepted) setStatus(e.status);
+    Edit24->setModified(false);
+    const QString shown = QString::number(e.freqKhz);
+    if (Edit24->text() != shown) Edit24->setText(shown);  // its change handler reads the level there
+    else Edit24Change();
+}
+
 void TForm1::Edit24Change() {
     SharedState& s = state();
+    if (Edit24->isModified()) return;  // being typed: checked when the field is left
     const std::optional<int32_t> f = editInteger(Edit24->text());
     if (!f) {
         setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));

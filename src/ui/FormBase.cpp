@@ -110,6 +110,19 @@ void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t he
         new FrameSizeOnceFramed(w, frame);
 }
 
+void keepFrameSizeOnceFramed(QWidget* w, const QRect& frame) {
+    for (QObject* pending : w->children())
+        if (dynamic_cast<FrameSizeOnceFramed*>(pending)) delete pending;
+    new FrameSizeOnceFramed(w, frame);
+}
+
+QMargins frameMarginsOrTypical(const QWidget* w) {
+    const QMargins m = frameMargins(w);
+    // A title bar and thin borders; on a full HD screen's 1080 pixels that leaves the spectrum window
+    // (at least 410 high) and the main window (614) room above each other.
+    return m.isNull() ? QMargins(2, 24, 2, 4) : m;
+}
+
 QRect storedFrame(const QWidget* w) { return w->geometry().marginsAdded(frameMargins(w)); }
 
 AuxForm::AuxForm(SharedState& state, QWidget* parent) : QWidget(parent), state_(state) {}

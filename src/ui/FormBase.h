@@ -26,6 +26,12 @@ void setWindowKind(QWidget* w, WindowKind kind, const QString& caption);
 void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t height, const QWidget* like = nullptr);
 // The place to store: the whole frame, as placeFrame takes it.
 QRect storedFrame(const QWidget* w);
+// The window manager's frame around `w` (or around another of our windows), or, before any window has
+// been framed, that of a usual window manager (a title bar and thin borders).
+QMargins frameMarginsOrTypical(const QWidget* w);
+// Once the window manager has framed `w`, its client becomes `frame` less the frame's own size (the
+// window's maximum size still applies).
+void keepFrameSizeOnceFramed(QWidget* w, const QRect& frame);
 
 // An auxiliary window: closing it only hides it and first stores its place into the shared
 // state (storePlace), so that the settings file keeps it. The window's own FormClose and

@@ -3,6 +3,7 @@
 #include "app/SharedState.h"
 #include "blindscan/BlindScanState.h"
 #include "ui/FormBuild.h"
+#include "ui/MeasurementGuard.h"
 
 using namespace ui;
 
@@ -40,6 +41,7 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     Button5 = make<Button>(this, "Button5", kPlotLeft, 3, 84, 24, "Blindscan");
     Button7 = hidden(make<Button>(this, "Button7", kPlotLeft, 3, 84, 24, " STOP"));
     setTextColor(Button7, Qt::red);
+    setActsDuringMeasurement(Button7);  // the scan's STOP acts while it runs
     Button12 = make<Button>(this, "Button12", kPlotLeft + 88, 3, 80, 24, "Autosize");
     CheckBox1 = make<CheckBox>(this, "CheckBox1", kPlotLeft + 172, 4, 60, 22, "Auto", "Auto scale");
     // Guided scan: candidates from the registered curve instead of the sweep; the settings file

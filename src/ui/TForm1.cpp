@@ -1,12 +1,17 @@
 #include "ui/TForm1.h"
 
 #include <QCloseEvent>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/SharedState.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamRelay.h"
 #include "tuner/Meters.h"
 #include "ui/FormBuild.h"
+#include "ui/MeasurementGuard.h"
 
 using namespace ui;
 
@@ -37,7 +42,9 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
       state_(state) {
     setObjectName("Form1");
     setWindowKind(this, WindowKind::Main, "   S K A L V I O N  ");
-    setFixedSize(kClientWidth, kClientHeight);
+    Page = new QWidget;
+    Page->setObjectName("MainPage");
+    Page->setFixedSize(kClientWidth, kClientHeight);
 
     buildSatellite();
     buildTuning();
@@ -50,6 +57,20 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
     Panel2->raise();
     Panel4->raise();
     Image3->raise();
+    buildWindowsMenu();
+    PageScroll = new QScrollArea(this);
+    PageScroll->setObjectName("PageScroll");
+    PageScroll->setFrameShape(QFrame::NoFrame);
+    PageScroll->setWidget(Page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageScroll);
+    // The whole page and no more; less where the screen is smaller.
+    setMaximumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
+    // The stops of the registration, of a lock search and of the positioner act while a measurement runs.
+    for (QWidget* stop : {static_cast<QWidget*>(Button66), static_cast<QWidget*>(Button63), static_cast<QWidget*>(Button8)})
+        setActsDuringMeasurement(stop);
 
     // All stopped at design; the deferred start-up timer fires once.
     Timer3 = makeTimer(this, "Timer3", 500);
@@ -63,9 +84,28 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::buildStatus() {
-    Edit17 = make<Edit>(this, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
+    Edit17 = make<Edit>(Page, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
     // Capability table, below the meters; shown once a device has started.
-    ListBox1 = hidden(make<ListBox>(this, "ListBox1", 634, 326, 440, 250, {}, "Click on List to STOP recording TS"));
+    ListBox1 = hidden(make<ListBox>(Page, "ListBox1", 634, 326, 440, 250, {}, "Click on List to STOP recording TS"));
+}
+
+void TForm1::buildWindowsMenu() {
+    // At the right end of the status line's row: the status line is shortened by the button's width.
+    Edit17->resize(Edit17->width() - 104, Edit17->height());
+    WindowsMenu = new QToolButton(Page);
+    WindowsMenu->setObjectName("WindowsMenu");
+    WindowsMenu->setText("Windows");
+    WindowsMenu->setToolTip("Open or bring forward a window");
+    WindowsMenu->setPopupMode(QToolButton::InstantPopup);
+    WindowsMenu->setGeometry(kClientWidth - 104, 584, 96, 22);
+    auto* menu = new QMenu(WindowsMenu);
+    menu->setObjectName("WindowsMenuList");
+    ShowSpectrumWindow = addMenuItem(menu, "ShowSpectrumWindow", "Spectrum");
+    ShowSnrBoard = addMenuItem(menu, "ShowSnrBoard", "SNR board");
+    ShowFeedReportWindow = addMenuItem(menu, "ShowFeedReportWindow", "Feed report");
+    ShowBeamPatternWindow = addMenuItem(menu, "ShowBeamPatternWindow", "Beam pattern");
+    ShowTranspondersWindow = addMenuItem(menu, "ShowTranspondersWindow", "Transponders spectrum");
+    WindowsMenu->setMenu(menu);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

@@ -46,6 +46,7 @@
 #include "config/SettingsAutosave.h"
 #include "platform/WindowSteering.h"
 #include "ui/FormBase.h"
+#include "ui/MeasurementGuard.h"
 
 struct SharedState;
 struct FrequencyPlan;
@@ -75,6 +76,25 @@ public:
     TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent = nullptr);
     ~TForm1() override;
     SharedState& state() { return state_; }
+
+    // The controls lie on a page of the design size (1420 x 614); a screen too small for it shows the
+    // page in a smaller window with scroll bars.
+    QWidget* Page;
+    class QScrollArea* PageScroll;
+    // "Windows": reopens the auxiliary windows (handlers in ui/WindowsMenuHandlers.cpp).
+    class QToolButton* WindowsMenu;
+    class QAction *ShowSpectrumWindow, *ShowSnrBoard, *ShowFeedReportWindow, *ShowBeamPatternWindow,
+        *ShowTranspondersWindow;
+    void connectWindowsMenu();
+    void showSpectrumWindow();  // shows the spectrum window when hidden (an open one is not raised)
+    // Window places at start-up: which the settings file holds, the main window's, then the others'
+    // (a window without a stored place gets the first start's layout).
+    void readStoredPlaces(const class IniFile& ini);
+    void placeMainWindow(int32_t left, int32_t top);
+    void placeWindowsAtStart();
+    struct StoredPlaces {
+        bool main = true, spectrum = true, feedReport = true, transponders = true, board = true;
+    } placesStored_;
 
     // Satellite, site, device, frequency plan
     ui::Edit *Edit1, *Edit2, *Edit3, *Edit7, *Edit18;
@@ -258,8 +278,9 @@ public:
     void Button62Click();
     void Button63Click();
     void Edit23Change();
-    void Edit23KeyUp(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Edit23Exit();  // Enter or leaving the field: the typed transponder frequency checked once
     void Edit24Change();
+    void Edit24Exit();  // Enter or leaving the field: the typed Get Lock frequency checked once
     void Edit27Change();
     void ComboBox8Change();
     void ComboBox9Change();
@@ -308,16 +329,34 @@ private:
     double dishLevelReading();
     bool dishSearch();        // BLScan on the tuned transponder into SignalInfo; false: the call failed
     void driveDish(bool east, int steps, const QString& caption);
-    // For the length of a beam pattern or fine tune: busy cursor, signal timers stopped (restarted
-    // after), and paint-only event processing at the measurement's steps.
+
+public:
+    // The status note for a click or key dropped while a measurement runs.
+    void noteDroppedInput();
+    // For the length of a measurement that has the tuner to itself (feed report, beam pattern, fine
+    // tune): the meter and SNR board timers stop, and run again afterwards when they ran before, the
+    // meters also when "Show" is ticked and the board when it is shown.
+    class MetersPause {
+    public:
+        explicit MetersPause(TForm1& form);
+        ~MetersPause();
+        MetersPause(const MetersPause&) = delete;
+        MetersPause& operator=(const MetersPause&) = delete;
+    private:
+        TForm1& form_;
+        bool meters_ = false, board_ = false;
+    };
+private:
+    // For the length of a beam pattern or fine tune: busy cursor, meters paused, and paint-only event
+    // processing at the measurement's steps.
     class DishMeasurement {
     public:
         explicit DishMeasurement(TForm1& form);
         ~DishMeasurement();
         void showProgress();
     private:
-        TForm1& form_;
-        bool meters_ = false, board_ = false;
+        MetersPause meters_;
+        ui::MeasurementGuard input_;
     };
 
 private:
@@ -455,6 +494,7 @@ public:
     // Values read at start-up that the settings file writes back
     Settings settings;
     FrequencyPlanInput storedPlan;
+    std::optional<FrequencyEditTexts> appliedPlanTexts_;  // the edits' texts of the plan in use (Apply)
     ParserToolPresence toolsPresent{};
 
 Q_SIGNALS:
@@ -472,6 +512,7 @@ private:
     void buildDish();
     void buildStream();
     void buildStatus();
+    void buildWindowsMenu();
     void applySettings(const Settings& st);
     bool saveSettings(QString* error);              // false with the reason when the file was not written
     void startSettingsAutosave();

@@ -6,32 +6,32 @@ using namespace ui;
 
 void TForm1::buildSatellite() {
     // Satellite position code and name, site coordinates, antenna text.
-    Edit1 = make<Edit>(this, "Edit1", 8, 8, 50, 22, "0049", "SAT position = nnn°m East");
-    Edit2 = make<Edit>(this, "Edit2", 62, 8, 176, 22, " Astra 4A  &  SES 5", "SAT name");
-    CheckBox35 = checked(make<CheckBox>(this, "CheckBox35", 242, 8, 66, 22, "Title"));
-    Edit3 = make<Edit>(this, "Edit3", 8, 34, 70, 22, "50.5");
-    Edit7 = make<Edit>(this, "Edit7", 82, 34, 70, 22, "30.5");
-    Button5 = make<Button>(this, "Button5", 198, 33, 110, 24, "Open list", "Open transponders list");
-    Edit18 = make<Edit>(this, "Edit18", 8, 60, 190, 22, " 0.84m  Inverto Black Ultra");
-    CheckBox34 = checked(make<CheckBox>(this, "CheckBox34", 202, 60, 106, 22, "Title  Steps"));
+    Edit1 = make<Edit>(Page, "Edit1", 8, 8, 50, 22, "0049", "SAT position = nnn°m East");
+    Edit2 = make<Edit>(Page, "Edit2", 62, 8, 176, 22, " Astra 4A  &  SES 5", "SAT name");
+    CheckBox35 = checked(make<CheckBox>(Page, "CheckBox35", 242, 8, 66, 22, "Title"));
+    Edit3 = make<Edit>(Page, "Edit3", 8, 34, 70, 22, "50.5");
+    Edit7 = make<Edit>(Page, "Edit7", 82, 34, 70, 22, "30.5");
+    Button5 = make<Button>(Page, "Button5", 198, 33, 110, 24, "Open list", "Open transponders list");
+    Edit18 = make<Edit>(Page, "Edit18", 8, 60, 190, 22, " 0.84m  Inverto Black Ultra");
+    CheckBox34 = checked(make<CheckBox>(Page, "CheckBox34", 202, 60, 106, 22, "Title  Steps"));
 
     // Transponder list: row 0 is the header, rows 1..200 the transponders.
     QStringList rows{"  F  pol SR  FEC  mod      SNR,dB Reserve Streams  BBW,kHz  bitrate"};
     for (int i = 1; i <= 200; ++i) rows << QString();
-    ComboBox4 = makeCombo(this, "ComboBox4", 8, 86, 300, 30, rows, 0, "Select transponder");
+    ComboBox4 = makeCombo(Page, "ComboBox4", 8, 86, 300, 30, rows, 0, "Select transponder");
     setFontOf(ComboBox4, "Courier New", 16);
     ComboBox4->view()->setMinimumWidth(900);
 
     // Device row.
     QStringList blanks;
     for (int i = 0; i < 10; ++i) blanks << QString();
-    ComboBox5 = makeEditCombo(this, "ComboBox5", 8, 122, 190, 24, blanks, "        Seleckt  device  ---> ",
+    ComboBox5 = makeEditCombo(Page, "ComboBox5", 8, 122, 190, 24, blanks, "        Seleckt  device  ---> ",
                               "Choose  device");
-    SpinEdit8 = makeSpin(this, "SpinEdit8", 202, 122, 46, 24, 0, 10, 0, "Device number");
-    Button37 = make<Button>(this, "Button37", 252, 122, 56, 24, "Start", "Start device");
+    SpinEdit8 = makeSpin(Page, "SpinEdit8", 202, 122, 46, 24, 0, 10, 0, "Device number");
+    Button37 = make<Button>(Page, "Button37", 252, 122, 56, 24, "Start", "Start device");
 
     // Frequency plan.
-    GroupBox6 = make<GroupBox>(this, "GroupBox6", 8, 152, 300, 206, " Frequency, MHz   ");
+    GroupBox6 = make<GroupBox>(Page, "GroupBox6", 8, 152, 300, 206, " Frequency, MHz   ");
     QWidget* g = GroupBox6;
     Label10 = make<Label>(g, "Label10", 8, 22, 100, 18, " LO1                ", "Auto Correction LO1");
     Edit9 = make<Edit>(g, "Edit9", 110, 20, 76, 22, " 9750000");

@@ -8,34 +8,34 @@ void TForm1::buildSpectrum() {
     constexpr int X = 634;  // left edge of this column
 
     // Registration.
-    Button38 = make<Button>(this, "Button38", X, 12, 110, 32, "  Spectrum   ", "Registration of spectrum");
-    Button66 = hidden(make<Button>(this, "Button66", X, 12, 110, 32, "   STOP  "));
+    Button38 = make<Button>(Page, "Button38", X, 12, 110, 32, "  Spectrum   ", "Registration of spectrum");
+    Button66 = hidden(make<Button>(Page, "Button66", X, 12, 110, 32, "   STOP  "));
     setTextColor(Button66, Qt::red);
-    RadioGroup1 = makeRadioGroup(this, "RadioGroup1", X + 118, 4, 322, 44, " Frequency step, MHz ",
+    RadioGroup1 = makeRadioGroup(Page, "RadioGroup1", X + 118, 4, 322, 44, " Frequency step, MHz ",
                                  {"1", "3", "6", "dF"}, 2, 4,
                                  "RF spectrum in steps of 1, 3, 6 MHz or HR spectrum in steps of dF kHz");
-    CheckBox2 = make<CheckBox>(this, "CheckBox2", X, 52, 56, 22, "Add", "Don't clear old picture, add new");
-    CheckBox10 = make<CheckBox>(this, "CheckBox10", X + 60, 52, 70, 22, "Calibr", "Calibrate spectrum at registrations");
-    CheckBox37 = make<CheckBox>(this, "CheckBox37", X + 134, 52, 60, 22, "PGC");
-    CheckBox11 = make<CheckBox>(this, "CheckBox11", X + 198, 52, 60, 22, "USB");
-    note(this, "N", X + 270, 54, 14);
-    SpinEdit16 = makeSpin(this, "SpinEdit16", X + 286, 52, 50, 22, 1, 30, 1);
-    note(this, "Scale", X + 344, 54, 40);
-    Edit19 = make<Edit>(this, "Edit19", X + 386, 52, 54, 22, " 1.00");
+    CheckBox2 = make<CheckBox>(Page, "CheckBox2", X, 52, 56, 22, "Add", "Don't clear old picture, add new");
+    CheckBox10 = make<CheckBox>(Page, "CheckBox10", X + 60, 52, 70, 22, "Calibr", "Calibrate spectrum at registrations");
+    CheckBox37 = make<CheckBox>(Page, "CheckBox37", X + 134, 52, 60, 22, "PGC");
+    CheckBox11 = make<CheckBox>(Page, "CheckBox11", X + 198, 52, 60, 22, "USB");
+    note(Page, "N", X + 270, 54, 14);
+    SpinEdit16 = makeSpin(Page, "SpinEdit16", X + 286, 52, 50, 22, 1, 30, 1);
+    note(Page, "Scale", X + 344, 54, 40);
+    Edit19 = make<Edit>(Page, "Edit19", X + 386, 52, 54, 22, " 1.00");
 
     // Spectrum file and standard; HR and dynamic spectrum buttons (hidden until their mode).
-    Button14 = make<Button>(this, "Button14", X, 80, 80, 24, "Load", "Load spectrum from  *.rfs");
-    Button15 = make<Button>(this, "Button15", X + 84, 80, 80, 24, "Paint ", "Paint spectrum from mamory");
-    Button17 = make<Button>(this, "Button17", X + 168, 80, 90, 24, "Standard", "Current spectrum  define as standard");
-    Button34 = hidden(make<Button>(this, "Button34", X + 262, 80, 100, 24, "Dynamical", "Show dinamical spectrum"));
-    Button67 = hidden(make<Button>(this, "Button67", X, 108, 100, 24, "Paint HR", "Paint HR spectrum from mamory"));
-    Button68 = hidden(make<Button>(this, "Button68", X + 104, 108, 100, 24, "Clean HR", "HR spectrum cleaning"));
-    Label61 = make<Label>(this, "Label61", X, 138, 150, 18, "HR spectrum Mode ");
-    Label55 = make<Label>(this, "Label55", X + 154, 138, 286, 18, " ");
-    Shape9 = hidden(makeShape(this, "Shape9", X, 160, 440, 6, Shape::Rectangle, kSkyBlue, kSkyBlue));
+    Button14 = make<Button>(Page, "Button14", X, 80, 80, 24, "Load", "Load spectrum from  *.rfs");
+    Button15 = make<Button>(Page, "Button15", X + 84, 80, 80, 24, "Paint ", "Paint spectrum from mamory");
+    Button17 = make<Button>(Page, "Button17", X + 168, 80, 90, 24, "Standard", "Current spectrum  define as standard");
+    Button34 = hidden(make<Button>(Page, "Button34", X + 262, 80, 100, 24, "Dynamical", "Show dinamical spectrum"));
+    Button67 = hidden(make<Button>(Page, "Button67", X, 108, 100, 24, "Paint HR", "Paint HR spectrum from mamory"));
+    Button68 = hidden(make<Button>(Page, "Button68", X + 104, 108, 100, 24, "Clean HR", "HR spectrum cleaning"));
+    Label61 = make<Label>(Page, "Label61", X, 138, 150, 18, "HR spectrum Mode ");
+    Label55 = make<Label>(Page, "Label55", X + 154, 138, 286, 18, " ");
+    Shape9 = hidden(makeShape(Page, "Shape9", X, 160, 440, 6, Shape::Rectangle, kSkyBlue, kSkyBlue));
 
     // Meters: level bar (5 x SNR in dB, 0..20 dB) and RF bar (-65..-25 dBm), each with a max marker.
-    Panel1 = make<Panel>(this, "Panel1", X, 170, 440, 150);
+    Panel1 = make<Panel>(Page, "Panel1", X, 170, 440, 150);
     GroupBox1 = make<GroupBox>(Panel1, "GroupBox1", 4, 2, 432, 50, " Level, % ");
     Shape21 = makeShape(GroupBox1, "Shape21", 10, 20, 410, 22, Shape::Rectangle, Qt::white, Qt::gray);
     Shape23 = makeShape(GroupBox1, "Shape23", 14, 24, 2, 14, Shape::Rectangle, kMoneyGreen, kMoneyGreen,
@@ -55,19 +55,19 @@ void TForm1::buildSpectrum() {
     CheckBox27 = make<CheckBox>(Panel1, "CheckBox27", 300, 120, 60, 22, "Rus", "Russian voice SNR, dB*10");
 
     // Feed report and IQ capture settings (below the tuning row of the first column).
-    Button32 = make<Button>(this, "Button32", 8, 430, 110, 26, "Feed Report", "Blind Scan carrent Friquency");
-    SpinEdit3 = makeSpin(this, "SpinEdit3", 124, 432, 70, 22, 2, 5500, 60,
+    Button32 = make<Button>(Page, "Button32", 8, 430, 110, 26, "Feed Report", "Blind Scan carrent Friquency");
+    SpinEdit3 = makeSpin(Page, "SpinEdit3", 124, 432, 70, 22, 2, 5500, 60,
                          "Number of  I/Q  points in the constellation");
     SpinEdit3->setSingleStep(100);
-    SpinEdit17 = makeSpin(this, "SpinEdit17", 198, 432, 46, 22, 1, 100, 5, "Number  of analyzed constellations");
-    SpinEdit18 = makeSpin(this, "SpinEdit18", 248, 432, 60, 22, -66000, 66000, 1, "Input Point");
+    SpinEdit17 = makeSpin(Page, "SpinEdit17", 198, 432, 46, 22, 1, 100, 5, "Number  of analyzed constellations");
+    SpinEdit18 = makeSpin(Page, "SpinEdit18", 248, 432, 60, 22, -66000, 66000, 1, "Input Point");
 
     // Small feed picture (682 x 274) and the feed report picture (940 x 587); both hidden.
-    Panel4 = hidden(make<Panel>(this, "Panel4", X, 326, 740, 282));
+    Panel4 = hidden(make<Panel>(Page, "Panel4", X, 326, 740, 282));
     Image1 = make<ImageView>(Panel4, "Image1", 4, 4, 682, 274);
     Image1->setCanvasSize(682, 274);
     Image4 = make<ImageView>(Panel4, "Image4", 692, 4, 42, 35);
     Image4->setCanvasSize(42, 35);
-    Image3 = hidden(make<ImageView>(this, "Image3", 0, 0, 940, 587));
+    Image3 = hidden(make<ImageView>(Page, "Image3", 0, 0, 940, 587));
     Image3->setCanvasSize(940, 587);
 }

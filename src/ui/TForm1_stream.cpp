@@ -20,7 +20,7 @@ Button* closeButton(QWidget* parent, const char* name, int x, int y, const QStri
 }  // namespace
 
 void TForm1::buildStream() {
-    GroupBox8 = make<GroupBox>(this, "GroupBox8", 1082, 230, 330, 346, " Content ");
+    GroupBox8 = make<GroupBox>(Page, "GroupBox8", 1082, 230, 330, 346, " Content ");
     QWidget* g = GroupBox8;
 
     // Capture and relay.
@@ -68,9 +68,9 @@ void TForm1::buildStream() {
     Button61 = make<Button>(g, "Button61", 218, 316, 104, 24, "Screen Shot", "Screen Shot  Skalvion");
 
     // Programme list and channel tree of the PSI/SI report.
-    Memo1 = make<Memo>(this, "Memo1", 316, 282, 310, 140);
-    TreeView1 = make<TreeView>(this, "TreeView1", 316, 428, 310, 150);
+    Memo1 = make<Memo>(Page, "Memo1", 316, 282, 310, 140);
+    TreeView1 = make<TreeView>(Page, "TreeView1", 316, 428, 310, 150);
     TreeView1->setHeaderHidden(true);
     // Parent of the temporary picture of a table screenshot.
-    Panel6 = hidden(make<Panel>(this, "Panel6", 634, 326, 440, 250));
+    Panel6 = hidden(make<Panel>(Page, "Panel6", 634, 326, 440, 250));
 }

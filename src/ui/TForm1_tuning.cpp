@@ -5,13 +5,13 @@
 using namespace ui;
 
 void TForm1::buildTuning() {
-    note(this, "F, kHz", 8, 366, 44);
-    Edit23 = make<Edit>(this, "Edit23", 54, 364, 84, 22, " 11034000");
-    note(this, "SR", 144, 366, 20);
-    SpinEdit9 = makeSpin(this, "SpinEdit9", 166, 364, 70, 22, 0, 0, 27500);
-    Button13 = make<Button>(this, "Button13", 8, 392, 110, 26, "Set Channel");
+    note(Page, "F, kHz", 8, 366, 44);
+    Edit23 = make<Edit>(Page, "Edit23", 54, 364, 84, 22, " 11034000");
+    note(Page, "SR", 144, 366, 20);
+    SpinEdit9 = makeSpin(Page, "SpinEdit9", 166, 364, 70, 22, 0, 0, 27500);
+    Button13 = make<Button>(Page, "Button13", 8, 392, 110, 26, "Set Channel");
 
-    GroupBox9 = make<GroupBox>(this, "GroupBox9", 316, 8, 310, 268, " Tuning / Style  ");
+    GroupBox9 = make<GroupBox>(Page, "GroupBox9", 316, 8, 310, 268, " Tuning / Style  ");
     QWidget* g = GroupBox9;
     Edit24 = make<Edit>(g, "Edit24", 8, 20, 80, 22, "11034000");
     note(g, "±", 92, 22, 10);
@@ -67,7 +67,7 @@ void TForm1::buildTuning() {
 
 void TForm1::buildOptions() {
     // Option panel: lies over the tuning group, hidden until the tuning group is clicked.
-    Panel2 = hidden(make<Panel>(this, "Panel2", 316, 8, 310, 570));
+    Panel2 = hidden(make<Panel>(Page, "Panel2", 316, 8, 310, 570));
 
     GroupBox13 = make<GroupBox>(Panel2, "GroupBox13", 4, 4, 302, 246, " Style / Tuning  ");
     QWidget* s = GroupBox13;

@@ -215,32 +215,32 @@ TEST(FrequencyEdits, NonNumbersKeepTheLastValidValue) {
     EXPECT_FALSE(editInteger(QStringLiteral("")).has_value());
     EXPECT_FALSE(editInteger(QStringLiteral("99999999999")).has_value());
 
+    // A typed frequency is checked once, when the entry ends: taken inside the band, otherwise the kept
+    // one stays with one line that names what was typed.
     struct Case {
-        bool digitKey;
         const char* text;
         int32_t result;
-        bool rejected, outsideBand;
+        const char* status;
     };
     const Case cases[] = {
-        {false, "11038000", 11034000, false, false},  // any other key puts the frequency back
-        {true, "11038000", 11038000, false, false},
-        {true, "110380009", 11038000, false, false},  // first 8 characters
-        {true, "30000000", 11034000, false, false},   // 25 GHz and above is ignored
-        {true, "11o38000", 11034000, true, false},
-        {true, "", 11034000, true, false},
-        {true, "-1", 11034000, true, false},
-        // Outside the band 10700..12750 MHz: refused, the frequency stays
-        {true, "1104", 11034000, false, true},
-        {true, "10699999", 11034000, false, true},
-        {true, "12750001", 11034000, false, true},
-        {true, "10700000", 10700000, false, false},
-        {true, "12750000", 12750000, false, false},
+        {"11038000", 11038000, ""},
+        {" 12188000 ", 12188000, ""},
+        {"10700000", 10700000, ""},  // the band's edges belong to it
+        {"12750000", 12750000, ""},
+        {"110380009", 11034000, " Transponder frequency 110380009 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "},
+        {"1104", 11034000, " Transponder frequency 1104 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "},
+        {"10699999", 11034000, " Transponder frequency 10699999 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "},
+        {"30000000", 11034000, " Transponder frequency 30000000 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "},
+        {"-1", 11034000, " Transponder frequency -1 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "},
+        {"11o38000", 11034000, " Transponder frequency is not a number: 11034000 kHz kept "},
+        {"", 11034000, " Transponder frequency is not a number: 11034000 kHz kept "},
     };
     for (const Case& c : cases) {
-        const Edit23KeyResult r = edit23KeyUp(c.digitKey, QString::fromLatin1(c.text), 11034000, 10700, 12750);
-        EXPECT_EQ(r.TransponderFreqKhz, c.result) << c.text;
-        EXPECT_EQ(r.rejected, c.rejected) << c.text;
-        EXPECT_EQ(r.outsideBand, c.outsideBand) << c.text;
+        const FrequencyEntry e =
+            frequencyEntry(QStringLiteral("Transponder frequency"), QString::fromLatin1(c.text), 11034000, 10700, 12750);
+        EXPECT_EQ(e.freqKhz, c.result) << c.text;
+        EXPECT_EQ(e.accepted, *c.status == 0) << c.text;
+        EXPECT_EQ(e.status, QString::fromLatin1(c.status)) << c.text;
     }
     EXPECT_EQ(outsideBandStatus(QStringLiteral("F"), 1104, 10700, 12750, 11034000),
               QStringLiteral(" F 1104 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "));

@@ -325,35 +325,80 @@ TEST_F(TuningWindow, UsalsSendsTheAngleOrRefusesBelowTheHorizon) {
     EXPECT_EQ(status(), QStringLiteral(" Satellite under horizon! Adjustment impossible "));
 }
 
-TEST_F(TuningWindow, AFrequencyOutsideTheBandIsRefusedAndTheLastValidOneIsTunedAndKept) {
-    ASSERT_EQ(state.TransponderFreqKhz, 11034000);
-    form->Edit23->selectAll();
-    QTest::keyClicks(form->Edit23, "1104");  // before: 1104 kHz taken, tuned and saved
-    EXPECT_EQ(state.TransponderFreqKhz, 11034000);
-    EXPECT_EQ(status(), QStringLiteral(" Transponder frequency 1104 kHz is outside the band 10700 - 12750 MHz: "
-                                       "11034000 kHz kept "));
-    const int readings = tuner.rfCalls;
-    // Leaving the field puts the frequency in use back.
-    QTest::keyClick(form->Edit23, Qt::Key_Return);
-    EXPECT_EQ(form->Edit23->text(), QStringLiteral("11034000"));
-    EXPECT_EQ(tuner.rfCalls, readings + 1);  // only the valid frequency is read again
-    form->Button13->click();
-    ASSERT_FALSE(tuner.tuneArgs.empty());
-    EXPECT_EQ(tuner.tuneArgs[0], 11034000);  // the virtual frequency of the Ku plan is the RF one
-
-    // A frequency in the band is taken digit by digit as before.
-    form->Edit23->selectAll();
-    QTest::keyClicks(form->Edit23, "12188000");
-    EXPECT_EQ(state.TransponderFreqKhz, 12188000);
+// What is typed into either frequency box is checked once, on Enter: no line for the partial values
+// on the way, one line for a refused entry, and the box shows the frequency in use again.
+TEST_F(TuningWindow, TypedFrequenciesAreCheckedOnceWhenTheEntryEnds) {
+    struct Case {
+        const char* edit;
+        bool selectAll;    // otherwise the keys go to the end of the text
+        const char* keys;  // "\b" is Backspace
+        const char* shown;
+        int32_t transponderKhz, getLockKhz;
+        const char* status;
+    };
+    const Case cases[] = {
+        // Before: each key was checked, the partial "1", "12", ... refused with a line each.
+        {"Edit23", true, "12188000", "12188000", 12188000, 12188000, ""},
+        // Before: Backspace put the frequency back, so the box took no change at all.
+        {"Edit23", false, "\b5", "11034005", 11034005, 11034005, ""},
+        {"Edit23", true, "1104", "11034000", 11034000, 11034000,
+         " Transponder frequency 1104 kHz is outside the band 10700 - 12750 MHz: 11034000 kHz kept "},
+        // The Get Lock box: before, its keys ran the transponder box's check and were undone.
+        {"Edit24", true, "11500000", "11500000", 11034000, 11500000, ""},
+        {"Edit24", true, "97x", "11034000", 11034000, 11034000, " F is not a number: 11034000 kHz kept "},
+    };
+    for (const Case& c : cases) {
+        form->Edit23->setText(QStringLiteral("11034000"));
+        state.TransponderFreqKhz = 11034000;
+        form->Edit24->setText(QStringLiteral("11034000"));
+        form->Edit17->setText(QStringLiteral("-"));
+        QStringList lines;
+        const QMetaObject::Connection watch =
+            QObject::connect(form->Edit17, &QLineEdit::textChanged, [&lines](const QString& t) { lines << t; });
+        QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromLatin1(c.edit));
+        ASSERT_NE(edit, nullptr);
+        if (c.selectAll) edit->selectAll();
+        else edit->setCursorPosition(int(edit->text().size()));
+        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+        EXPECT_TRUE(lines.isEmpty()) << c.edit << " " << c.keys << ": " << lines.join('|').toStdString();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QObject::disconnect(watch);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.keys;
+        EXPECT_EQ(state.TransponderFreqKhz, c.transponderKhz) << c.keys;
+        EXPECT_EQ(form->Edit24->text().toInt(), c.getLockKhz) << c.keys;
+        EXPECT_EQ(lines, *c.status ? QStringList{QString::fromLatin1(c.status)} : QStringList()) << c.keys;
+    }
 }
 
-TEST_F(TuningWindow, NumberPadDigitsPutTheFrequencyBack) {
-    form->Edit23->setText(QStringLiteral("11034000"));
-    form->Edit23->setCursorPosition(8);
-    QTest::keyClick(form->Edit23, Qt::Key_Backspace);
-    QTest::keyClick(form->Edit23, Qt::Key_5, Qt::KeypadModifier);  // before: taken as 11034005
-    EXPECT_EQ(state.TransponderFreqKhz, 11034000);
-    EXPECT_EQ(form->Edit23->text(), QStringLiteral("11034000"));
+// "Apply" with a plan value that is no number: refused, and the edits show the plan in use again.
+TEST_F(TuningWindow, APlanValueThatIsNoNumberIsRefusedAndTheEditsShowThePlanInUse) {
+    form->Button45->click();  // the design plan in use
+    const int32_t lo1 = state.Lo1Khz, bandMax = state.BandMaxMhz;
+    struct Case {
+        const char* edit;
+        const char* text;
+        const char* status;
+    };
+    const Case cases[] = {
+        // Before: "97x0" read as the default 9750 MHz while the box kept showing "97x0".
+        {"Edit9", "97x0", " Not a number: LO1 \"97x0\": the frequency plan in use is kept "},
+        {"Edit26", "12 750", " Not a number: Fmax \"12 750\": the frequency plan in use is kept "},
+        {"Edit13", "10x", " Not a number: Start \"10x\": the frequency plan in use is kept "},
+    };
+    for (const Case& c : cases) {
+        QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromLatin1(c.edit));
+        ASSERT_NE(edit, nullptr);
+        const QString before = edit->text();
+        edit->setText(QString::fromLatin1(c.text));
+        form->Button45->click();
+        EXPECT_EQ(status(), QString::fromLatin1(c.status)) << c.edit;
+        EXPECT_EQ(edit->text(), before) << c.edit;
+        EXPECT_EQ(state.Lo1Khz, lo1) << c.edit;
+        EXPECT_EQ(state.BandMaxMhz, bandMax) << c.edit;
+    }
+    form->Edit9->setText(QStringLiteral("9750"));
+    form->Button45->click();
+    EXPECT_EQ(state.Lo1Khz, 9750000);
 }
 
 TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) {

@@ -135,12 +135,14 @@ TEST(FormLayout, ControlsLieInsideTheirParentsWithoutOverlapping) {
     for (auto [form, cls] : windows().all()) {
         SCOPED_TRACE(cls.toStdString());
         auto it = stackingByWindow().find(cls);
-        checkContainer(form, form, it == stackingByWindow().end() ? Stacking{} : it->second);
+        // The main window's controls lie on its page (shown with scroll bars on a small screen).
+        QWidget* root = form == windows().form1.get() ? windows().form1->Page : form;
+        checkContainer(form, root, it == stackingByWindow().end() ? Stacking{} : it->second);
     }
     // The capability list is shown as soon as a device has started: it needs its own free place.
     TForm1& main = *windows().form1;
     main.ListBox1->setVisible(true);
-    checkContainer(&main, &main, stackingByWindow().at("TForm1"));
+    checkContainer(&main, main.Page, stackingByWindow().at("TForm1"));
     main.ListBox1->setVisible(false);
 }
 
@@ -151,7 +153,9 @@ TEST(FormLayout, MainWindowFitsAFullHdScreenAtItsDefaultPlace) {
     constexpr int kDefaultTop = 400, kTitleAndFrame = 40;
     EXPECT_LE(s.width(), 1920);
     EXPECT_LE(kDefaultTop + s.height() + kTitleAndFrame, 1080);
-    EXPECT_EQ(windows().form1->minimumSize(), windows().form1->maximumSize()) << "fixed border";
+    // The page has a fixed size; the window shows all of it and grows no larger.
+    EXPECT_EQ(windows().form1->Page->minimumSize(), windows().form1->Page->maximumSize());
+    EXPECT_EQ(windows().form1->maximumSize(), windows().form1->Page->size());
 }
 
 TEST(FormLayout, WindowKindsFollowTheDesign) {

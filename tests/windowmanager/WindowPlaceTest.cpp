@@ -122,24 +122,68 @@ TEST(WindowPlaceUnderAWindowManager, EveryTitleBarStaysOnTheScreenWhateverTheSet
     }
 }
 
-// With no settings file the spectrum window (top 0, 450 high) reaches over the main window's default top
-// of 400: the main window comes out on top, so its title bar and satellite row can be reached.
-TEST(WindowPlaceUnderAWindowManager, AtTheDefaultPlacesNoWindowCoversTheMainWindowsTitleBar) {
+// A first start (no settings file) on either screen: the spectrum window above the main window, the
+// two not overlapping; choosing a band and "Apply" leave the main window's controls in view; the
+// auxiliary windows open inside the screen, each at a place of its own. Before, the spectrum window
+// (top 0, 450 high) reached over the main window (top 400), "Apply" raised it over the main window's
+// top row, and the other windows all opened at the top-left corner.
+TEST(WindowPlaceUnderAWindowManager, AFirstStartLaysTheWindowsOutWithoutOverlap) {
     ProgramDir dir;
     ProgramRun run(dir);
     TForm1& main = run.f();
+    TForm0& spectrum = run.program->form0;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_TRUE(waitForFrame(&main));
-    ASSERT_TRUE(waitForFrame(&run.program->form0));
+    ASSERT_TRUE(waitForFrame(&spectrum));
     settle();
-    const QRect frame = main.frameGeometry();
-    ASSERT_TRUE(run.program->form0.frameGeometry().intersects(frame)) << "the default places no longer overlap";
+    // On a loaded machine the window manager may still be moving the frames after settle().
+    (void)QTest::qWaitFor([&] {
+        return !spectrum.frameGeometry().intersects(main.frameGeometry()) && area.contains(spectrum.frameGeometry()) &&
+               area.contains(main.frameGeometry());
+    }, 5000);
+    EXPECT_FALSE(spectrum.frameGeometry().intersects(main.frameGeometry()))
+        << "spectrum " << place(spectrum.frameGeometry()).toStdString() << " main " << place(main.frameGeometry()).toStdString();
+    // On a full HD screen the main window shows its whole page (no scroll bars).
+    if (area.height() >= 1080) {
+        (void)QTest::qWaitFor([&] { return main.size() == main.Page->size(); }, 5000);
+        EXPECT_EQ(main.size(), main.Page->size()) << place(main.geometry()).toStdString();
+    }
+    for (QWidget* w : QList<QWidget*>{&main, &spectrum})
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString() << " " << place(w->frameGeometry()).toStdString();
+
     auto shown = [](QWindow* w) { return w ? w->objectName().toStdString() : std::string("a frame"); };
-    // The middle of the title bar shows the main window's frame (no window of ours), the first control
-    // row below it the main window.
-    const QPoint title(frame.center().x(), (frame.top() + main.geometry().top()) / 2);
-    EXPECT_EQ(QGuiApplication::topLevelAt(title), nullptr) << shown(QGuiApplication::topLevelAt(title));
-    const QPoint row = main.mapToGlobal(QPoint(main.width() / 2, 20));
-    EXPECT_EQ(QGuiApplication::topLevelAt(row), main.windowHandle()) << shown(QGuiApplication::topLevelAt(row));
+    const QPoint row = main.Page->mapToGlobal(QPoint(40, 20));  // the satellite row, top left
+    for (int step = 0; step < 2; ++step) {
+        if (step == 0) {
+            main.ComboBox7->setCurrentIndex(1);  // a band, as the user picks it
+            main.ComboBox7Click();
+        } else {
+            main.Button45->click();  // "Apply"
+        }
+        settle();
+        EXPECT_EQ(QGuiApplication::topLevelAt(row), main.windowHandle()) << step << ": " << shown(QGuiApplication::topLevelAt(row));
+    }
+
+    // The auxiliary windows from the "Windows" menu.
+    main.ShowSnrBoard->trigger();
+    main.ShowFeedReportWindow->trigger();
+    main.ShowBeamPatternWindow->trigger();
+    main.ShowTranspondersWindow->trigger();
+    QList<QWidget*> aux{&run.program->form3, &run.program->form2, &run.program->form6, &run.program->form4};
+    for (QWidget* w : aux) ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000)) << w->objectName().toStdString();
+    settle();
+    QList<QPoint> corners;
+    for (QWidget* w : aux) {
+        const QRect f = w->frameGeometry();
+        EXPECT_TRUE(area.contains(f.topLeft()) && area.contains(f.topRight())) << w->objectName().toStdString() << " " << place(f).toStdString();
+        EXPECT_FALSE(corners.contains(f.topLeft())) << w->objectName().toStdString() << " opened over another at " << place(f).toStdString();
+        corners << f.topLeft();
+    }
+    // Where the screen leaves room beside the main window, the SNR board opens there.
+    const QRect board = run.program->form3.frameGeometry();
+    if (area.width() - main.frameGeometry().width() >= board.width()) {
+        EXPECT_FALSE(board.intersects(main.frameGeometry())) << place(board).toStdString();
+    }
 }
 
 }  // namespace
