@@ -137,8 +137,8 @@ TEST(WindowSteering, SearchesSurviveWindowsComingAndGoingMeanwhile) {
     int found = 0, rounds = 0;
     QElapsedTimer running;
     running.start();
-    // While the child churns (3 s; its end is seen only through the event loop, hence the clock).
-    while (running.elapsed() < 3000) {
+    // While the child churns (3 s from its start; at most 30 s on a loaded machine).
+    while (!churn.waitForFinished(0) && running.elapsed() < 30000) {
         ++rounds;
         const WindowId w = x11.findWindow(QStringLiteral("churn %1").arg(rounds % 4));
         const WindowId under = x11.windowAt(150 + rounds % 400, 150 + rounds % 300);
@@ -153,7 +153,8 @@ TEST(WindowSteering, SearchesSurviveWindowsComingAndGoingMeanwhile) {
             x11.activate(id);
         }
     }
-    ASSERT_TRUE(churn.waitForFinished(10000));
+    ASSERT_EQ(churn.state(), QProcess::NotRunning) << "the other client did not end";
+    EXPECT_EQ(churn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(churn.exitCode(), 0);
     EXPECT_GT(found, 0) << "no window of the other client was ever found";
 }
