@@ -109,6 +109,11 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     SpinEdit2 = hidden(makeSpin(this, "SpinEdit2", kPlotLeft + 424, kPlotTop + 4, 50, 22, 0, 5, 1));
 
     PopupMenu1 = new QMenu(this);
+    // A running blind scan or HR walk is steered from the plot: the popup's jump and "Go to Finish",
+    // a click on the plot and the threshold slider act while it runs.
+    setActsDuringMeasurement(PopupMenu1);
+    setActsDuringMeasurement(Image1);
+    setActsDuringMeasurement(TrackBar2);
     PopupMenu1->setObjectName("PopupMenu1");
     JumptoFrequency1 = addMenuItem(PopupMenu1, "JumptoFrequency1", "Jump to Frequency");
     FeedReport1 = addMenuItem(PopupMenu1, "FeedReport1", "Feed Report");

@@ -9,6 +9,7 @@
 #include "FastProgram.h"
 #include "QStringPrint.h"
 #include "app/SharedState.h"
+#include "ui/MeasurementGuard.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -80,6 +81,17 @@ TEST(MeasurementRuns, OnlyStopActsWhileARegistrationRunsAndOtherClicksAreDropped
     // After the measurement a click acts again.
     f.Button13->click();
     EXPECT_EQ(s.TunedFreq, s.TransponderFreqKhz / 1000);
+}
+
+// A running blind scan or HR walk is steered from the spectrum window: the popup (jump, "Go to Finish"),
+// a click on the plot and the threshold slider act like its STOP; its other buttons wait.
+TEST(MeasurementRuns, ThePlotItsPopupAndTheThresholdSliderSteerARunningScan) {
+    FastProgram p;
+    TForm0& f0 = p.program->form0;
+    const QWidget* acting[] = {f0.PopupMenu1, f0.Image1, f0.TrackBar2, f0.Button7};
+    for (const QWidget* w : acting) EXPECT_TRUE(ui::actsDuringMeasurement(w)) << w->objectName().toStdString();
+    EXPECT_FALSE(ui::actsDuringMeasurement(f0.Button12));  // "Autosize"
+    EXPECT_FALSE(ui::actsDuringMeasurement(f0.Button5));   // "Blindscan"
 }
 
 TEST(WindowsMenu, EachClosedWindowComesBack) {
