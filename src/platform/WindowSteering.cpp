@@ -363,8 +363,16 @@ bool WindowSteering::activate(WindowId w) const {
         }
         return !trap.failed() && exists(w);
     }
-    // Without a manager, raising and focusing does the job.
+    // Without a manager, raising and focusing does the job. The focus goes only to a window on
+    // screen (BadMatch otherwise): a window mapped a moment ago is given up to 250 ms to show.
     XRaiseWindow(display_, w);
+    for (int i = 0; i < 25; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, w, &a) || trap.failed()) return false;
+        if (a.map_state == IsViewable) break;
+        if (i == 24) return false;
+        QThread::msleep(10);
+    }
     XSetInputFocus(display_, w, RevertToParent, CurrentTime);
     return !trap.failed();
 }

@@ -13,8 +13,13 @@ for size in 1920x1080 1366x768; do
   for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.05; done
   display=":$(head -n1 "$number_file")"
   rm -f "$number_file"
-  DISPLAY="$display" openbox --sm-disable >/dev/null 2>&1 &
+  # The test starts once the manager manages the screen (openbox runs --startup when it does):
+  # a window mapped before that waits for the manager's redirect and cannot take the focus.
+  ready_file=$(mktemp -u)
+  DISPLAY="$display" openbox --sm-disable --startup "touch $ready_file" >/dev/null 2>&1 &
   wm=$!
+  for _ in $(seq 200); do [ -e "$ready_file" ] && break; sleep 0.05; done
+  rm -f "$ready_file"
   echo "== screen $size on $display"
   DISPLAY="$display" QT_QPA_PLATFORM=xcb "$test_bin" "$@" || status=1
   kill "$wm" "$xvfb" 2>/dev/null
