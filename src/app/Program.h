@@ -12,10 +12,11 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class SettingsController;
 
 class Program {
 public:
@@ -26,6 +27,7 @@ public:
     // test's fake); the device must outlive the program.
     Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
             const QString& tunerName = QString());
+    ~Program();
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
@@ -45,6 +47,9 @@ public:
     TForm3 form3{state};
     TForm2 form2{state};
     TForm6 form6{state};
+
+    // The areas' controllers, built by start() once the forms exist.
+    std::unique_ptr<SettingsController> settings;
 
 private:
     bool virtualTime_;
