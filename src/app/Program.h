@@ -17,6 +17,7 @@
 
 class Automation;
 class SettingsController;
+class TablesController;
 
 class Program {
 public:
@@ -49,6 +50,7 @@ public:
     TForm6 form6{state};
 
     // The areas' controllers, built by start() once the forms exist.
+    std::unique_ptr<TablesController> tables;
     std::unique_ptr<SettingsController> settings;
 
 private:
