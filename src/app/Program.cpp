@@ -47,6 +47,7 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
+    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     // Under virtual time the library reads our clock, and its calls move our clock on by what they
     // cost, so durations are those of a real run; otherwise it keeps its own wall clock.
     if (virtualTime_) {
@@ -61,7 +62,6 @@ void Program::start() {
     form1.connectStartupHandlers();
     form1.connectTuningHandlers();
     form1.connectTableHandlers();
-    form1.connectDishHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
@@ -81,7 +81,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm3", &form3);
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
-    addDumps(automation, form1);
+    addDumps(automation, form1, *dish);
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.setCloseAction([this] { form1.close(); });
 }

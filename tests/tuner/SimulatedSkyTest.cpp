@@ -9,6 +9,7 @@
 
 #include "app/Automation.h"
 #include "app/SharedState.h"
+#include "dish/DishController.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -41,6 +42,7 @@ struct SimulatedSky : ::testing::Test {
     SharedState state;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<DishController> dish;
 
     void SetUp() override {
         setAppClock(&skyClock());
@@ -57,11 +59,12 @@ struct SimulatedSky : ::testing::Test {
         form->setTuningLinks(links);
         form->connectTuningHandlers();
         form->connectTableHandlers();
-        form->connectDishHandlers();
+        dish = std::make_unique<DishController>(*form, nullptr, state, library, appClock());
         form->Edit3->setText(QStringLiteral("50.522"));
         form->Edit7->setText(QStringLiteral("30.508"));
     }
     void TearDown() override {
+        dish.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);

@@ -11,6 +11,7 @@
 
 #include "FakeTunerDevice.h"
 #include "app/SharedState.h"
+#include "dish/DishController.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -36,6 +37,7 @@ struct TuningWindow : ::testing::Test {
     RecordingVoice voice;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<DishController> dish;
 
     void SetUp() override {
         setAppClock(&clock);
@@ -50,10 +52,11 @@ struct TuningWindow : ::testing::Test {
         form->setTuningLinks(links);
         form->connectTuningHandlers();
         form->connectTableHandlers();
-        form->connectDishHandlers();
+        dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock());
         form->connectFrequencyPlanHandlers();
     }
     void TearDown() override {
+        dish.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);
