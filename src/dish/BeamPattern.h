@@ -152,13 +152,17 @@ void evaluateBeamPattern(BeamPatternRun& run, double degreesPerPixel);
 
 // ---- The measurement ------------------------------------------------------------------------------
 
-struct BeamPatternRequest {
-    DishTheory theory;              // F, N, s, n of the sweep
+// What both dish measurements (beam pattern, fine tune) start from.
+struct DishRequest {
+    DishTheory theory;              // F, thetaT, K and the sweep's steps
     int memorySlot = 59;            // Nmemory: the positioner slot that keeps the start position
     DishTuning tuning;              // the transponder read on
-    SignalInfoRec signalInfo{};     // the search record as it stands (in/out of the search)
+    SignalInfoRec signalInfo{};     // the search record as it stands (in/out of the searches)
     double noiseBoxDbm = -50;       // the noise box: the noise under a carrier that does not lock
-    int scaleTopDb = 28;            // the window's scale top (dB below 0 dBm): such a carrier is put 2 dB under it
+};
+
+struct BeamPatternRequest : DishRequest {
+    int scaleTopDb = 28;  // the window's scale top (dB below 0 dBm): a carrier that does not lock is put 2 dB under it
 };
 
 class BeamPatternHost : public DishHost {

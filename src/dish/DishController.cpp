@@ -166,12 +166,16 @@ DishTuning DishController::setDishTuning() {
     return DishTuning{s.TuneFreqKhz, s.Polarization, s.tuneLofs()};
 }
 
-DishTheory DishController::theory() const {
+DishRequest DishController::dishRequest() {
+    DishRequest r;
     const double K = decimalOrDefault(form_.Edit22->text(), state_.StepsPerDegree);
-    return dishTheory(state_.TransponderFreqKhz, form_.SpinEdit20->value(), K);
+    r.theory = dishTheory(state_.TransponderFreqKhz, form_.SpinEdit20->value(), K);
+    r.memorySlot = state_.Nmemory;
+    r.tuning = setDishTuning();
+    r.signalInfo = state_.SignalInfo;
+    r.noiseBoxDbm = float(decimalOrDefault(form_.Edit6->text(), state_.NoiseLevelDbm));
+    return r;
 }
-
-double DishController::noiseBoxDbm() const { return float(decimalOrDefault(form_.Edit6->text(), state_.NoiseLevelDbm)); }
 
 void DishController::keepNoise(const DishStart& start) {
     if (start.noise == DishStart::Noise::Unchanged) return;
@@ -183,14 +187,12 @@ void DishController::keepNoise(const DishStart& start) {
 const PlotState& DishController::style() const { return form_.Spectrum->plot; }
 int32_t DishController::paintPol() const { return form_.Spectrum->arrays.PaintPol; }
 
-// ---- Beam Pattern ----------------------------------------------------------------------------------------
-
-// The beam pattern's steps on the chart and the window.
-class DishController::BeamHost final : public BeamPatternHost {
+// What both measurements' hosts do alike: the messages shown as "Send" shows them, the status line,
+// paint and STOP.
+template <class Host>
+class DishController::HostFrame : public Host {
 public:
-    BeamHost(DishController& c, Measurement& busy, const DishTheory& theory)
-        : c_(c), w_(*c.beamWindow_), busy_(busy), theory_(theory), image_(w_.Image1->canvas()),
-          rf_(beamRfColor(c.style(), c.paintPol())), inverse_(beamInverse(c.style().ColorBack)) {}
+    HostFrame(DishController& c, Measurement& busy) : c_(c), w_(*c.beamWindow_), busy_(busy) {}
 
     void diseqcSent(const DiseqcMessage& m, const std::array<uint8_t, 5>& bytes, bool sent) override {
         c_.diseqcSent(m, bytes, sent);
@@ -199,6 +201,21 @@ public:
     void setStatus(const QString& text) override { c_.form_.setStatus(text); }
     void showProgress() override { busy_.showProgress(); }
     bool stopRequested() override { return c_.stopRequested_; }
+
+protected:
+    DishController& c_;
+    TForm6& w_;
+    Measurement& busy_;
+};
+
+// ---- Beam Pattern ----------------------------------------------------------------------------------------
+
+// The beam pattern's steps on the chart and the window.
+class DishController::BeamHost final : public HostFrame<BeamPatternHost> {
+public:
+    BeamHost(DishController& c, Measurement& busy, const DishTheory& theory)
+        : HostFrame(c, busy), theory_(theory), image_(w_.Image1->canvas()),
+          rf_(beamRfColor(c.style(), c.paintPol())), inverse_(beamInverse(c.style().ColorBack)) {}
 
     void started(const DishStart& start) override {
         SharedState& s = c_.state_;
@@ -247,9 +264,6 @@ public:
     }
 
 private:
-    DishController& c_;
-    TForm6& w_;
-    Measurement& busy_;
     const DishTheory& theory_;
     QImage& image_;
     const QRgb rf_, inverse_;
@@ -266,12 +280,7 @@ void DishController::Button49Click() {
     // The window stays where it is (its first place is given at start-up).
     beamWindow_->Image3->hide();
     beamWindow_->Image4->hide();
-    BeamPatternRequest request;
-    request.theory = theory();
-    request.memorySlot = state_.Nmemory;
-    request.tuning = setDishTuning();
-    request.signalInfo = state_.SignalInfo;
-    request.noiseBoxDbm = noiseBoxDbm();
+    BeamPatternRequest request{dishRequest()};
     request.scaleTopDb = beamWindow_->SpinEdit1->value();
     BeamHost host(*this, busy, request.theory);
     const BeamPatternResult r = runBeamPattern(tuner_, clock_, request, host);
@@ -335,21 +344,13 @@ QString DishController::dumpBeam() const {
 // ---- " FineTune " --------------------------------------------------------------------------------------
 
 // The fine tune's points and parabola on the last beam pattern's chart, and its dialog.
-class DishController::FineHost final : public FineTuneHost {
+class DishController::FineHost final : public HostFrame<FineTuneHost> {
 public:
     FineHost(DishController& c, Measurement& busy, const DishTheory& theory)
-        : c_(c), w_(*c.beamWindow_), busy_(busy), theory_(theory), image_(w_.Image1->canvas()), g_(c.chart_),
+        : HostFrame(c, busy), theory_(theory), image_(w_.Image1->canvas()), g_(c.chart_),
           rf_(beamRfColor(c.style(), c.paintPol())) {
         g_.topDb = w_.SpinEdit1->value();  // the last beam pattern's chart, or the start-up geometry
     }
-
-    void diseqcSent(const DiseqcMessage& m, const std::array<uint8_t, 5>& bytes, bool sent) override {
-        c_.diseqcSent(m, bytes, sent);
-    }
-    void usalsSent(const UsalsResult& u, bool sent) override { c_.usalsSent(u, sent); }
-    void setStatus(const QString& text) override { c_.form_.setStatus(text); }
-    void showProgress() override { busy_.showProgress(); }
-    bool stopRequested() override { return c_.stopRequested_; }
 
     void started(const DishStart& start) override {
         const QPoint at(g_.xC(), g_.y(start.centreDbm));
@@ -385,9 +386,6 @@ public:
     }
 
 private:
-    DishController& c_;
-    TForm6& w_;
-    Measurement& busy_;
     const DishTheory& theory_;
     QImage& image_;
     BeamChartGeometry g_;
@@ -402,12 +400,7 @@ void DishController::Button48Click() {
     }
     Measurement busy(form_);
     stopRequested_ = false;
-    FineTuneRequest request;
-    request.theory = theory();
-    request.memorySlot = state_.Nmemory;
-    request.tuning = setDishTuning();
-    request.signalInfo = state_.SignalInfo;
-    request.noiseBoxDbm = noiseBoxDbm();
+    FineTuneRequest request{dishRequest()};
     request.paintPol = paintPol();
     request.signalSnr = state_.SignalSnr;
     FineHost host(*this, busy, request.theory);

@@ -83,6 +83,8 @@ public:
 
 private:
     class Measurement;
+    template <class Host>
+    class HostFrame;
     class BeamHost;
     class FineHost;
 
@@ -93,8 +95,8 @@ private:
     // The dish measurements' tuning: the transponder in the library's plan, written to the tuning state
     // as "Set Channel" tunes it.
     DishTuning setDishTuning();
-    DishTheory theory() const;
-    double noiseBoxDbm() const;
+    // The start of both measurements: theory, memory slot, tuning (set as above), search record, noise box.
+    DishRequest dishRequest();
     void keepNoise(const DishStart& start);
     const PlotState& style() const;
     int32_t paintPol() const;

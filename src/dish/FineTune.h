@@ -48,12 +48,7 @@ QString fineTuneDoneStatus(double correctionDeg, double dRf, bool withSnr, doubl
 
 // ---- The measurement ------------------------------------------------------------------------------
 
-struct FineTuneRequest {
-    DishTheory theory;              // F, thetaT, K and the half-beam-width steps n
-    int memorySlot = 59;            // Nmemory: the positioner slot that keeps the start position
-    DishTuning tuning;              // the transponder read on
-    SignalInfoRec signalInfo{};     // the search record as it stands (in/out of the searches)
-    double noiseBoxDbm = -50;       // the noise box: the noise under a carrier that does not lock
+struct FineTuneRequest : DishRequest {
     int32_t paintPol = 0;           // the painted polarization (dialog header)
     double signalSnr = 0;           // SignalSnr (dialog header)
 };

@@ -53,7 +53,9 @@ struct Host {
     bool stop() const { return stopAfterProgress >= 0 && progress >= stopAfterProgress; }
 };
 
-struct BeamHost final : BeamPatternHost {
+// The host calls both sessions make alike, recorded in `h`.
+template <class Base>
+struct Recording : Base {
     Host h;
     void diseqcSent(const DiseqcMessage&, const std::array<uint8_t, 5>&, bool sent) override { h.diseqc(sent); }
     void usalsSent(const UsalsResult&, bool sent) override { h.diseqc(sent); }
@@ -61,19 +63,15 @@ struct BeamHost final : BeamPatternHost {
     void showProgress() override { h.showProgress(); }
     bool stopRequested() override { return h.stop(); }
     void started(const DishStart&) override { ++h.started; }
+};
+
+struct BeamHost final : Recording<BeamPatternHost> {
     void markCentre(double) override {}
     void pointMeasured(int, double) override { ++h.points; }
 };
 
-struct FineHost final : FineTuneHost {
-    Host h;
+struct FineHost final : Recording<FineTuneHost> {
     bool answerYes = true;
-    void diseqcSent(const DiseqcMessage&, const std::array<uint8_t, 5>&, bool sent) override { h.diseqc(sent); }
-    void usalsSent(const UsalsResult&, bool sent) override { h.diseqc(sent); }
-    void setStatus(const QString& text) override { h.statuses << text; }
-    void showProgress() override { h.showProgress(); }
-    bool stopRequested() override { return h.stop(); }
-    void started(const DishStart&) override { ++h.started; }
     void pointMeasured(FineTunePoint, double) override { ++h.points; }
     double drawFit(const FineTuneFit&, double) override { return 2.0; }
     bool askCorrection(const QString&, bool offer) override {
