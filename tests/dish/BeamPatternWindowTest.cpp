@@ -158,6 +158,21 @@ TEST_F(BeamWindow, StopDuringTheSweepEndsItAndSendsTheDishBackToItsStart) {
     EXPECT_TRUE(dish->lastBeam().done);
 }
 
+TEST_F(BeamWindow, PositionerThatRefusesToStoreTheStartLeavesTheDishWhereItIs) {
+    // Before, the sweep went ahead and "returned" to a slot that held no start position.
+    for (QPushButton* b : {form->Button49, form->Button48}) {
+        tuner.diseqcSent.clear();
+        tuner.diseqcRefusedAt = 0;
+        b->click();
+        EXPECT_EQ(sent(), (std::vector<std::string>{"E0 31 6A 3B"})) << b->text().toStdString();
+        EXPECT_EQ(tuner.rfCalls, 0);
+        EXPECT_EQ(form->Edit17->text(),
+                  QStringLiteral(" The positioner refused a command, the measurement ended: the dish did not move "));
+    }
+    EXPECT_FALSE(form6->isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(BeamWindow, StepCountOfZeroMeasuresOnlyTheCentre) {
     form->Edit22->setText(QStringLiteral("1"));  // 0.4 x 1 rounds to no step at all
     form->Button49->click();
