@@ -4,6 +4,7 @@
 
 #include "app/Automation.h"
 #include "app/Dumps.h"
+#include "app/SettingsController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
@@ -16,7 +17,7 @@ namespace {
 TunerChoice tunerChoiceFor(const QString& exePath, const QString& tunerName) {
     IniFile ini;
     ini.load(settingsFileFor(exePath));
-    TunerChoice choice = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
+    TunerChoice choice = chooseTunerLibrary(tunerName, ini.readString("DEVICE", "Tuner", QString()));
     if (!choice.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(choice.warning));
     return choice;
 }
@@ -34,20 +35,19 @@ std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, const QStr
 Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device,
                  const QString& tunerName)
     : tunerChoice_(tunerChoiceFor(exePath, tunerName)),
-      ownTuner_(libraryDevice(programDir, tunerChoice_.backend.file, device)),
+      ownTuner_(libraryDevice(programDir, tunerChoice_.library.file, device)),
       tuner(device ? *device : *ownTuner_),
       virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
-    state.TunerFile = tunerChoice_.backend.file;
-    state.TunerLabel = tunerChoice_.backend.label;
-    state.TunerIsHardware = tunerChoice_.backend.realHardware;
+    state.TunerFile = tunerChoice_.library.file;
+    state.TunerLabel = tunerChoice_.library.label;
+    state.TunerIsHardware = tunerChoice_.library.realHardware;
     form1.Form0 = &form0;
     form1.Form4 = &form4;
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
-    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     // Under virtual time the library reads our clock, and its calls move our clock on by what they
     // cost, so durations are those of a real run; otherwise it keeps its own wall clock.
     if (virtualTime_) {
@@ -56,10 +56,13 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     }
 }
 
+Program::~Program() = default;
+
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
-    form1.connectStartupHandlers();
+    settings = std::make_unique<SettingsController>(form1, state);
+    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     form1.connectTuningHandlers();
     form1.connectTableHandlers();
     form1.connectDeviceHandlers();
@@ -70,7 +73,7 @@ void Program::start() {
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();
-    form1.FormCreate();
+    settings->FormCreate();
     form1.show();
 }
 

@@ -14,10 +14,11 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class SettingsController;
 
 class Program {
 public:
@@ -28,6 +29,7 @@ public:
     // test's fake); the device must outlive the program.
     Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
             const QString& tunerName = QString());
+    ~Program();
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
@@ -47,7 +49,9 @@ public:
     TForm3 form3{state};
     TForm2 form2{state};
     TForm6 form6{state};
-    // The areas' controllers (each connects its controls when built).
+    // The areas' controllers, built by start() once the forms exist (each connects its controls when
+    // built).
+    std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
 
 private:

@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 #include "spectrum/SpectrumArrays.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 // ---- Theory ------------------------------------------------------------------------------------
 
