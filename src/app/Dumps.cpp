@@ -1,10 +1,11 @@
 #include "app/Dumps.h"
 
 #include "app/Automation.h"
+#include "dish/DishController.h"
 #include "tables/TransponderDump.h"
 #include "ui/TForm1.h"
 
-void addDumps(Automation& automation, TForm1& form1) {
+void addDumps(Automation& automation, TForm1& form1, const DishController& dish) {
     addTransponderDump(automation, form1.ComboBox4);  // `dump transponders`
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
@@ -25,12 +26,12 @@ void addDumps(Automation& automation, TForm1& form1) {
         return form1.dumpFeed(args, out);
     });
     // `dump beam` and `dump finetune`: the last beam pattern and fine tune.
-    automation.addDump("beam", [&form1](const QStringList&, QTextStream& out) {
-        out << form1.dumpBeam();
+    automation.addDump("beam", [&dish](const QStringList&, QTextStream& out) {
+        out << dish.dumpBeam();
         return QString();
     });
-    automation.addDump("finetune", [&form1](const QStringList&, QTextStream& out) {
-        out << form1.dumpFineTune();
+    automation.addDump("finetune", [&dish](const QStringList&, QTextStream& out) {
+        out << dish.dumpFineTune();
         return QString();
     });
 }

@@ -3,5 +3,6 @@
 
 class Automation;
 class TForm1;
+class DishController;
 
-void addDumps(Automation& automation, TForm1& form1);
+void addDumps(Automation& automation, TForm1& form1, const DishController& dish);

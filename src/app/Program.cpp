@@ -64,8 +64,8 @@ void Program::start() {
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     tables = std::make_unique<TablesController>(form1, state);
     settings = std::make_unique<SettingsController>(form1, state, *tables);
+    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     form1.connectTuningHandlers();
-    form1.connectDishHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
@@ -85,7 +85,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm3", &form3);
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
-    addDumps(automation, form1);
+    addDumps(automation, form1, *dish);
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.setCloseAction([this] { form1.close(); });
 }

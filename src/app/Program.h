@@ -1,11 +1,13 @@
-// The whole program in one object: the tuner device, shared state and the six windows in their
-// creation order. The program entry and the GUI tests build it the same way.
+// The whole program in one object: the tuner device, shared state, the six windows in their creation
+// order and the areas' controllers built after them. The program entry and the GUI tests build it
+// the same way.
 #pragma once
 
 #include <QString>
 #include <memory>
 
 #include "app/SharedState.h"
+#include "dish/DishController.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -49,9 +51,11 @@ public:
     TForm2 form2{state};
     TForm6 form6{state};
 
-    // The areas' controllers, built by start() once the forms exist.
+    // The areas' controllers, built by start() once the forms exist (each connects its controls when
+    // built).
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<SettingsController> settings;
+    std::unique_ptr<DishController> dish;
 
 private:
     bool virtualTime_;

@@ -6,7 +6,6 @@
 #include "config/CodeTables.h"
 #include "config/FrequencyPlan.h"
 #include "config/StartupText.h"
-#include "dish/Diseqc.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -129,15 +128,8 @@ void TForm1::ComboBox1Change() {
     const bool vertical = ComboBox1->currentIndex() == 1;
     syncPolarizationBoxes(vertical);
     ComboBox8->setCurrentIndex(vertical ? 1 : 0);
-    // The DiSEqC switches in the order of the cascade (RadioButton1: 1.0 first, RadioButton2: 1.1
-    // first), each through "Send"; the status line then names both switches.
-    if (RadioButton1->isChecked() || RadioButton2->isChecked()) {
-        const SwitchCascade cascade =
-            switchCascade(RadioButton1->isChecked(), ComboBox1->currentText(), ComboBox2->currentIndex(),
-                          ComboBox2->currentText(), ComboBox3->currentIndex(), ComboBox3->currentText());
-        for (const DiseqcMessage& message : cascade.messages) sendDiseqc(message);
-        setStatus(cascade.statusLine);
-    }
+    // The DiSEqC switches follow (the dish area sends them in the order of the cascade).
+    Q_EMIT polarizationApplied(ComboBox1->currentText());
     rebuildFreqTag();
 }
 

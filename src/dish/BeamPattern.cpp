@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Clock.h"
 #include "spectrum/SpectrumArrays.h"
 #include "common/ShortestText.h"
 
@@ -46,13 +47,15 @@ QString tenthsText(double value) { return shortestText(roundHalfEven(value * 10)
 
 int BeamChartGeometry::y(double levelDbm) const { return yT - roundHalfEven((topDb + levelDbm) / d); }
 
+double beamDegreesPerPixel(int stepsPerSide, double stepDeg) { return stepsPerSide * stepDeg * 2 / 400; }
+
 BeamChartGeometry beamChartGeometry(int clientHeight, int stepsPerSide, double stepDeg, int topDb, int bottomDb) {
     BeamChartGeometry g;
     g.xL = 40;
     g.xR = 440;
     g.yT = 30;
     g.yB = clientHeight - 35;
-    g.a = stepsPerSide * stepDeg * 2 / 400;
+    g.a = beamDegreesPerPixel(stepsPerSide, stepDeg);
     g.topDb = topDb;
     g.d = double(bottomDb - topDb) / (g.yB - g.yT);
     if (g.d == 0) g.d = 0.01;  // equal scale ends: keep the rows finite
@@ -264,4 +267,110 @@ QString fineTuneDumpText(const FineTuneRun& run) {
     out += QStringLiteral("Steps=") + QString::number(run.steps) + '\n';
     if (run.corrected) out += QStringLiteral("Rnew=") + QString::number(run.correctedLevelDbm, 'f', 2) + '\n';
     return out;
+}
+
+// ---- The measurement ------------------------------------------------------------------------------
+
+namespace {
+
+class BeamPatternSession {
+public:
+    BeamPatternSession(TunerDevice& tuner, Clock& clock, const BeamPatternRequest& request, BeamPatternHost& host)
+        : tuner_(tuner), clock_(clock), request_(request), host_(host), positioner_(tuner, clock, &host) {}
+
+    BeamPatternResult run() {
+        const DishTheory& th = request_.theory;
+        const int N = th.stepsPerSide;
+        result_.run.theory = th;
+        result_.run.store.assign(size_t(2 * N + 1), 0.0f);
+        result_.signalInfo = request_.signalInfo;
+        if (!positioner_.store(request_.memorySlot)) return end(DishRunEnd::PositionerError);
+
+        const DishStart start = dishStartReading(tuner_, request_.tuning, result_.signalInfo, request_.noiseBoxDbm,
+                                                 -request_.scaleTopDb - 2.0, 0);
+        centreDbm_ = start.centreDbm;
+        result_.run.snrODb = start.snrODb;
+        host_.started(start);
+        host_.showProgress();
+        if (host_.stopRequested()) return end(DishRunEnd::Stopped);
+        host_.markCentre(centreDbm_);
+        result_.run.store[size_t(N)] = float(centreDbm_);
+
+        if (!sweep(true)) return end(ended_);
+        // Back to the start; the motor needs up to N s steps' travel, then a new centre reading.
+        if (!positioner_.goTo(request_.memorySlot)) return end(DishRunEnd::PositionerError);
+        clock_.sleep(1000);
+        clock_.sleep(4000);
+        centreDbm_ = dishLevelReading(tuner_, request_.tuning);
+        result_.run.store[size_t(N)] = float(centreDbm_);
+        host_.markCentre(centreDbm_);
+        if (!sweep(false)) return end(ended_);
+
+        const bool back = positioner_.goTo(request_.memorySlot);
+        clock_.sleep(1000);
+        if (!back) return end(DishRunEnd::PositionerError, false);
+        host_.markCentre(centreDbm_);
+        result_.run.centreDbm = centreDbm_;
+        evaluateBeamPattern(result_.run, beamDegreesPerPixel(N, th.stepDeg));
+        return result_;
+    }
+
+private:
+    // One side: N steps of n motor steps, a reading 2 s after each move. False when STOP or a refused
+    // message ended it (ended_ says which).
+    bool sweep(bool east) {
+        const DishTheory& th = request_.theory;
+        if (th.motorSteps == 0) return true;
+        const QString caption = east ? QStringLiteral(" Tumbling on east on ISteps ") : QStringLiteral(" Tumbling on west on ISteps ");
+        QString running = tenthsText(centreDbm_) + QStringLiteral(" ");
+        for (int k = 1; k <= th.stepsPerSide; ++k) {
+            clock_.sleep(100);
+            result_.leftStart = true;
+            if (!positioner_.drive(east, th.motorSteps, caption)) return stopWith(DishRunEnd::PositionerError);
+            host_.setStatus(running);
+            clock_.sleep(2000);
+            const double level = dishLevelReading(tuner_, request_.tuning);
+            const int index = east ? th.stepsPerSide - k : th.stepsPerSide + k;
+            result_.run.store[size_t(index)] = float(level);
+            running += QStringLiteral(" ") + tenthsText(level);
+            host_.setStatus(running);
+            host_.pointMeasured(index, level);
+            host_.showProgress();
+            if (host_.stopRequested()) return stopWith(DishRunEnd::Stopped);
+            if (!east) clock_.sleep(100);
+        }
+        return true;
+    }
+
+    bool stopWith(DishRunEnd why) {
+        ended_ = why;
+        return false;
+    }
+
+    // The end of a measurement that did not complete: the dish back to its start when it left it.
+    BeamPatternResult end(DishRunEnd why, bool sendBack = true) {
+        result_.end = why;
+        if (sendBack && result_.leftStart) {
+            positioner_.goTo(request_.memorySlot);
+            clock_.sleep(1000);
+        }
+        result_.run.done = false;
+        return result_;
+    }
+
+    TunerDevice& tuner_;
+    Clock& clock_;
+    const BeamPatternRequest& request_;
+    BeamPatternHost& host_;
+    Positioner positioner_;
+    BeamPatternResult result_;
+    double centreDbm_ = 0;
+    DishRunEnd ended_ = DishRunEnd::Done;
+};
+
+}  // namespace
+
+BeamPatternResult runBeamPattern(TunerDevice& tuner, Clock& clock, const BeamPatternRequest& request,
+                                 BeamPatternHost& host) {
+    return BeamPatternSession(tuner, clock, request, host).run();
 }

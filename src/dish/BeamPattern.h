@@ -1,7 +1,8 @@
 // Beam pattern of a dish on a DiSEqC 1.2 positioner: the theory values of the aperture, the level
 // reading, the store of measured levels and its interpolation into the 401-column fine curve, the
-// -3 dB width search and the texts of the comparison table. Pure computation; the painters are in
-// BeamChart.h and the measurement itself is TForm1::Button49Click.
+// -3 dB width search and the texts of the comparison table; the measurement itself as a session over
+// the tuner and the positioner (runBeamPattern). The painters are in BeamChart.h; the controller
+// (DishController) is the session's host.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "dish/DishSession.h"
+
+class Clock;
 
 // ---- Theory ------------------------------------------------------------------------------------
 
@@ -57,6 +62,8 @@ struct BeamChartGeometry {
     int xC() const { return xL + 200; }
     int rho() const { return yB - yT - 30; }  // radius of the polar diagram
 };
+// Degrees per chart pixel of a sweep of N steps of s degrees per side: the 2 N s degrees span 400 pixels.
+double beamDegreesPerPixel(int stepsPerSide, double stepDeg);
 // The geometry of a measurement: client height of Image1, N and s, the scale SpinEdit1 / SpinEdit3.
 BeamChartGeometry beamChartGeometry(int clientHeight, int stepsPerSide, double stepDeg, int topDb, int bottomDb);
 
@@ -142,6 +149,45 @@ struct BeamPatternRun {
 QString beamDumpText(const BeamPatternRun& run);
 // Completes a run from its store and SNR: the fine curve, the width and the derived figures.
 void evaluateBeamPattern(BeamPatternRun& run, double degreesPerPixel);
+
+// ---- The measurement ------------------------------------------------------------------------------
+
+// What both dish measurements (beam pattern, fine tune) start from.
+struct DishRequest {
+    DishTheory theory;              // F, thetaT, K and the sweep's steps
+    int memorySlot = 59;            // Nmemory: the positioner slot that keeps the start position
+    DishTuning tuning;              // the transponder read on
+    SignalInfoRec signalInfo{};     // the search record as it stands (in/out of the searches)
+    double noiseBoxDbm = -50;       // the noise box: the noise under a carrier that does not lock
+};
+
+struct BeamPatternRequest : DishRequest {
+    int scaleTopDb = 28;  // the window's scale top (dB below 0 dBm): a carrier that does not lock is put 2 dB under it
+};
+
+class BeamPatternHost : public DishHost {
+public:
+    // After the start reading and the search: the host keeps the noise level, shows the start status,
+    // the title, the scale and the chart's frame, and shows the window.
+    virtual void started(const DishStart& start) = 0;
+    // The centre marker at `levelDbm`: each side's line starts there.
+    virtual void markCentre(double levelDbm) = 0;
+    // A sweep reading at store index `index` (N - k: k steps east, N + k: k steps west).
+    virtual void pointMeasured(int index, double levelDbm) = 0;
+};
+
+struct BeamPatternResult {
+    DishRunEnd end = DishRunEnd::Done;
+    bool leftStart = false;       // the dish left its start position (and was sent back)
+    BeamPatternRun run;           // done and evaluated only when the sweep completed
+    SignalInfoRec signalInfo{};   // the search record afterwards
+};
+// The beam pattern: the start position stored in the memory slot, the centre reading and the search,
+// N steps of n motor steps east with a reading 2 s after each move, back to the start (5 s) and a new
+// centre reading, the same to the west, back again; then the store's evaluation. STOP after a step,
+// or a positioner message refused, sends the dish back to its start and ends the measurement.
+BeamPatternResult runBeamPattern(TunerDevice& tuner, Clock& clock, const BeamPatternRequest& request,
+                                 BeamPatternHost& host);
 
 struct FineTuneRun {
     bool done = false;

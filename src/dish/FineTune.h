@@ -1,10 +1,16 @@
 // Fine tune of a dish on a DiSEqC 1.2 positioner: a parabola through the levels half a beam width
 // east (P1), at the start (Rc) and half a beam width west (P2) gives the correction angle towards the
-// beam's peak; the texts of the dialog and the status lines.
+// beam's peak; the texts of the dialog and the status lines; the measurement itself as a session over
+// the tuner and the positioner (runFineTune), hosted by the controller (DishController).
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include "dish/BeamPattern.h"
+#include "dish/DishSession.h"
+
+class Clock;
 
 // Parabola L(x) = A x^2 + B x + Rc through (-1, P1), (0, Rc), (+1, P2), x in half beam widths.
 struct FineTuneFit {
@@ -39,3 +45,40 @@ QString fineTuneDialogText(const FineTuneDialogInput& in);
 // " The position of the antenna was adjusted by 0.06°   dRF=0.3dB   dSNR=0.2dB " (with the final search),
 // or the shorter text with the level change only.
 QString fineTuneDoneStatus(double correctionDeg, double dRf, bool withSnr, double dSnr);
+
+// ---- The measurement ------------------------------------------------------------------------------
+
+struct FineTuneRequest : DishRequest {
+    int32_t paintPol = 0;           // the painted polarization (dialog header)
+    double signalSnr = 0;           // SignalSnr (dialog header)
+};
+
+// The three readings of the fine tune: half a beam width east, the start, half a beam width west.
+enum class FineTunePoint { East, Centre, West };
+
+class FineTuneHost : public DishHost {
+public:
+    // After the start reading and the search: the host keeps the noise level and marks R0 on the chart.
+    virtual void started(const DishStart& start) = 0;
+    // A reading of the three, for its marker on the chart.
+    virtual void pointMeasured(FineTunePoint point, double levelDbm) = 0;
+    // The parabola of `fit` through Rc and its -3 dB edges on the chart; returns the measured width
+    // thetaM (degrees) between the edges.
+    virtual double drawFit(const FineTuneFit& fit, double Rc) = 0;
+    // The dialog with `text`: only "OK" when `offerCorrection` is false; true when the user answers "Yes".
+    virtual bool askCorrection(const QString& text, bool offerCorrection) = 0;
+};
+
+struct FineTuneResult {
+    DishRunEnd end = DishRunEnd::Done;
+    bool leftStart = false;       // the dish left its start position
+    FineTuneRun run;              // done once the fit is made
+    SignalInfoRec signalInfo{};   // the search record afterwards
+    int32_t tuneFreqKhz = 0;      // the frequency read on: a carrier that locked is read on its own
+};
+// The fine tune: the start position stored in the memory slot, the centre reading R0 and the search,
+// n steps east (P1), n back (Rc), n west (P2), each read 5 s after the move, back to the start; the fit
+// and the dialog; on "Yes" the move by the correction (after the return has settled) and the reading
+// and search there. STOP after a reading, or a positioner message refused, sends the dish back to its
+// start and ends the measurement.
+FineTuneResult runFineTune(TunerDevice& tuner, Clock& clock, const FineTuneRequest& request, FineTuneHost& host);

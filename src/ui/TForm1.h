@@ -26,8 +26,8 @@
 //  - registration, calibration, spectrum files, frequency step RadioGroup1: spectrum/TForm1_registration.cpp;
 //    HR spectrum: spectrum/TForm1_hr.cpp; dynamic spectrum: spectrum/TForm4_dynamic.cpp;
 //  - feed report and IQ: feedreport/TForm1_feedreport.cpp (its window: feedreport/TForm2_feedreport.cpp);
-//  - DiSEqC bytes, switches, positioner, USALS: dish/DishHandlers.cpp; beam pattern:
-//    dish/BeamPatternHandlers.cpp; fine tune: dish/FineTuneHandler.cpp;
+//  - DiSEqC bytes, switches, positioner, USALS, fine tune and beam pattern (with the beam-pattern
+//    window): the dish area's controller dish/DishController.cpp;
 //  - transport stream: capture and relay stream/TForm1_capture.cpp, PSI/SI report and players
 //    stream/TForm1_report.cpp, outside tools stream/TForm1_tools.cpp, screenshots
 //    stream/TForm1_screenshots.cpp, their wiring stream/TForm1_streamwiring.cpp;
@@ -57,7 +57,6 @@ class TForm6;
 class QLineEdit;
 class QComboBox;
 class VoicePlayer;
-struct DiseqcMessage;
 class QTextStream;
 struct RegistrationParams;
 struct FeedReportData;
@@ -242,7 +241,7 @@ public:
     std::vector<float> referenceSpectrum() const;
 
     // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
-    // ---- (src/tables), DiSEqC and USALS (src/dish) ----
+    // ---- (src/tables) ----
     // Replacements of the program's own links, for tests: another board, a silent voice. Unset
     // members keep the program's: Form3, Form0's caption line and the system's sound output.
     struct TuningLinks {
@@ -250,10 +249,9 @@ public:
         VoicePlayer* voice = nullptr;
     };
     void setTuningLinks(const TuningLinks& links);
-    // Connect the controls of the three areas to their handlers (once, at start-up, after the
+    // Connect the controls of the tuning area to their handlers (once, at start-up, after the
     // windows exist).
     void connectTuningHandlers();
-    void connectDishHandlers();
 
     void Button13Click();
     void Button62Click();
@@ -285,30 +283,6 @@ public:
     void layoutBoard();  // the board's FormResize
 
 
-    void Button16Click();
-    void Button4Click();
-    void Button1Click();
-    void Button8Click();
-    void Button11Click();
-    void Button6Click();
-    void Button35Click();
-    void Button10Click();
-    void Button9Click();
-    void Button40Click();
-    void Button3Click();
-
-    // Beam pattern and fine tune (src/dish/BeamPatternHandlers.cpp, FineTuneHandler.cpp)
-    void Button49Click();  // "Beam Pattern"
-    void Button48Click();  // " FineTune "
-    QString dumpBeam() const;
-    QString dumpFineTune() const;
-
-private:
-    int32_t setDishTuning();  // tuning arguments of the dish measurements; returns the polarization
-    double dishLevelReading();
-    bool dishSearch();        // BLScan on the tuned transponder into SignalInfo; false: the call failed
-    void driveDish(bool east, int steps, const QString& caption);
-
 public:
     // The status note for a click or key dropped while a measurement runs.
     void noteDroppedInput();
@@ -326,33 +300,17 @@ public:
         bool meters_ = false, board_ = false;
     };
 private:
-    // For the length of a beam pattern or fine tune: busy cursor, meters paused, and paint-only event
-    // processing at the measurement's steps.
-    class DishMeasurement {
-    public:
-        explicit DishMeasurement(TForm1& form);
-        ~DishMeasurement();
-        void showProgress();
-    private:
-        MetersPause meters_;
-        ui::MeasurementGuard input_;
-    };
-
-private:
     TForm3* snrBoard() const;
     void showCarrierLevel(double levelDbm);
-    void prepareDiseqc(const DiseqcMessage& message);
-    void sendDiseqc(const DiseqcMessage& message);  // prepare, then "Send"
-    void positionerCommand(int button);
     void connectBoardWindow();
     void speakBoardValue(float snrDb);
     TuningLinks tuningLinks_;
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
     std::unique_ptr<RfAverageWindow> boardWindowData_;
     RfAverageWindow& boardWindow_;
-    bool tuningConnected_ = false, dishConnected_ = false;
+    bool tuningConnected_ = false;
     VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
-    // ---- end of tuning, tables and dish ----
+    // ---- end of tuning ----
 
 public:
     // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
@@ -476,6 +434,9 @@ public:
 
 Q_SIGNALS:
     void startupFinished();
+    // The polarization list's handler (ComboBox1Change) has run, with the list's item text: the DiSEqC
+    // switches follow it (the dish area sends them in the cascade order).
+    void polarizationApplied(const QString& polarizationItemText);
     void closing();  // the window is closing: FormClose runs here, before the application ends
 
 protected:

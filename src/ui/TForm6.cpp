@@ -30,6 +30,12 @@ TForm6::TForm6(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     SpinEdit2 = makeSpin(this, "SpinEdit2", 264, y + 28, 46, 22, 1, 7, 1);
     CheckBox2 = hidden(make<CheckBox>(this, "CheckBox2", 316, y + 28, 56, 22, "Add"));
     Button3 = make<Button>(this, "Button3", kChartWidth - 84, y + 27, 80, 24, "Save");
+    connect(this, &AuxForm::resized, this, [this] { FormResize(); });
+}
+
+void TForm6::FormResize() {
+    Image4->move(Image4->x(), Image1->canvas().height() - 35 - 60);
+    if (QWidget* f = focusWidget()) f->clearFocus();
 }
 
 void TForm6::storePlace() {

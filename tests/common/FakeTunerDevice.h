@@ -78,6 +78,7 @@ struct FakeTunerDevice : TunerDevice {
     int32_t devicesPresent = 1;  // CheckForDVB
     int32_t caps = kCapSignalEx | kCapMisSel | kCapPlsSel | kCapIqScan;
     bool startOk = true, tuneOk = true, signalOk = true, rfOk = true, plsOk = true, misOk = true, diseqcOk = true;
+    int diseqcRefusedAt = -1;  // the index (in diseqcSent) of one DiSEqC message refused, -1: none
     float signalSnr = 10.0f, signalBer = 1e-7f;
     std::deque<std::optional<float>> snrAnswers;  // GetSignalEx answers, used first (nothing: the call fails)
     std::vector<double> rfLevels{-40.0};          // RFScan answers in turn
@@ -293,6 +294,6 @@ struct FakeTunerDevice : TunerDevice {
     std::vector<int32_t> filterEvents;  // +handle for SetFilter, -handle for DelFilter, in order
     int32_t SendDiseqCmd(const uint8_t* message, int32_t length) override {
         diseqcSent.emplace_back(message, message + length);
-        return diseqcOk;
+        return diseqcOk && int(diseqcSent.size()) - 1 != diseqcRefusedAt;
     }
 };

@@ -11,6 +11,7 @@
 
 #include "FakeTunerDevice.h"
 #include "app/SharedState.h"
+#include "dish/DishController.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/SpectrumContext.h"
@@ -38,6 +39,7 @@ struct BeamWindow : ::testing::Test {
     FakeTunerDevice tuner;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm6> form6;
+    std::unique_ptr<DishController> dish;
     // Positioner model: steps east of the start (west negative), the stored slots, the peak.
     int peakStepsWest = 0;
     double stepsPerBeamWidth = 140;  // motor steps across the -3 dB width
@@ -73,12 +75,13 @@ struct BeamWindow : ::testing::Test {
         form = std::make_unique<TForm1>(state, tuner);
         form6 = std::make_unique<TForm6>(state);
         form->Form6 = form6.get();
-        form->connectDishHandlers();
+        dish = std::make_unique<DishController>(*form, form6.get(), state, tuner, clock);
         form->SpinEdit20->setValue(84);
         form->Edit22->setText(QStringLiteral("69"));
         form->SpinEdit1->setValue(7);
     }
     void TearDown() override {
+        dish.reset();
         form.reset();
         form6.reset();
         setAppClock(nullptr);
@@ -108,7 +111,7 @@ TEST_F(BeamWindow, SweepsEastAndWestFromTheStoredStartAndFindsThePeak) {
     EXPECT_EQ(form->SpinEdit1->value(), 7);
     EXPECT_TRUE(form->Timer3->isActive());  // stopped for the measurement, running again after
 
-    const BeamPatternRun& run = form6->LastBeam;
+    const BeamPatternRun& run = dish->lastBeam();
     ASSERT_TRUE(run.done);
     ASSERT_EQ(run.store.size(), 21u);
     EXPECT_NEAR(run.store[12], -50 + 10 * std::log10(32.6), 1e-3);  // index N + 2: two steps west, the peak
@@ -121,12 +124,53 @@ TEST_F(BeamWindow, SweepsEastAndWestFromTheStoredStartAndFindsThePeak) {
     EXPECT_TRUE(form6->Image4->isVisible());
     // The chart: the frame's top edge in the grid colour, the fine curve crossing a column of the flank.
     const QImage& image = form6->Image1->canvas();
-    const BeamChartGeometry& g = form6->Chart;
+    const BeamChartGeometry& g = dish->chart();
     EXPECT_EQ(g.yB, image.height() - 35);
     EXPECT_EQ(image.pixel(g.xL + 5, g.yT), form->Spectrum->plot.ColorNet);
     int hits = 0;
     for (int y = g.yT; y < g.yB; ++y) hits += image.pixel(g.xL + 300, y) == form->Spectrum->plot.ColorRfH;
     EXPECT_GT(hits, 0);
+}
+
+TEST_F(BeamWindow, StopDuringTheSweepEndsItAndSendsTheDishBackToItsStart) {
+    // "STOP" clicked while the third reading east runs (it acts during a measurement); before, the
+    // sweep went on over both sides after the halt.
+    const auto model = tuner.rfScan;
+    tuner.rfScan = [this, model](int32_t f, int32_t pol, int32_t l1, int32_t l2, int32_t lsw, double* level) {
+        if (tuner.rfCalls == 81 * 3 + 1) form->Button8->click();
+        return model(f, pol, l1, l2, lsw, level);
+    };
+    form->Timer3->start(500);
+    form->Button49->click();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"E0 31 6A 3B", "E0 31 68 E4", "E0 31 68 E4", "E0 31 68 E4", "E0 31 60 00",
+                                                "E0 31 6B 3B"}));
+    EXPECT_EQ(positionNow(), 0);
+    EXPECT_FALSE(dish->lastBeam().done);
+    EXPECT_EQ(form->Edit17->text(), QStringLiteral(" Stopped: the dish was sent back to position 59 "));
+    EXPECT_EQ(form->SpinEdit1->value(), 7);
+    EXPECT_TRUE(form->Timer3->isActive());
+
+    // The next beam pattern runs whole: the STOP belonged to the one before.
+    tuner.rfScan = model;
+    tuner.diseqcSent.clear();
+    form->Button49->click();
+    EXPECT_EQ(sent().size(), 23u);
+    EXPECT_TRUE(dish->lastBeam().done);
+}
+
+TEST_F(BeamWindow, PositionerThatRefusesToStoreTheStartLeavesTheDishWhereItIs) {
+    // Before, the sweep went ahead and "returned" to a slot that held no start position.
+    for (QPushButton* b : {form->Button49, form->Button48}) {
+        tuner.diseqcSent.clear();
+        tuner.diseqcRefusedAt = 0;
+        b->click();
+        EXPECT_EQ(sent(), (std::vector<std::string>{"E0 31 6A 3B"})) << b->text().toStdString();
+        EXPECT_EQ(tuner.rfCalls, 0);
+        EXPECT_EQ(form->Edit17->text(),
+                  QStringLiteral(" The positioner refused a command, the measurement ended: the dish did not move "));
+    }
+    EXPECT_FALSE(form6->isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(BeamWindow, StepCountOfZeroMeasuresOnlyTheCentre) {
@@ -144,8 +188,8 @@ TEST_F(BeamWindow, CarrierThatDoesNotLockTakesTheNoiseEditAndALevelUnderTheScale
     form->Button49->click();
     // R0 is 2 dB under the top of the scale, the SNR its distance to the noise edit.
     EXPECT_TRUE(form6->Edit1->text().endsWith(QStringLiteral("RF=-30dBm  SNR=21dB "))) << form6->Edit1->text().toStdString();
-    EXPECT_NEAR(form6->LastBeam.snrODb, 21, 1e-9);
-    EXPECT_EQ(form6->NoiseNz, 51);
+    EXPECT_NEAR(dish->lastBeam().snrODb, 21, 1e-9);
+    EXPECT_EQ(dish->polarNoiseNz(), 51);
     EXPECT_NEAR(state.NoiseLevelDbm, -51, 1e-6);
     EXPECT_EQ(form6->SpinEdit1->value(), 28);
 }
@@ -164,7 +208,7 @@ TEST_F(BeamWindow, FineTuneYesMovesToTheVertexInPartsOfAtMost127Steps) {
         "E0 31 6B 3B",                                              // back to the start
         "E0 31 69 81", "E0 31 69 B7"};                              // the correction: 0.5° = 200 steps west
     EXPECT_EQ(sent(), expected);
-    const FineTuneRun& run = form6->LastFineTune;
+    const FineTuneRun& run = dish->lastFineTune();
     EXPECT_NEAR(run.correctionDeg, 0.5, 1e-9);
     EXPECT_EQ(run.steps, 200);
     ASSERT_EQ(dialogs.shown.size(), 1);

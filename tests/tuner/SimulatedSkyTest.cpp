@@ -9,6 +9,7 @@
 
 #include "app/Automation.h"
 #include "app/SharedState.h"
+#include "dish/DishController.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -43,6 +44,7 @@ struct SimulatedSky : ::testing::Test {
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<DishController> dish;
 
     void SetUp() override {
         setAppClock(&skyClock());
@@ -59,11 +61,12 @@ struct SimulatedSky : ::testing::Test {
         form->setTuningLinks(links);
         form->connectTuningHandlers();
         tables = std::make_unique<TablesController>(*form, state);
-        form->connectDishHandlers();
+        dish = std::make_unique<DishController>(*form, nullptr, state, library, appClock());
         form->Edit3->setText(QStringLiteral("50.522"));
         form->Edit7->setText(QStringLiteral("30.508"));
     }
     void TearDown() override {
+        dish.reset();
         tables.reset();
         form.reset();
         board.reset();

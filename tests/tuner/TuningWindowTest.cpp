@@ -11,6 +11,7 @@
 
 #include "FakeTunerDevice.h"
 #include "app/SharedState.h"
+#include "dish/DishController.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -38,6 +39,7 @@ struct TuningWindow : ::testing::Test {
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<DishController> dish;
 
     void SetUp() override {
         setAppClock(&clock);
@@ -52,10 +54,11 @@ struct TuningWindow : ::testing::Test {
         form->setTuningLinks(links);
         form->connectTuningHandlers();
         tables = std::make_unique<TablesController>(*form, state);
-        form->connectDishHandlers();
+        dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock());
         form->connectFrequencyPlanHandlers();
     }
     void TearDown() override {
+        dish.reset();
         tables.reset();
         form.reset();
         board.reset();
