@@ -2,6 +2,7 @@
 #pragma once
 
 class Automation;
+class StreamController;
 class TForm1;
 
-void addDumps(Automation& automation, TForm1& form1);
+void addDumps(Automation& automation, TForm1& form1, StreamController& stream);

@@ -47,6 +47,15 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
+    StreamController::Links streamLinks;
+    streamLinks.stopMeters = [this] {
+        form1.Timer2->stop();
+        form1.Timer3->stop();
+    };
+    streamLinks.browse = [this] { form0.Button47Click(); };
+    stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(streamLinks));
+    form1.Stream = stream.get();
+    form0.Stream = stream.get();
     // Under virtual time the library reads our clock, and its calls move our clock on by what they
     // cost, so durations are those of a real run; otherwise it keeps its own wall clock.
     if (virtualTime_) {
@@ -58,6 +67,12 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
+    // Closing stops the transport stream (outside tools, relay, filter) before FormClose, connected
+    // next, stops the tuner.
+    QObject::connect(&form1, &TForm1::closing, stream.get(), [this] { stream->closeDown(); });
+    // The end of start-up checks which outside tools are installed; the settings file writes their keys.
+    QObject::connect(&form1, &TForm1::startupFinished, stream.get(),
+                     [this] { form1.toolsPresent = stream->checkOutsideTools(form1.settings.ToolPaths); });
     form1.connectStartupHandlers();
     form1.connectTuningHandlers();
     form1.connectTableHandlers();
@@ -65,7 +80,6 @@ void Program::start() {
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
-    form1.connectStreamHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
@@ -81,7 +95,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm3", &form3);
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
-    addDumps(automation, form1);
+    addDumps(automation, form1, *stream);
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.setCloseAction([this] { form1.close(); });
 }

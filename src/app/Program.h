@@ -1,11 +1,13 @@
-// The whole program in one object: the tuner device, shared state and the six windows in their
-// creation order. The program entry and the GUI tests build it the same way.
+// The whole program in one object: the tuner device, shared state, the six windows in their
+// creation order and the areas' controllers, built after the windows. The program entry and the GUI
+// tests build it the same way.
 #pragma once
 
 #include <QString>
 #include <memory>
 
 #include "app/SharedState.h"
+#include "stream/StreamController.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -45,6 +47,8 @@ public:
     TForm3 form3{state};
     TForm2 form2{state};
     TForm6 form6{state};
+    // The controllers: each holds its windows and connects its controls when built.
+    std::unique_ptr<StreamController> stream;
 
 private:
     bool virtualTime_;

@@ -82,11 +82,8 @@ void TForm1::applySettings(const Settings& st) {
 }
 
 void TForm1::FormClose() {
+    // The transport stream has stopped already: the program connects its end to closing first.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    stopOutsideTools();
-    Button12Click();
-    // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
-    if (Timer5->isActive()) Timer5Timer();
     Tuner.StopDVB();
     if (SettingsTimer) SettingsTimer->stop();
     QString error;

@@ -233,8 +233,6 @@ void TForm1::Timer4Timer() {
     s.SatPosition = strToIntDef(Edit1->text(), 130);
     s.SatFolder = satFolderName(s.SatPosition);
     QDir().mkpath(programFile("Satellites/" + s.SatFolder));
-    // Outside tools.
-    toolsPresent = checkOutsideTools(settings.ToolPaths);
     // Frequency step "dF".
     RadioGroup1->setItemIndex(3);
     RadioGroup1Click();
