@@ -43,7 +43,6 @@
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
 #include "config/SettingsAutosave.h"
-#include "platform/WindowSteering.h"
 #include "ui/FormBase.h"
 #include "ui/MeasurementGuard.h"
 
