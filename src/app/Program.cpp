@@ -4,19 +4,21 @@
 
 #include "app/Automation.h"
 #include "app/Dumps.h"
+#include "app/SettingsController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "spectrum/SpectrumContext.h"
+#include "stream/StreamController.h"
 
 namespace {
 // The command line's choice, else the settings' (read here: the library loads before FormCreate).
 TunerChoice tunerChoiceFor(const QString& exePath, const QString& tunerName) {
     IniFile ini;
     ini.load(settingsFileFor(exePath));
-    TunerChoice choice = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
+    TunerChoice choice = chooseTunerLibrary(tunerName, ini.readString("DEVICE", "Tuner", QString()));
     if (!choice.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(choice.warning));
     return choice;
 }
@@ -34,28 +36,19 @@ std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, const QStr
 Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device,
                  const QString& tunerName)
     : tunerChoice_(tunerChoiceFor(exePath, tunerName)),
-      ownTuner_(libraryDevice(programDir, tunerChoice_.backend.file, device)),
+      ownTuner_(libraryDevice(programDir, tunerChoice_.library.file, device)),
       tuner(device ? *device : *ownTuner_),
       virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
-    state.TunerFile = tunerChoice_.backend.file;
-    state.TunerLabel = tunerChoice_.backend.label;
-    state.TunerIsHardware = tunerChoice_.backend.realHardware;
+    state.TunerFile = tunerChoice_.library.file;
+    state.TunerLabel = tunerChoice_.library.label;
+    state.TunerIsHardware = tunerChoice_.library.realHardware;
     form1.Form0 = &form0;
     form1.Form4 = &form4;
     form1.Form3 = &form3;
     form1.Form2 = &form2;
     form1.Form6 = &form6;
-    StreamController::Links streamLinks;
-    streamLinks.stopMeters = [this] {
-        form1.Timer2->stop();
-        form1.Timer3->stop();
-    };
-    streamLinks.browse = [this] { form0.Button47Click(); };
-    stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(streamLinks));
-    form1.Stream = stream.get();
-    form0.Stream = stream.get();
     // Under virtual time the library reads our clock, and its calls move our clock on by what they
     // cost, so durations are those of a real run; otherwise it keeps its own wall clock.
     if (virtualTime_) {
@@ -64,16 +57,27 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     }
 }
 
+Program::~Program() = default;
+
+void Program::buildStreamController() {
+    StreamController::Links links;
+    // Until the meters have their controller, the capture stops their timers here.
+    links.stopMeters = [this] {
+        form1.Timer2->stop();
+        form1.Timer3->stop();
+    };
+    links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
+    stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
+    // The feed report and "Tune to Frequency" reach the stream through its operations.
+    form1.Stream = stream.get();
+    form0.Stream = stream.get();
+}
+
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
-    // Closing stops the transport stream (outside tools, relay, filter) before FormClose, connected
-    // next, stops the tuner.
-    QObject::connect(&form1, &TForm1::closing, stream.get(), [this] { stream->closeDown(); });
-    // The end of start-up checks which outside tools are installed; the settings file writes their keys.
-    QObject::connect(&form1, &TForm1::startupFinished, stream.get(),
-                     [this] { form1.toolsPresent = stream->checkOutsideTools(form1.settings.ToolPaths); });
-    form1.connectStartupHandlers();
+    buildStreamController();
+    settings = std::make_unique<SettingsController>(form1, state, *stream);
     form1.connectTuningHandlers();
     form1.connectTableHandlers();
     form1.connectDishHandlers();
@@ -84,7 +88,7 @@ void Program::start() {
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();
-    form1.FormCreate();
+    settings->FormCreate();
     form1.show();
 }
 

@@ -7,17 +7,18 @@
 #include <memory>
 
 #include "app/SharedState.h"
-#include "stream/StreamController.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class SettingsController;
+class StreamController;
 
 class Program {
 public:
@@ -28,6 +29,7 @@ public:
     // test's fake); the device must outlive the program.
     Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
             const QString& tunerName = QString());
+    ~Program();
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
@@ -47,9 +49,12 @@ public:
     TForm3 form3{state};
     TForm2 form2{state};
     TForm6 form6{state};
-    // The controllers: each holds its windows and connects its controls when built.
+    // The areas' controllers, built by start() once the forms exist: each holds its windows and
+    // connects its controls when built.
     std::unique_ptr<StreamController> stream;
+    std::unique_ptr<SettingsController> settings;
 
 private:
+    void buildStreamController();
     bool virtualTime_;
 };

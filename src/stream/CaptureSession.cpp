@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "tuner/TunerDevice.h"
 

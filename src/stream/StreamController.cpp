@@ -7,7 +7,7 @@
 #include <QTextStream>
 
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Processes.h"

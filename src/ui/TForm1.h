@@ -16,8 +16,8 @@
 //  - status line Edit17 at the bottom and the hidden capability list ListBox1 below it.
 //
 // Where the handlers of each control group are (src/):
-//  - start-up (FormCreate, Timer4Timer): app/TForm1_startup.cpp; closing and the settings file
-//    (FormClose, applySettings, saveSettings): app/TForm1_settings.cpp;
+//  - start-up (FormCreate, Timer4Timer), closing (FormClose) and the settings file:
+//    app/SettingsController.cpp;
 //  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TableHandlers.cpp;
 //  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
 //  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
@@ -42,7 +42,6 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
-#include "config/SettingsAutosave.h"
 #include "ui/FormBase.h"
 #include "ui/MeasurementGuard.h"
 
@@ -205,21 +204,9 @@ public:
     StreamOperations* Stream = nullptr;  // the transport-stream area (the feed report stops it); set by the program
     TunerDevice& Tuner;
 
-    // Start-up (app/TForm1_startup.cpp) and shutdown with the settings file (app/TForm1_settings.cpp)
-    void FormCreate();
-    void Timer4Timer();
-    void FormClose();
-    void connectStartupHandlers();
+    // Start-up, closing and the settings file: app/SettingsController
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
-    QString settingsPath() const;                   // the executable's name with ".INI"
-    QString noDeviceText() const;                   // status text when the library lists no device
-    QString noTunerText() const;                    // why there is no tuner, for the end of start-up
     QString programFile(const QString& name) const; // a file in the program directory
-    // The settings file is also written a short while after a change settles (SettingsTimer ticks once
-    // a second from the end of start-up until closing), so that a program that dies keeps them.
-    QTimer* SettingsTimer = nullptr;
-    void SettingsTimerTimer();
-    Settings currentSettings() const;               // what the settings file would get now
 
     // Device (tuner/TForm1_device.cpp)
     void ComboBox5Change();
@@ -425,7 +412,6 @@ public:
     Settings settings;
     FrequencyPlanInput storedPlan;
     std::optional<FrequencyEditTexts> appliedPlanTexts_;  // the edits' texts of the plan in use (Apply)
-    ParserToolPresence toolsPresent{};  // the outside tools found at start-up: their PARSER keys are written
 
 Q_SIGNALS:
     void startupFinished();
@@ -443,11 +429,6 @@ private:
     void buildStream();
     void buildStatus();
     void buildWindowsMenu();
-    void applySettings(const Settings& st);
-    bool saveSettings(QString* error);              // false with the reason when the file was not written
-    void startSettingsAutosave();
-    SettingsAutosave settingsAutosave_;
-    QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end
     void syncPolarizationBoxes(bool vertical);
     void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;

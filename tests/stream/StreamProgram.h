@@ -6,6 +6,7 @@
 #include <set>
 
 #include "FastProgram.h"
+#include "stream/StreamController.h"
 #include "LoopbackReceiver.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "FastProgram.h"
+#include "stream/StreamController.h"
 #include "LoopbackReceiver.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
