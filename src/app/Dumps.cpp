@@ -2,20 +2,21 @@
 
 #include "app/Automation.h"
 #include "dish/DishController.h"
+#include "stream/StreamController.h"
 #include "tables/TransponderDump.h"
 #include "ui/TForm1.h"
 
-void addDumps(Automation& automation, TForm1& form1, const DishController& dish) {
+void addDumps(Automation& automation, TForm1& form1, const DishController& dish, StreamController& stream) {
     addTransponderDump(automation, form1.ComboBox4);  // `dump transponders`
     automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
         return form1.dumpSpectrum(args, out);
     });
     // `dump programmes`, `dump stream`: the programme list of the PSI/SI report and the capture.
-    automation.addDump("programmes", [&form1](const QStringList& args, QTextStream& out) {
-        return form1.dumpProgrammes(args, out);
+    automation.addDump("programmes", [&stream](const QStringList& args, QTextStream& out) {
+        return stream.dumpProgrammes(args, out);
     });
-    automation.addDump("stream", [&form1](const QStringList& args, QTextStream& out) {
-        return form1.dumpStream(args, out);
+    automation.addDump("stream", [&stream](const QStringList& args, QTextStream& out) {
+        return stream.dumpStream(args, out);
     });
     // HR spectrum and dynamic spectrum
     automation.addDump("hr", [&form1](const QStringList& args, QTextStream& out) { return form1.dumpHr(args, out); });

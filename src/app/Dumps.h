@@ -2,7 +2,8 @@
 #pragma once
 
 class Automation;
+class StreamController;
 class TForm1;
 class DishController;
 
-void addDumps(Automation& automation, TForm1& form1, const DishController& dish);
+void addDumps(Automation& automation, TForm1& form1, const DishController& dish, StreamController& stream);

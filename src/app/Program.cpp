@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "spectrum/SpectrumContext.h"
+#include "stream/StreamController.h"
 
 namespace {
 // The command line's choice, else the settings' (read here: the library loads before FormCreate).
@@ -59,17 +60,31 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
 
 Program::~Program() = default;
 
+void Program::buildStreamController() {
+    StreamController::Links links;
+    // Until the meters have their controller, the capture stops their timers here.
+    links.stopMeters = [this] {
+        form1.Timer2->stop();
+        form1.Timer3->stop();
+    };
+    links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
+    stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
+    // The feed report and "Tune to Frequency" reach the stream through its operations.
+    form1.Stream = stream.get();
+    form0.Stream = stream.get();
+}
+
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     tables = std::make_unique<TablesController>(form1, state);
-    settings = std::make_unique<SettingsController>(form1, state, *tables);
+    buildStreamController();
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream);
     dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     form1.connectTuningHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
-    form1.connectStreamHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
@@ -85,7 +100,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm3", &form3);
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
-    addDumps(automation, form1, *dish);
+    addDumps(automation, form1, *dish, *stream);
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.setCloseAction([this] { form1.close(); });
 }

@@ -1,6 +1,6 @@
-// The whole program in one object: the tuner device, shared state, the six windows in their creation
-// order and the areas' controllers built after them. The program entry and the GUI tests build it
-// the same way.
+// The whole program in one object: the tuner device, shared state, the six windows in their
+// creation order and the areas' controllers, built after the windows. The program entry and the GUI
+// tests build it the same way.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,7 @@
 
 class Automation;
 class SettingsController;
+class StreamController;
 class TablesController;
 
 class Program {
@@ -50,13 +51,14 @@ public:
     TForm3 form3{state};
     TForm2 form2{state};
     TForm6 form6{state};
-
-    // The areas' controllers, built by start() once the forms exist (each connects its controls when
-    // built).
+    // The areas' controllers, built by start() once the forms exist: each holds its windows and
+    // connects its controls when built.
     std::unique_ptr<TablesController> tables;
+    std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
 
 private:
+    void buildStreamController();
     bool virtualTime_;
 };

@@ -23,14 +23,16 @@
 #include "platform/FileVersion.h"
 #include "platform/SaveFile.h"
 #include "platform/WindowPlace.h"
+#include "stream/StreamController.h"
 #include "tables/TablesController.h"
 #include "tuner/TunerDevice.h"
 #include "ui/FormBase.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
-SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables)
-    : f_(form), s_(state), tables_(tables) {
+SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables,
+                                       StreamController& stream)
+    : f_(form), s_(state), tables_(tables), stream_(stream) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -240,7 +242,7 @@ void SettingsController::Timer4Timer() {
     s.SatFolder = satFolderName(s.SatPosition);
     QDir().mkpath(f_.programFile("Satellites/" + s.SatFolder));
     // Outside tools.
-    f_.toolsPresent = f_.checkOutsideTools(f_.settings.ToolPaths);
+    toolsPresent_ = stream_.checkOutsideTools(f_.settings.ToolPaths);
     // Frequency step "dF".
     f_.RadioGroup1->setItemIndex(3);
     f_.RadioGroup1Click();
@@ -317,10 +319,8 @@ void SettingsController::applySettings(const Settings& st) {
 
 void SettingsController::FormClose() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    f_.stopOutsideTools();
-    f_.Button12Click();
-    // The relay's supervision would remove the filter at its next tick; closing gives it no next tick.
-    if (f_.Timer5->isActive()) f_.Timer5Timer();
+    // The outside tools end and the stream stops (its filter removed) before the tuner stops.
+    stream_.closeDown();
     f_.Tuner.StopDVB();
     if (SettingsTimer) SettingsTimer->stop();
     QString error;
@@ -337,7 +337,7 @@ void SettingsController::FormClose() {
 bool SettingsController::saveSettings(QString* error) {
     IniFile ini;
     ini.load(settingsPath());
-    writeSettings(currentSettings(), f_.toolsPresent, ini);
+    writeSettings(currentSettings(), toolsPresent_, ini);
     if (!ini.save(settingsPath(), error)) return false;
     settingsAutosave_.saved(ini.toBytes());
     return true;
@@ -354,7 +354,7 @@ void SettingsController::SettingsTimerTimer() {
     // What the file would hold now: the file as it stands with every key the program writes.
     IniFile ini;
     ini.parse(settingsAutosave_.savedContent());
-    writeSettings(currentSettings(), f_.toolsPresent, ini);
+    writeSettings(currentSettings(), toolsPresent_, ini);
     const QByteArray content = ini.toBytes();
     if (!settingsAutosave_.tick(content)) return;
     QString error;

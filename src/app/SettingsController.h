@@ -17,6 +17,7 @@
 #include "config/SettingsAutosave.h"
 
 class QTimer;
+class StreamController;
 class TForm1;
 class TablesController;
 struct SharedState;
@@ -24,8 +25,10 @@ struct SharedState;
 class SettingsController : public QObject {
     Q_OBJECT
 public:
-    // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here).
-    SettingsController(TForm1& form, SharedState& state, TablesController& tables);
+    // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here). `tables`: the
+    // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
+    // outside tools start-up checks and closing stops.
+    SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream);
 
     void FormCreate();
     void Timer4Timer();
@@ -48,6 +51,8 @@ private:
     TForm1& f_;
     SharedState& s_;
     TablesController& tables_;  // the satellite's position file at start-up
+    StreamController& stream_;
+    ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end
 };

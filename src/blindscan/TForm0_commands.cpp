@@ -21,7 +21,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumPainter.h"
 #include "common/TextDrawing.h"
-#include "stream/StreamRelay.h"
+#include "stream/StreamOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -217,8 +217,7 @@ void TForm0::TunetoFrequency1Click() {
     f1->Edit24->setText(khz);
     // Whatever was streamed stops before the tuner moves.
     f1->Panel2->hide();
-    f1->stopBroadcast();
-    f1->Button12Click();
+    if (Stream) Stream->stopStreamAndRelay();
     f1->Button63Click();
     announce(*f1, " Trying to tune to the frequency  " + khz + " kHz     Please wait ", true);
     f1->Button62Click();
@@ -226,15 +225,15 @@ void TForm0::TunetoFrequency1Click() {
     if (f1->Shape16->brushColor() == QColor(0, 255, 0)) {
         // Locked: record the stream, read its tables and offer its programmes.
         announce(*f1, " Trying to set filter.    Please wait  ", true);
-        f1->Button55Click();
+        if (Stream) Stream->recordStream();
         appClock().sleepWithMessages(500);
-        if (!f1->Relay.recording() && QFile::exists(s.TsFileName)) {
+        if (Stream && !Stream->recording() && QFile::exists(s.TsFileName)) {
             announce(*f1, " Trying to get PSI Table.    Please wait  ", true);
-            f1->Button56Click();
+            Stream->makeReport();
             announce(*f1, " Trying to get SID Table.    Please wait  ", true);
-            f1->Button59Click();
+            Stream->listProgrammes();
             appClock().sleepWithMessages(500);
-            f1->Button53Click();
+            Stream->showContent();
             f1->setStatus(" Select a program from the list to view  ");
         }
     } else {

@@ -30,6 +30,7 @@
 #include "tuner/TunerDevice.h"
 #include "ui/BusyCursor.h"
 #include "ui/TForm0.h"
+#include "stream/StreamOperations.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 
@@ -505,7 +506,7 @@ void FeedRun::run() {
     BusyCursor cursor;
     const ui::MeasurementGuard input([this] { f_.noteDroppedInput(); });  // only STOP acts meanwhile
     if (f_.Form2) f_.Form2->hide();
-    f_.Button12Click();
+    if (f_.Stream) f_.Stream->stopStream();
     wait(250);
     pumpMessages();
     f_.Button63Click();

@@ -22,6 +22,7 @@ struct PaintResult;
 struct BlindScanState;
 struct ListPictureInputs;
 class TForm1;
+class StreamOperations;
 
 class TForm0 : public ui::AuxForm {
     Q_OBJECT
@@ -61,6 +62,7 @@ public:
     // --- spectrum: frame, painter, threshold, layout, save (defined in src/spectrum/TForm0_painter.cpp)
     TForm1* Form1 = nullptr;               // the main window; set before connectSpectrumHandlers()
     SpectrumContext* Spectrum = nullptr;
+    StreamOperations* Stream = nullptr;    // the transport-stream area ("Tune to Frequency" records); set by the program
     void connectSpectrumHandlers();
     void Button1Click();                   // "Clean": frame, grid, labels when CleanBeforePaint is set
     void Button4Click();                   // "Paint" of PaintPol

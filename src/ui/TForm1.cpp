@@ -8,7 +8,6 @@
 
 #include "app/SharedState.h"
 #include "spectrum/SpectrumContext.h"
-#include "stream/StreamRelay.h"
 #include "tuner/Meters.h"
 #include "ui/FormBuild.h"
 #include "ui/MeasurementGuard.h"
@@ -36,9 +35,6 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
       boardWindow_(*boardWindowData_),
       spectrumData_(std::make_unique<SpectrumContext>()),
       SpectrumData(*spectrumData_),
-      relay_(std::make_unique<StreamRelay>()),
-      Relay(*relay_),
-      RelayPort(kRelayPort),
       state_(state) {
     setObjectName("Form1");
     setWindowKind(this, WindowKind::Main, "   S K A L V I O N  ");

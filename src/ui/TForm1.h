@@ -28,9 +28,8 @@
 //  - feed report and IQ: feedreport/TForm1_feedreport.cpp (its window: feedreport/TForm2_feedreport.cpp);
 //  - DiSEqC bytes, switches, positioner, USALS, fine tune and beam pattern (with the beam-pattern
 //    window): the dish area's controller dish/DishController.cpp;
-//  - transport stream: capture and relay stream/TForm1_capture.cpp, PSI/SI report and players
-//    stream/TForm1_report.cpp, outside tools stream/TForm1_tools.cpp, screenshots
-//    stream/TForm1_screenshots.cpp, their wiring stream/TForm1_streamwiring.cpp;
+//  - transport stream: capture and relay, PSI/SI report, players, outside tools and screenshots:
+//    the controller stream/StreamController.h (its handlers, state and wiring);
 //  - the spectrum window's blind scan and lists: blindscan/TForm0_blindscan.cpp, TForm0_commands.cpp;
 //    its painting and files: spectrum/TForm0_painter.cpp.
 #pragma once
@@ -43,7 +42,6 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
-#include "platform/WindowSteering.h"
 #include "ui/FormBase.h"
 #include "ui/MeasurementGuard.h"
 
@@ -54,6 +52,7 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
+class StreamOperations;
 class QLineEdit;
 class QComboBox;
 class VoicePlayer;
@@ -61,10 +60,8 @@ class QTextStream;
 struct RegistrationParams;
 struct FeedReportData;
 class TunerDevice;
-// Held by the window, included only where used: the spectrum's data, the relay and the board's
-// averaging window.
+// Held by the window, included only where used: the spectrum's data and the board's averaging window.
 struct SpectrumContext;
-class StreamRelay;
 class RfAverageWindow;
 
 class TForm1 : public QWidget {
@@ -203,6 +200,7 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
+    StreamOperations* Stream = nullptr;  // the transport-stream area (the feed report stops it); set by the program
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
@@ -226,11 +224,6 @@ public:
     void rebuildFreqTag();
     void applyFrequencyPlan(const FrequencyPlan& plan);
     void connectFrequencyPlanHandlers();
-
-    // Outside tools (stream/TForm1_tools.cpp)
-    ParserToolPresence checkOutsideTools(const std::array<QString, kParserToolCount>& paths);
-    void stopOutsideTools();
-    void Button12Click();
 
     // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
     void RadioGroup1Click();
@@ -335,69 +328,6 @@ public:
     QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
 
-    // --- transport stream: capture, recording and relay, PSI/SI report, players, outside tools and
-    // screenshots (defined in src/stream/)
-private:
-    std::unique_ptr<StreamRelay> relay_;
-public:
-    StreamRelay& Relay;                       // recording file and UDP relay, shared with the stream thread
-    uint16_t RelayPort;                       // the relay's UDP port on 127.0.0.1 (2103; a test gives its own)
-    int32_t RecordingLimitKib = 500;
-    int32_t FilterHandle = 0;
-    bool FilterSet = false;
-    uint32_t StopStreamClicks = 0;            // "Stop Stream" clicks so far: a start sees the ones during it
-    uint32_t CaptureStarts = 0;               // "Set Filters" starts so far: a start sees one begun inside it
-    WindowId PlayerWindow = 0, MpcWindow = 0, TsrWindow = 0, InspectorWindow = 0, AnalyserWindow = 0,
-             TransEditWindow = 0;
-    int64_t PlayerPid = 0, MpcPid = 0, TsrPid = 0, InspectorPid = 0, AnalyserPid = 0, TransEditPid = 0;
-    QString ProgrammeTitle = QStringLiteral(" ");
-    QString ReportPath;                       // the current PSI/SI report
-    int ProgrammeCount = 0;
-    int IndicatorStep = 1;
-    void connectStreamHandlers();
-    void Button55Click();                     // "Set Filters"
-    void IdUDPClient1Connected();
-    void Timer5Timer();
-    void stopBroadcast();                     // relay closed, filter removed, the stream's labels cleared
-    void endRelay();                          // filter removed (its deliveries over), relay closed, Timer5 off
-    void Label36Click() {}
-    void Button56Click();                     // "Get  PSI"
-    void Button59Click();                     // "Get  SID"
-    void Button51Click();                     // "TSReader Lite"
-    void ComboBox6Click();
-    void Button57Click();                     // "Show Program №"
-    void Button53Click();                     // "View Content"
-    void Button54Click();                     // "Close View"
-    void Button43Click();                     // "Stop  VLC"
-    void Timer6Timer();
-    void Button52Click();                     // DVB Inspector
-    void Button58Click();                     // TSReader
-    void Button64Click();                     // TransEdit
-    void Button46Click();                     // ABC 4T2
-    void Button41Click();                     // "Start  VLC"
-    void Button44Click();                     // "Start  MPC-BE"
-    void Button47Click();                     // close TSReader
-    void Button39Click();                     // close ABC 4T2
-    void Button65Click();                     // close TransEdit
-    void Button50Click();                     // close DVB Inspector
-    void Button7Click();                      // screenshot of an outside tool
-    void Button61Click();                     // screenshot of the spectrum window
-    void Button42Click();                     // screenshot of the player
-    QString currentFreqTag(const QLineEdit* frequencyEdit, const QComboBox* polarizationBox) const;
-    QString buildReportPath();                // builds the report path afresh, creating its folder
-    // A tool's configured path; a relative one lies in the program directory (the report tool's).
-    QString toolPath(ParserTool tool) const;
-    // VLC started with args, its window (titled title) found and its controls hidden; 0 when it
-    // did not start or no window appeared (said in the status line, VLC ended).
-    WindowId startVlcWindow(const QStringList& args, const QString& title, int tries);
-    // Before a VLC start: the stop flag cleared and the previous VLC ended; false (the status line
-    // says why) when there is no display to show a player on.
-    bool prepareVlcStart();
-    void closeVlc();                          // quits the player of PlayerPid / PlayerWindow
-    // `dump programmes` and `dump stream` of the automation.
-    QString dumpProgrammes(const QStringList& args, QTextStream& out);
-    QString dumpStream(const QStringList& args, QTextStream& out);
-    // --- end transport stream
     // --- HR spectrum and dynamic spectrum (src/spectrum/TForm1_hr.cpp, src/spectrum/TForm4_dynamic.cpp)
     void connectHrHandlers();                 // also the transponders window's handlers (Form4)
     void CheckBox52Click();                   // symbol-rate limits of the HR column searches
@@ -430,7 +360,6 @@ public:
     Settings settings;
     FrequencyPlanInput storedPlan;
     std::optional<FrequencyEditTexts> appliedPlanTexts_;  // the edits' texts of the plan in use (Apply)
-    ParserToolPresence toolsPresent{};
 
 Q_SIGNALS:
     void startupFinished();

@@ -77,7 +77,8 @@ struct FakeTunerDevice : TunerDevice {
     // ---- Answers
     int32_t devicesPresent = 1;  // CheckForDVB
     int32_t caps = kCapSignalEx | kCapMisSel | kCapPlsSel | kCapIqScan;
-    bool startOk = true, tuneOk = true, signalOk = true, rfOk = true, plsOk = true, misOk = true, diseqcOk = true;
+    bool startOk = true, tuneOk = true, signalOk = true, rfOk = true, plsOk = true, misOk = true, diseqcOk = true,
+         filterOk = true;
     int diseqcRefusedAt = -1;  // the index (in diseqcSent) of one DiSEqC message refused, -1: none
     float signalSnr = 10.0f, signalBer = 1e-7f;
     std::deque<std::optional<float>> snrAnswers;  // GetSignalEx answers, used first (nothing: the call fails)
@@ -242,6 +243,7 @@ struct FakeTunerDevice : TunerDevice {
     }
     int32_t MISSel(int32_t, uint8_t, uint8_t) override { return misOk; }
     int32_t SetFilter(int32_t pid, StreamCallback callback, int32_t, int32_t, int32_t* handle) override {
+        if (!filterOk) return 0;
         filterPids.push_back(pid);
         const int32_t id = int32_t(filterPids.size());
         if (handle) *handle = id;

@@ -48,11 +48,12 @@ TEST(MpvProgramme, TheChosenProgrammesTracksPlayAndTheTitleNamesIt) {
     if (mpv.isEmpty()) GTEST_SKIP() << "no mpv";
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.record();
     f.Button56->click();  // Get PSI
     f.Button59->click();  // Get SID
     ASSERT_EQ(f.ComboBox6->count(), 3);
-    QFile page(f.ReportPath);
+    QFile page(c.reportPath());
     ASSERT_TRUE(page.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(page.readAll()).split('\n');
 
@@ -65,12 +66,12 @@ TEST(MpvProgramme, TheChosenProgrammesTracksPlayAndTheTitleNamesIt) {
         programme.pids = programmePids(lines, number);
         programme.scriptPath = QStringLiteral(SKALVION_PROGRAM_DIR) + "/" + kMpvProgrammeScript;
         ASSERT_GE(programme.pids.size(), 2);
-        QStringList args = mpvRelayArguments(f.RelayPort, programme);
-        EXPECT_TRUE(args.contains("--title=" + programme.name + " - udp://@127.0.0.1:" + QString::number(f.RelayPort) +
+        QStringList args = mpvRelayArguments(c.relayPort(), programme);
+        EXPECT_TRUE(args.contains("--title=" + programme.name + " - udp://@127.0.0.1:" + QString::number(c.relayPort()) +
                                   " - mpv"))
             << args.join(' ').toStdString();
         // The recorded stream in place of the relay, without picture and sound, with a control socket.
-        ASSERT_EQ(args.last(), relayAddress(f.RelayPort));
+        ASSERT_EQ(args.last(), relayAddress(c.relayPort()));
         args.removeLast();
         QTemporaryDir dir;
         const QString socket = dir.filePath("mpv.sock");

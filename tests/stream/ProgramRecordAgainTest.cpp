@@ -51,16 +51,17 @@ int continuityErrors(const QString& tsFile) {
 // A recording of the limit, closed, while the relay goes on.
 void expectWholeRecording(StreamProgram& p) {
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
-    EXPECT_FALSE(f.Relay.recording());
+    EXPECT_FALSE(c.relay().recording());
     const qint64 size = QFileInfo(p.state().TsFileName).size();
-    EXPECT_GT(size, qint64(f.RecordingLimitKib) * 1024);
-    EXPECT_LE(size, qint64(f.RecordingLimitKib + 1) * 1024 + kRelayDatagramBytes);
-    EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
-    EXPECT_EQ(f.Relay.overlappingChunks(), 0u) << "two stream threads delivered at once";
+    EXPECT_GT(size, qint64(c.recordingLimitKib()) * 1024);
+    EXPECT_LE(size, qint64(c.recordingLimitKib() + 1) * 1024 + kRelayDatagramBytes);
+    EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
+    EXPECT_EQ(c.relay().overlappingChunks(), 0u) << "two stream threads delivered at once";
     EXPECT_EQ(continuityErrors(p.state().TsFileName), 0);
     EXPECT_TRUE(f.Timer5->isActive());
-    EXPECT_TRUE(f.Relay.socketOpen());
+    EXPECT_TRUE(c.relay().socketOpen());
 }
 
 }  // namespace
@@ -68,16 +69,16 @@ void expectWholeRecording(StreamProgram& p) {
 TEST(RecordAgain, EverySequenceRecordsOneWholeStream) {
     struct Sequence {
         const char* name;
-        std::function<void(TForm1&)> before;  // after a first recording, before the last "Set Filters"
+        std::function<void(StreamProgram&)> before;  // after a first recording, before the last "Set Filters"
     };
     const Sequence sequences[] = {
-        {"Stop Stream, then Set Filters before the relay's next tick", [](TForm1& f) { f.Button12->click(); }},
+        {"Stop Stream, then Set Filters before the relay's next tick", [](StreamProgram& p) { p.form().Button12->click(); }},
         {"Stop Stream, the relay's tick, then Set Filters",
-         [](TForm1& f) {
-             f.Button12->click();
-             f.Timer5Timer();
+         [](StreamProgram& p) {
+             p.form().Button12->click();
+             p.stream().Timer5Timer();
          }},
-        {"Set Filters again while the relay runs", [](TForm1&) {}},
+        {"Set Filters again while the relay runs", [](StreamProgram&) {}},
     };
     for (const Sequence& s : sequences) {
         SCOPED_TRACE(s.name);
@@ -86,7 +87,7 @@ TEST(RecordAgain, EverySequenceRecordsOneWholeStream) {
         p.lock();
         f.Button55->click();
         ASSERT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
-        s.before(f);
+        s.before(p);
         f.Button55->click();
         expectWholeRecording(p);
     }
@@ -97,10 +98,11 @@ TEST(RecordAgain, EverySequenceRecordsOneWholeStream) {
 TEST(RecordAgain, SetFiltersInsideARunningSetFilters) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.lock();
     QTimer again;
     QObject::connect(&again, &QTimer::timeout, &f, [&] {
-        if (f.Relay.recording() && f.Relay.recordedBytes() > 1000000) {
+        if (c.relay().recording() && c.relay().recordedBytes() > 1000000) {
             again.stop();
             f.Button55->click();
         }
@@ -119,13 +121,14 @@ TEST(RecordAgain, OneFilterAtATimeWithTheFakeTuner) {
     {
         StreamProgram p(&tuner);
         TForm1& f = p.form();
+        StreamController& c = p.stream();
         f.Button55->click();
         f.Button55->click();
         f.Button12->click();
         f.Button55->click();
         EXPECT_EQ(tuner.mostLiveFilters, 1);
         EXPECT_EQ(tuner.filterEvents, (std::vector<int32_t>{1, -1, 2, -2, 3})) << "SetFilter +, DelFilter -";
-        EXPECT_EQ(f.Relay.overlappingChunks(), 0u);
+        EXPECT_EQ(c.relay().overlappingChunks(), 0u);
         EXPECT_EQ(continuityErrors(p.state().TsFileName), 0);
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
     }
@@ -137,6 +140,7 @@ TEST(RecordAgain, OneFilterAtATimeWithTheFakeTuner) {
 TEST(RecordAgain, RecordingCutShortByAWriteErrorSaysItFailed) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.lock();
     constexpr rlim_t kLimitBytes = 1000000;
     rlimit old{};
@@ -153,9 +157,9 @@ TEST(RecordAgain, RecordingCutShortByAWriteErrorSaysItFailed) {
     EXPECT_TRUE(f.Edit17->text().startsWith(" TS file recording failed: " + tooLarge)) << f.Edit17->text().toStdString();
     const qint64 size = QFileInfo(p.state().TsFileName).size();
     EXPECT_LE(size, qint64(kLimitBytes));
-    EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
-    EXPECT_FALSE(f.Relay.recording());
-    EXPECT_TRUE(f.Relay.socketOpen());
+    EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
+    EXPECT_FALSE(c.relay().recording());
+    EXPECT_TRUE(c.relay().socketOpen());
     EXPECT_TRUE(f.Timer5->isActive());
 }
 
@@ -176,14 +180,15 @@ TEST(EndingPlayers, ProcessesTheProgramDidNotStartSurvive) {
     {
         StreamProgram p;
         TForm1& f = p.form();
+        StreamController& c = p.stream();
         p.lock();
         f.Button55->click();  // Set Filters ends a player left from before
-        f.PlayerPid = strangers[0];  // an id the program kept from a player of its own, now another's
+        c.outside().PlayerPid = strangers[0];  // an id the program kept from a player of its own, now another's
         f.Button12->click();  // Stop Stream
         f.Button43->click();  // Stop  VLC
         f.Button44->click();  // Start  MPC-BE ends running players first
-        f.MpcPid = strangers[1];
-        f.MpcWindow = 1;
+        c.outside().MpcPid = strangers[1];
+        c.outside().MpcWindow = 1;
     }  // closing ends the outside tools
     for (qint64 pid : strangers) {
         EXPECT_TRUE(processRunning(pid)) << pid;

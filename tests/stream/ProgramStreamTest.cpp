@@ -55,24 +55,25 @@ std::set<QString> namesOf(const std::map<int, QString>& programmes) {
 TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.lock();
     ASSERT_TRUE(p.state().LockText.endsWith("  H  29700  5/6  QPSK")) << p.state().LockText.toStdString();
     f.Button55->click();
 
-    EXPECT_EQ(f.RecordingLimitKib, recordingLimitKib(p.state().SignalInfo.BitRate));
+    EXPECT_EQ(c.recordingLimitKib(), recordingLimitKib(p.state().SignalInfo.BitRate));
     EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
-    EXPECT_FALSE(f.Relay.recording());
+    EXPECT_FALSE(c.relay().recording());
     const qint64 size = QFileInfo(p.state().TsFileName).size();
-    EXPECT_GT(size, qint64(f.RecordingLimitKib) * 1024);
-    EXPECT_LE(size, qint64(f.RecordingLimitKib + 1) * 1024 + kRelayDatagramBytes);
+    EXPECT_GT(size, qint64(c.recordingLimitKib()) * 1024);
+    EXPECT_LE(size, qint64(c.recordingLimitKib() + 1) * 1024 + kRelayDatagramBytes);
     EXPECT_EQ(size % 188, 0);
-    EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
+    EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
     // The relay runs on after the file is closed.
     EXPECT_TRUE(f.Timer5->isActive());
-    EXPECT_TRUE(f.Relay.socketOpen());
-    const uint64_t before = f.Relay.byteTotal();
-    for (int i = 0; i < 200 && f.Relay.byteTotal() < before + 100000; ++i) QTest::qWait(10);
-    EXPECT_GT(f.Relay.byteTotal(), before + 100000);
+    EXPECT_TRUE(c.relay().socketOpen());
+    const uint64_t before = c.relay().byteTotal();
+    for (int i = 0; i < 200 && c.relay().byteTotal() < before + 100000; ++i) QTest::qWait(10);
+    EXPECT_GT(c.relay().byteTotal(), before + 100000);
     EXPECT_EQ(QFileInfo(p.state().TsFileName).size(), size);
 
     // The recorded file is a stream a player reads: ffprobe finds the scenario's services.
@@ -80,13 +81,13 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
 
     // Stop: the next tick of Timer5 removes the filter and closes the relay.
     f.Button12->click();
-    f.Timer5Timer();
+    c.Timer5Timer();
     EXPECT_FALSE(f.Timer5->isActive());
-    EXPECT_FALSE(f.Relay.socketOpen());
+    EXPECT_FALSE(c.relay().socketOpen());
     EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
-    const uint64_t stopped = f.Relay.byteTotal();
+    const uint64_t stopped = c.relay().byteTotal();
     QTest::qWait(100);
-    EXPECT_EQ(f.Relay.byteTotal(), stopped);
+    EXPECT_EQ(c.relay().byteTotal(), stopped);
 }
 
 // Every programme of the recording carries its test card: ffmpeg decodes a moving picture, 25 a
@@ -97,12 +98,12 @@ TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
     if (ffmpeg.isEmpty() || !QFile::exists(QStringLiteral(SKALVION_PROGRAM_DIR) + "/TestCard/index.txt"))
         GTEST_SKIP() << "no ffmpeg, no test card clips";
     StreamProgram p;
-    TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.record();
     const std::map<int, QString> programmes = probeProgrammes({p.state().TsFileName});
     ASSERT_EQ(namesOf(programmes), kScenarioServices);
     // The file holds about 16 s of the carrier.
-    const int seconds = int(double(f.Relay.recordedBytes()) * 8 / p.state().SignalInfo.BitRate) - 1;
+    const int seconds = int(double(c.relay().recordedBytes()) * 8 / p.state().SignalInfo.BitRate) - 1;
     ASSERT_GE(seconds, 10);
     for (const auto& [number, name] : programmes) {
         SCOPED_TRACE(name.toStdString());
@@ -128,20 +129,21 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
     // relay (it clears the stop flag again after that), or during the recording wait once 1 MB is in.
     struct Moment {
         const char* name;
-        std::function<bool(TForm1&)> reached;
+        std::function<bool(StreamController&)> reached;
     };
     const Moment moments[] = {
-        {"the relay just opened", [](TForm1& f) { return f.Relay.socketOpen(); }},
-        {"1 MB recorded", [](TForm1& f) { return f.Relay.recording() && f.Relay.recordedBytes() > 1000000; }},
+        {"the relay just opened", [](StreamController& c) { return c.relay().socketOpen(); }},
+        {"1 MB recorded", [](StreamController& c) { return c.relay().recording() && c.relay().recordedBytes() > 1000000; }},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
         StreamProgram p;
         TForm1& f = p.form();
+        StreamController& c = p.stream();
         p.lock();
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, &f, [&] {
-            if (m.reached(f)) {
+            if (m.reached(c)) {
                 stopper.stop();
                 f.Button12->click();
             }
@@ -154,13 +156,13 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
             std::cout << "[ SKIPPED  ] " << m.name << ": the recording ended before Stop Stream could be clicked\n";
             continue;
         }
-        EXPECT_FALSE(f.Relay.recording());
+        EXPECT_FALSE(c.relay().recording());
         const qint64 size = QFileInfo(p.state().TsFileName).size();
-        EXPECT_LT(size, qint64(f.RecordingLimitKib) * 1024);
-        EXPECT_EQ(uint64_t(size), f.Relay.recordedBytes());
+        EXPECT_LT(size, qint64(c.recordingLimitKib()) * 1024);
+        EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
-        f.Timer5Timer();
-        EXPECT_FALSE(f.Relay.socketOpen());
+        c.Timer5Timer();
+        EXPECT_FALSE(c.relay().socketOpen());
         EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
     }
 }
@@ -168,10 +170,11 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
 TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.record();
 
     f.Button56->click();  // Get PSI
-    const QString report = f.ReportPath;
+    const QString report = c.reportPath();
     ASSERT_TRUE(QFile::exists(report)) << f.Edit17->text().toStdString();
     EXPECT_TRUE(report.endsWith("/Transponders/10971_H/" + p.state().SatTag + "_10971_H.htm")) << report.toStdString();
     EXPECT_TRUE(f.Button59->isVisibleTo(&f));
@@ -180,7 +183,7 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     f.Button59->click();  // Get SID
     EXPECT_EQ(f.Edit17->text(), "  Table of the programs and SID ready to use  ");
     ASSERT_EQ(f.ComboBox6->count(), 3);
-    EXPECT_EQ(f.ProgrammeCount, 3);
+    EXPECT_EQ(c.programmeCount(), 3);
     std::set<QString> names;
     std::map<int, QString> byNumber;
     for (int i = 0; i < 3; ++i) {
@@ -206,7 +209,7 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
 
     QString dump;
     QTextStream out(&dump);
-    f.dumpProgrammes({}, out);
+    c.dumpProgrammes({}, out);
     out.flush();
     const QStringList dumped = dump.trimmed().split('\n');
     ASSERT_EQ(dumped.size(), 3);
@@ -221,8 +224,9 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
 TEST(ProgramStream, GetSidWithoutAReportTurnsTheLampRed) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.state().FreqTag = "12345_V";
-    f.Button59Click();
+    c.Button59Click();
     EXPECT_EQ(f.Edit17->text(), " Error  parser ");
     EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));
 }
@@ -232,6 +236,7 @@ TEST(ProgramStream, GetSidWithoutAReportTurnsTheLampRed) {
 TEST(ProgramStream, ControlsThatCannotRunSayWhyInTheStatusLine) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     QFile::remove(p.state().TsFileName);
     const QString noDisplay = " No X11 display: windows of other programs cannot be found or placed ";
     struct Row {
@@ -240,14 +245,14 @@ TEST(ProgramStream, ControlsThatCannotRunSayWhyInTheStatusLine) {
         QString status;  // the status line starts with it
     };
     const Row rows[] = {
-        {"Get  PSI", [&] { f.Button56Click(); }, " No TS file: "},
-        {"TSReader Lite", [&] { f.Button51Click(); }, " TSReader Lite not found: "},
-        {"Show Program №", [&] { f.Button57Click(); }, noDisplay},
-        {"Start  VLC", [&] { f.Button41Click(); }, noDisplay},
-        {"Start  MPC-BE", [&] { f.Button44Click(); }, noDisplay},
-        {"Screen Shot of the player", [&] { f.Button42Click(); }, noDisplay},
-        {"Screen Shot of an analyser", [&] { f.Button7Click(); }, noDisplay},
-        {"TSReader", [&] { f.Button58Click(); }, " No TS file: "},
+        {"Get  PSI", [&] { c.Button56Click(); }, " No TS file: "},
+        {"TSReader Lite", [&] { c.Button51Click(); }, " TSReader Lite not found: "},
+        {"Show Program №", [&] { c.Button57Click(); }, noDisplay},
+        {"Start  VLC", [&] { c.Button41Click(); }, noDisplay},
+        {"Start  MPC-BE", [&] { c.Button44Click(); }, noDisplay},
+        {"Screen Shot of the player", [&] { c.Button42Click(); }, noDisplay},
+        {"Screen Shot of an analyser", [&] { c.Button7Click(); }, noDisplay},
+        {"TSReader", [&] { c.Button58Click(); }, " No TS file: "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.control);
@@ -261,16 +266,17 @@ TEST(ProgramStream, ControlsThatCannotRunSayWhyInTheStatusLine) {
 TEST(ProgramStreamRelay, FfprobeOnTheUdpRelayFindsTheScenarioProgrammes) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.lock();
-    f.RelayPort = freeRelayPort();
+    c.setRelayPort(freeRelayPort());
     f.Button55->click();
-    ASSERT_TRUE(f.Relay.socketOpen());
+    ASSERT_TRUE(c.relay().socketOpen());
     // In virtual time the stream comes as fast as the relay sends it: a large socket buffer, and
     // enough of the stream read to meet the service table (once a second of stream time).
     const auto programmes = probeProgrammes(
         {"-probesize", "60000000", "-analyzeduration", "20000000", "-i",
          QString("udp://127.0.0.1:%1?timeout=20000000&buffer_size=67108864&fifo_size=1000000&overrun_nonfatal=1")
-             .arg(f.RelayPort)});
+             .arg(c.relayPort())});
     EXPECT_EQ(namesOf(programmes), kScenarioServices);
-    EXPECT_GT(f.Relay.datagramsSent(), 0u);
+    EXPECT_GT(c.relay().datagramsSent(), 0u);
 }

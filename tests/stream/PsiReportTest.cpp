@@ -34,6 +34,7 @@ QString script(const QString& dir, const QString& name, const QByteArray& body) 
 TEST(PsiReport, AFailedAnalysisSaysWhyAndLeavesNoReportForGetSid) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& stream = p.stream();
     p.record();
     const QString dir = p.dir.path();
     QString& tool = f.settings.ToolPaths[int(ParserTool::TSR)];
@@ -58,10 +59,10 @@ TEST(PsiReport, AFailedAnalysisSaysWhyAndLeavesNoReportForGetSid) {
         SCOPED_TRACE(c.name);
         // A good report of this recording first, its programmes listed.
         tool = analyser;
-        f.Button56Click();
-        ASSERT_TRUE(QFile::exists(f.ReportPath)) << f.Edit17->text().toStdString();
-        f.Button59Click();
-        ASSERT_EQ(f.ProgrammeCount, 3);
+        stream.Button56Click();
+        ASSERT_TRUE(QFile::exists(stream.reportPath())) << f.Edit17->text().toStdString();
+        stream.Button59Click();
+        ASSERT_EQ(stream.programmeCount(), 3);
 
         const QString ts = p.state().TsFileName;
         if (c.recordingIsADir) {
@@ -69,12 +70,12 @@ TEST(PsiReport, AFailedAnalysisSaysWhyAndLeavesNoReportForGetSid) {
             ASSERT_TRUE(QDir().mkdir(ts));
         }
         if (!c.tool.isEmpty()) tool = c.tool;
-        f.Button56Click();
+        stream.Button56Click();
         EXPECT_EQ(f.Edit17->text(), " Table PSI not created: " + c.reason + " ");
-        EXPECT_FALSE(QFile::exists(f.ReportPath));
+        EXPECT_FALSE(QFile::exists(stream.reportPath()));
         EXPECT_FALSE(f.Button59->isVisibleTo(&f));
         // "Get  SID" finds no report to list.
-        f.Button59Click();
+        stream.Button59Click();
         EXPECT_EQ(f.Edit17->text(), " Error  parser ");
         EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));
         if (c.recordingIsADir) {
@@ -87,33 +88,34 @@ TEST(PsiReport, AFailedAnalysisSaysWhyAndLeavesNoReportForGetSid) {
 TEST(PsiReport, GetSidRefusesAReportOlderThanTheRecording) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.record();
-    f.Button56Click();
-    ASSERT_TRUE(QFile::exists(f.ReportPath)) << f.Edit17->text().toStdString();
+    c.Button56Click();
+    ASSERT_TRUE(QFile::exists(c.reportPath())) << f.Edit17->text().toStdString();
     // The recording is newer than the report: as after a new "Set Filters" without "Get  PSI".
-    QFile report(f.ReportPath);
+    QFile report(c.reportPath());
     ASSERT_TRUE(report.open(QIODevice::ReadWrite));
     ASSERT_TRUE(report.setFileTime(QFileInfo(p.state().TsFileName).lastModified().addSecs(-5),
                                    QFileDevice::FileModificationTime));
     report.close();
-    f.Button59Click();
+    c.Button59Click();
     EXPECT_EQ(f.Edit17->text(), " The report is older than TS.ts: press \"Get  PSI\" ");
     EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));
     EXPECT_EQ(f.ComboBox6->count(), 0);
     // "Get  PSI" analyses the new recording; then the programmes are listed.
-    f.Button56Click();
-    f.Button59Click();
+    c.Button56Click();
+    c.Button59Click();
     EXPECT_EQ(f.Edit17->text(), "  Table of the programs and SID ready to use  ");
     EXPECT_EQ(f.ComboBox6->count(), 3);
 }
 
 TEST(PsiReport, ThePageShowsEveryProgrammeAndServiceOnALineOfItsOwn) {
     StreamProgram p;
-    TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.record();
-    f.Button56Click();
-    f.Button59Click();
-    ASSERT_EQ(f.ProgrammeCount, 3);
+    c.Button56Click();
+    c.Button59Click();
+    ASSERT_EQ(c.programmeCount(), 3);
     // The lines of the page as the spectrum window's browser lays it out.
     const QTextDocument* page = p.program->form0.WebBrowser1->document();
     QStringList programmeLines, serviceLines;

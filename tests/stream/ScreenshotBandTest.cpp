@@ -17,9 +17,10 @@
 TEST(ScreenshotBand, TheCaptionStandsAboveTheSpectrumWindowNotOverIt) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     p.lock();
     const QImage window = f.Form0->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    f.Button61Click();
+    c.Button61Click();
     const QDir folder(transponderFolder(p.state().ProgramDir, p.state().SatFolder, p.state().FreqTag));
     const QStringList shots = folder.entryList({"*.jpg"});
     ASSERT_EQ(shots.size(), 1) << folder.path().toStdString();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "FastProgram.h"
+#include "stream/StreamController.h"
 #include "LoopbackReceiver.h"
 
 namespace {
@@ -24,15 +25,16 @@ inline uint16_t freeRelayPort() {
 // own, held by a receiver that nobody reads (a test that reads the relay sets its own port).
 struct StreamProgram : FastProgram {
     explicit StreamProgram(TunerDevice* device = nullptr) : FastProgram(device) {
-        program->form1.RelayPort = sink.port;
+        program->stream->setRelayPort(sink.port);
     }
     LoopbackReceiver sink{1 << 16, 1000};
     ~StreamProgram() {
-        TForm1& f = program->form1;
-        f.Button12Click();
-        f.Timer5Timer();
+        StreamController& c = stream();
+        c.Button12Click();
+        c.Timer5Timer();
     }
     TForm1& form() { return program->form1; }
+    StreamController& stream() { return *program->stream; }
     SharedState& state() { return program->state; }
 
     // Get Lock on 10971 H (DVB-S QPSK 5/6, 29.7 MS/s) on the dish's start position 4.9° E.
@@ -51,7 +53,7 @@ struct StreamProgram : FastProgram {
         lock();
         f.Button55->click();
         f.Button12->click();
-        f.Timer5Timer();
+        stream().Timer5Timer();
     }
 };
 

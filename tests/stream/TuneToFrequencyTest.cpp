@@ -27,6 +27,7 @@ void pointAt(StreamProgram& p, float mhz) {
 TEST(TuneToFrequency, LockedCarrierIsRecordedItsTablesReadAndItsContentShown) {
     StreamProgram p;
     TForm1& f = p.form();
+    StreamController& c = p.stream();
     TForm0& f0 = p.program->form0;
     pointAt(p, 10971.0f);
     QFile::remove(p.state().TsFileName);
@@ -38,7 +39,7 @@ TEST(TuneToFrequency, LockedCarrierIsRecordedItsTablesReadAndItsContentShown) {
     EXPECT_EQ(f.Shape16->brushColor(), QColor(0, 255, 0));
     // Set Filters recorded the stream, Get PSI wrote the report, Get SID listed the programmes.
     EXPECT_TRUE(QFile::exists(p.state().TsFileName));
-    EXPECT_TRUE(QFile::exists(f.ReportPath)) << f.ReportPath.toStdString();
+    EXPECT_TRUE(QFile::exists(c.reportPath())) << c.reportPath().toStdString();
     ASSERT_EQ(f.ComboBox6->count(), 3);
     std::set<QString> names;
     for (int i = 0; i < f.ComboBox6->count(); ++i) names.insert(programmeTitleOfItem(f.ComboBox6->itemText(i)).trimmed());

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "FastProgram.h"
+#include "stream/StreamController.h"
 #include "LoopbackReceiver.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
@@ -29,16 +30,17 @@ TEST(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
         FastProgram fast;
         Program& program = *fast.program;
         TForm1& f = program.form1;
-        if (!QFile::exists(f.toolPath(ParserTool::MPCBE))) GTEST_SKIP() << "no mpv";
+        StreamController& c = *program.stream;
+        if (!QFile::exists(c.toolPath(ParserTool::MPCBE))) GTEST_SKIP() << "no mpv";
         f.ComboBox9->setCurrentIndex(3);
         f.Edit24->setText("10971000");
         f.ComboBox8->setCurrentIndex(0);
         f.Button62->click();
         f.Edit23->setText("10971000");
         f.ComboBox1->setCurrentIndex(0);
-        f.RelayPort = LoopbackReceiver().port;
+        c.setRelayPort(LoopbackReceiver().port);
         f.Button55->click();
-        ASSERT_TRUE(f.Relay.socketOpen());
+        ASSERT_TRUE(c.relay().socketOpen());
         f.Button56->click();  // Get PSI
         f.Button59->click();  // Get SID
         ASSERT_EQ(f.ComboBox6->count(), 3);
@@ -55,13 +57,13 @@ TEST(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
         QTimer watcher;
         bool shot = false;
         QObject::connect(&watcher, &QTimer::timeout, &f, [&] {
-            if (f.MpcWindow && f.MpcPid) {
-                mpvPid = f.MpcPid;
-                title = WindowSteering::instance().title(f.MpcWindow);
+            if (c.outside().MpcWindow && c.outside().MpcPid) {
+                mpvPid = c.outside().MpcPid;
+                title = WindowSteering::instance().title(c.outside().MpcWindow);
                 if (!shot && running.elapsed() > 3000) {
                     shot = true;
                     watcher.stop();
-                    f.Button42Click();  // Screen Shot
+                    c.Button42Click();  // Screen Shot
                     shotStatus = f.Edit17->text();
                     watcher.start(100);
                     return;
@@ -80,11 +82,11 @@ TEST(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
         EXPECT_TRUE(shot);
         EXPECT_FALSE(shotStatus.startsWith(" No player window")) << shotStatus.toStdString();
         const QDir folder(transponderFolder(program.state.ProgramDir, program.state.SatFolder,
-                                            f.currentFreqTag(f.Edit24, f.ComboBox8)));
+                                            c.currentFreqTag(f.Edit24, f.ComboBox8)));
         EXPECT_EQ(folder.entryList({"*.jpg"}).size(), 1) << folder.path().toStdString();
         for (int i = 0; i < 100 && processRunning(mpvPid); ++i) QTest::qWait(50);
         EXPECT_FALSE(processRunning(mpvPid));
-        f.Timer5Timer();
+        c.Timer5Timer();
     }
     windowManager.terminate();
     windowManager.waitForFinished(3000);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "FastProgram.h"
+#include "stream/StreamController.h"
 #include "LoopbackReceiver.h"
 #include "platform/Processes.h"
 #include "platform/WindowSteering.h"
@@ -28,6 +29,7 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
         FastProgram fast;
         Program& program = *fast.program;
         TForm1& f = program.form1;
+        StreamController& c = *program.stream;
         f.ComboBox9->setCurrentIndex(3);
         f.Edit24->setText("10971000");
         f.ComboBox8->setCurrentIndex(0);
@@ -35,9 +37,9 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
         f.Edit23->setText("10971000");
         f.ComboBox1->setCurrentIndex(0);
         // A port of the test's own: 2103 is every program's on this machine.
-        f.RelayPort = LoopbackReceiver().port;
+        c.setRelayPort(LoopbackReceiver().port);
         f.Button55->click();
-        ASSERT_TRUE(f.Relay.socketOpen());
+        ASSERT_TRUE(c.relay().socketOpen());
         ASSERT_TRUE(f.Button41->isVisibleTo(&f));
 
         // While "Start  VLC" waits for a stop: look at the player, then press "Stop Stream".
@@ -47,9 +49,9 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
         running.start();
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, &f, [&] {
-            if (f.PlayerWindow && f.PlayerPid) {
-                vlcPid = f.PlayerPid;
-                title = WindowSteering::instance().title(f.PlayerWindow);
+            if (c.outside().PlayerWindow && c.outside().PlayerPid) {
+                vlcPid = c.outside().PlayerPid;
+                title = WindowSteering::instance().title(c.outside().PlayerWindow);
             }
             if ((title.endsWith("   from  Skalvion") && running.elapsed() > 3000) || running.elapsed() > 60000) {
                 watcher.stop();
@@ -61,11 +63,11 @@ TEST(VlcOnTheRelay, StartVlcFindsTitlesAndStopStreamEndsIt) {
 
         EXPECT_GT(vlcPid, 0) << f.Edit17->text().toStdString();
         EXPECT_TRUE(title.endsWith("   from  Skalvion")) << title.toStdString();
-        EXPECT_EQ(f.PlayerWindow, 0u);
+        EXPECT_EQ(c.outside().PlayerWindow, 0u);
         for (int i = 0; i < 100 && processRunning(vlcPid); ++i) QTest::qWait(50);
         EXPECT_FALSE(processRunning(vlcPid));
-        EXPECT_EQ(WindowSteering::instance().findWindow(vlcRelayTitle(f.RelayPort)), 0u);
-        f.Timer5Timer();
+        EXPECT_EQ(WindowSteering::instance().findWindow(vlcRelayTitle(c.relayPort())), 0u);
+        c.Timer5Timer();
     }
     windowManager.terminate();
     windowManager.waitForFinished(3000);

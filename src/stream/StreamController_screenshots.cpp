@@ -1,5 +1,7 @@
 // Screenshots of an outside tool, of the spectrum window and of the player, framed with the
 // caption and site lines and saved as JPEG in the transponder folder.
+#include "stream/StreamController.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -15,8 +17,7 @@
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
-namespace {
-struct ShotPlan {
+struct StreamController::ShotPlan {
     bool hideWindows = false;
     QString notice;
     QImage capture;          // already cut to the capture picture's size
@@ -26,8 +27,9 @@ struct ShotPlan {
 };
 
 // Saves the framed picture; returns the file written (empty on failure).
-QString saveShot(TForm1& f, const ShotPlan& plan, const QString& freqTag, const QDateTime& stamp) {
-    SharedState& s = f.state();
+QString StreamController::saveShot(const ShotPlan& plan, const QString& freqTag, const QDateTime& stamp) {
+    const SharedState& s = s_;
+    const TForm1& f = f_;
     const QString folder = transponderFolder(s.ProgramDir, s.SatFolder, freqTag);
     QDir().mkpath(folder);
     const QString file = folder + screenshotFileName(s.SatTag, freqTag, stamp);
@@ -52,69 +54,65 @@ QString saveShot(TForm1& f, const ShotPlan& plan, const QString& freqTag, const 
     frame.siteLine = screenshotSiteLine(f.Edit3->text(), f.Edit7->text(), f.Edit18->text());
     frame.antennaLength = int(f.Edit18->text().size());
     frame.stamp = stamp;
-    if (f.Form0) {
-        frame.badge = f.Form0->Image3->canvas();
-        frame.siteBadge = f.Form0->Image4->canvas();
-    }
+    frame.badge = f0_.Image3->canvas();
+    frame.siteBadge = f0_.Image4->canvas();
     const QImage framed = framedScreenshot(plan.capture, frame);
     return saveJpeg(framed, file, nullptr) ? file : QString();
 }
 
-void finishShot(TForm1& f, const QString& file) {
-    f.Label38->setText(file.isEmpty() ? QStringLiteral(" Screenshot not saved ") : f.Label38->text());
-    appClock().sleep(3000);
-    f.Label38->setText(QString(24, QLatin1Char(' ')));
+void StreamController::finishShot(const QString& file) {
+    f_.Label38->setText(file.isEmpty() ? QStringLiteral(" Screenshot not saved ") : f_.Label38->text());
+    clock_.sleep(3000);
+    f_.Label38->setText(QString(24, QLatin1Char(' ')));
 }
-}  // namespace
 
-void TForm1::Button61Click() {
-    SharedState& s = state_;
-    if (!Form0) return;
-    const QDateTime stamp = appClock().now();
-    s.FreqTag = currentFreqTag(Edit23, ComboBox1);
+void StreamController::Button61Click() {
+    SharedState& s = s_;
+    const QDateTime stamp = clock_.now();
+    s.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
     // The player names the programme in its title.
     const WindowSteering& x11 = WindowSteering::instance();
-    if (PlayerWindow) {
-        const QString title = x11.title(PlayerWindow).left(255);
+    if (outside_.PlayerWindow) {
+        const QString title = x11.title(outside_.PlayerWindow).left(255);
         const int dash = title.indexOf(QStringLiteral(" - "));
-        if (dash > 2) ProgrammeTitle = title.left(dash);
+        if (dash > 2) programmeTitle_ = title.left(dash);
     }
-    Label38->setText(s.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + ProgrammeTitle +
+    f_.Label38->setText(s.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + programmeTitle_ +
                      QStringLiteral("  --->  Saved"));
-    Label38->repaint();
+    f_.Label38->repaint();
     ShotPlan plan;
     // Our own window: its picture comes from the window itself, with or without a display. The
     // framed picture is the window's height + 36 as before, the band now above the window.
-    plan.capture = captureBelowBand(Form0->grab().toImage());
+    plan.capture = captureBelowBand(f0_.grab().toImage());
     plan.snrThresholdDb = -2.0;
-    plan.tail = QStringLiteral("    ") + ProgrammeTitle;
+    plan.tail = QStringLiteral("    ") + programmeTitle_;
     plan.heightDelta = 36 - kScreenshotBandRows;
     plan.whiteEdgeExtra = 36;
-    const QString file = saveShot(*this, plan, s.FreqTag, stamp);
-    if (PlayerWindow) x11.activate(PlayerWindow);
-    finishShot(*this, file);
+    const QString file = saveShot(plan, s.FreqTag, stamp);
+    if (outside_.PlayerWindow) x11.activate(outside_.PlayerWindow);
+    finishShot(file);
 }
 
-void TForm1::Button42Click() {
-    SharedState& s = state_;
+void StreamController::Button42Click() {
+    SharedState& s = s_;
     const WindowSteering& x11 = WindowSteering::instance();
     if (!x11.available()) {
-        setStatus(x11.unavailableText());
+        f_.setStatus(x11.unavailableText());
         return;
     }
     // VLC's window, or else mpv's.
-    const WindowId player = PlayerWindow ? PlayerWindow : MpcWindow;
+    const WindowId player = outside_.PlayerWindow ? outside_.PlayerWindow : outside_.MpcWindow;
     if (!player || !x11.exists(player)) {
-        setStatus(QStringLiteral(" No player window to copy: start a player first "));
+        f_.setStatus(QStringLiteral(" No player window to copy: start a player first "));
         return;
     }
-    Form0->hide();
-    hide();
-    appClock().sleep(250);
-    const QDateTime stamp = appClock().now();
-    const QString freqTag = currentFreqTag(Edit24, ComboBox8);
+    f0_.hide();
+    f_.hide();
+    clock_.sleep(250);
+    const QDateTime stamp = clock_.now();
+    const QString freqTag = currentFreqTag(f_.Edit24, f_.ComboBox8);
     s.FreqTag = freqTag;
-    Label38->setText(s.SatTag + QLatin1Char('_') + freqTag + QStringLiteral("__") + ProgrammeTitle +
+    f_.Label38->setText(s.SatTag + QLatin1Char('_') + freqTag + QStringLiteral("__") + programmeTitle_ +
                      QStringLiteral("  --->  Saved"));
     // The player's whole picture (X11 gives the window's inside, without the frame that the
     // offsets of another system's window rectangle would skip), below the caption band.
@@ -122,54 +120,54 @@ void TForm1::Button42Click() {
     ShotPlan plan;
     plan.capture = captureBelowBand(x11.grabScreen(g));
     plan.snrThresholdDb = -2.0;
-    plan.tail = QStringLiteral("   ") + ProgrammeTitle;
-    show();
-    Form0->show();
-    const QString file = plan.capture.isNull() ? QString() : saveShot(*this, plan, freqTag, stamp);
+    plan.tail = QStringLiteral("   ") + programmeTitle_;
+    f_.show();
+    f0_.show();
+    const QString file = plan.capture.isNull() ? QString() : saveShot(plan, freqTag, stamp);
     x11.activate(player);
-    finishShot(*this, file);
+    finishShot(file);
 }
 
-void TForm1::Button7Click() {
-    SharedState& s = state_;
+void StreamController::Button7Click() {
+    SharedState& s = s_;
     const WindowSteering& x11 = WindowSteering::instance();
     // The last known of DVB Inspector, TSReader, TransEdit and 4T2, in that order, is captured.
     WindowId w = 0;
     int top = 0, heightCut = 0;
     bool inspector = false;
-    if (InspectorWindow) { w = InspectorWindow; top = 80; heightCut = 32; inspector = true; }
-    if (TsrWindow) { w = TsrWindow; top = 33; heightCut = 20; inspector = false; }
-    if (TransEditWindow) { w = TransEditWindow; top = 34; heightCut = 0; inspector = false; }
-    if (AnalyserWindow) { w = AnalyserWindow; top = 57; heightCut = 133; inspector = false; }
+    if (outside_.InspectorWindow) { w = outside_.InspectorWindow; top = 80; heightCut = 32; inspector = true; }
+    if (outside_.TsrWindow) { w = outside_.TsrWindow; top = 33; heightCut = 20; inspector = false; }
+    if (outside_.TransEditWindow) { w = outside_.TransEditWindow; top = 34; heightCut = 0; inspector = false; }
+    if (outside_.AnalyserWindow) { w = outside_.AnalyserWindow; top = 57; heightCut = 133; inspector = false; }
     if (!x11.available()) {
-        setStatus(x11.unavailableText());
+        f_.setStatus(x11.unavailableText());
         return;
     }
     if (!w) {
-        setStatus(QStringLiteral(" No analyser window to copy: start an analyser first "));
+        f_.setStatus(QStringLiteral(" No analyser window to copy: start an analyser first "));
         return;
     }
-    if (Form0) Form0->hide();
-    hide();
-    appClock().sleep(250);
-    const QDateTime stamp = appClock().now();
-    s.FreqTag = currentFreqTag(Edit23, ComboBox1);
-    Label38->setText(s.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + stamp.toString(QStringLiteral("mmss")) +
+    f0_.hide();
+    f_.hide();
+    clock_.sleep(250);
+    const QDateTime stamp = clock_.now();
+    s.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
+    f_.Label38->setText(s.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + stamp.toString(QStringLiteral("mmss")) +
                      QStringLiteral("  --->  Saved"));
     const QRect g = x11.geometry(w);
     const int h = g.height() - heightCut;
     ShotPlan plan;
     plan.capture = captureBelowBand(x11.grabScreen(QRect(g.x() + 10, g.y() + top, g.width() - 20, h - 10)));
     plan.snrThresholdDb = 5.0;
-    if (inspector && Form0)
-        plan.tail = QStringLiteral("    ") + Form0->Memo1->toPlainText().section(QLatin1Char('\n'), 0, 0);
-    else if (PlayerWindow)
-        plan.tail = QStringLiteral("    ") + ProgrammeTitle;
-    show();
-    if (Form0) Form0->show();
-    const QString file = plan.capture.isNull() ? QString() : saveShot(*this, plan, s.FreqTag, stamp);
+    if (inspector)
+        plan.tail = QStringLiteral("    ") + f0_.Memo1->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    else if (outside_.PlayerWindow)
+        plan.tail = QStringLiteral("    ") + programmeTitle_;
+    f_.show();
+    f0_.show();
+    const QString file = plan.capture.isNull() ? QString() : saveShot(plan, s.FreqTag, stamp);
     x11.activate(w);
-    if (TransEditWindow) x11.activate(TransEditWindow);
-    if (PlayerWindow) x11.activate(PlayerWindow);
-    finishShot(*this, file);
+    if (outside_.TransEditWindow) x11.activate(outside_.TransEditWindow);
+    if (outside_.PlayerWindow) x11.activate(outside_.PlayerWindow);
+    finishShot(file);
 }
