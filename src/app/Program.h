@@ -16,6 +16,8 @@
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class ReportController;
+class SignalLogController;
 
 class Program {
 public:
@@ -26,6 +28,7 @@ public:
     // test's fake); the device must outlive the program.
     Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
             const QString& tunerName = QString());
+    ~Program();
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
@@ -46,6 +49,12 @@ public:
     TForm2 form2{state};
     TForm6 form6{state};
 
+    // The areas' controllers, built by start() after the forms.
+    std::unique_ptr<ReportController> report;          // installation report
+    std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
+
 private:
+    void buildControllers();
+
     bool virtualTime_;
 };

@@ -92,6 +92,14 @@ struct Settings {
     QString Scale = QStringLiteral(" 1.00");
     std::vector<float> ReferenceSpectrum = std::vector<float>(kReferenceSpectrumSize, 0.0f);
 
+    // REPORT: the verdict thresholds of the installation report (dB of link margin), "Open after
+    // saving", and the signal log's "Log" box and its interval (s)
+    QString PassDb = QStringLiteral("3");
+    QString MarginalDb = QStringLiteral("1");
+    int32_t OpenAfterSaving = 0;
+    int32_t Log = 0;
+    int32_t LogSeconds = 10;
+
     Settings();
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 QElapsedTimer& monotonic() {
@@ -40,6 +41,43 @@ void VirtualClock::sleep(int ms) { advance(ms); }
 void VirtualClock::sleepWithMessages(int ms) {
     pumpMessages();
     advance(ms);
+}
+
+void VirtualClock::follow(QTimer* timer, std::function<void()> tick) {
+    if (!timer) return;
+    followers_.push_back({timer, std::move(tick), std::nullopt});
+    const size_t index = followers_.size() - 1;
+    QObject::connect(timer, &QTimer::timeout, timer, [this, index] {
+        Follower& f = followers_[index];
+        if (f.timer) f.dueMs = nowMs() + f.timer->interval();
+    });
+}
+
+void VirtualClock::sleepWithTicks(int ms) {
+    pumpMessages();
+    const int64_t end = nowMs() + (ms > 0 ? ms : 0);
+    while (!ticking_) {
+        Follower* next = nullptr;
+        for (Follower& f : followers_) {
+            if (!f.timer || !f.timer->isActive()) {
+                f.dueMs.reset();  // stopped: a new start counts its interval from then
+                continue;
+            }
+            if (!f.dueMs) f.dueMs = nowMs() + f.timer->interval();
+            if (!next || *f.dueMs < *next->dueMs) next = &f;
+        }
+        if (!next || *next->dueMs > end) break;
+        const int64_t due = *next->dueMs;
+        if (due > nowMs()) advance(due - nowMs());
+        const int64_t interval = std::max(1, next->timer->interval());
+        int64_t following = due + interval;
+        while (following <= nowMs()) following += interval;
+        next->dueMs = following;
+        ticking_ = true;
+        next->tick();
+        ticking_ = false;
+    }
+    if (nowMs() < end) advance(end - nowMs());
 }
 
 void pumpMessages() {
