@@ -57,25 +57,28 @@ void VirtualClock::sleepWithTicks(int ms) {
     pumpMessages();
     const int64_t end = nowMs() + (ms > 0 ? ms : 0);
     while (!ticking_) {
-        Follower* next = nullptr;
-        for (Follower& f : followers_) {
+        int next = -1;
+        for (size_t i = 0; i < followers_.size(); ++i) {
+            Follower& f = followers_[i];
             if (!f.timer || !f.timer->isActive()) {
                 f.dueMs.reset();  // stopped: a new start counts its interval from then
                 continue;
             }
             if (!f.dueMs) f.dueMs = nowMs() + f.timer->interval();
-            if (!next || *f.dueMs < *next->dueMs) next = &f;
+            if (next < 0 || *f.dueMs < *followers_[size_t(next)].dueMs) next = int(i);
         }
-        if (!next || *next->dueMs > end) break;
-        const int64_t due = *next->dueMs;
+        if (next < 0 || *followers_[size_t(next)].dueMs > end) break;
+        const int64_t due = *followers_[size_t(next)].dueMs;
         if (due > nowMs()) advance(due - nowMs());
-        const int64_t interval = std::max(1, next->timer->interval());
-        int64_t following = due + interval;
-        while (following <= nowMs()) following += interval;
-        next->dueMs = following;
         ticking_ = true;
-        next->tick();
+        followers_[size_t(next)].tick();
         ticking_ = false;
+        // The next tick an interval on; those the tick's own work has overtaken are skipped.
+        Follower& f = followers_[size_t(next)];
+        const int64_t interval = std::max(1, f.timer ? f.timer->interval() : 1);
+        int64_t following = due + interval;
+        while (following < nowMs()) following += interval;
+        f.dueMs = following;
     }
     if (nowMs() < end) advance(end - nowMs());
 }

@@ -53,8 +53,8 @@ public:
     void advance(int64_t ms) { nowMs_.fetch_add(ms > 0 ? ms : 0, std::memory_order_relaxed); }
     // Moves the clock on by `ms` through the deadlines of the followed timers that run: each tick
     // fires at its time (the clock set to it), in time order, then the clock reaches the end. A
-    // tick that the tick's own work (tuner calls) has overtaken fires at once; ticks missed by more
-    // than one interval are skipped, as a timer skips them.
+    // tick that fell due while another tick's work (tuner calls) moved the clock on fires right
+    // after it; a timer's own ticks that its work has overtaken are skipped, as a timer skips them.
     void sleepWithTicks(int ms) override;
     // Under a virtual clock a timer fires only when real time passes; followed, it also ticks within
     // sleepWithTicks. A tick the timer fires by itself puts its next virtual deadline an interval on.

@@ -143,7 +143,7 @@ InstallationReport sampleReport(int rows, const QString& name) {
 }
 
 TEST(ReportHtml, IsWellFormedEscapesEveryTextAndEmbedsItsPictures) {
-    const QString name = QStringLiteral("Sat <b>&\"'</b> & Co");
+    const QString name = QStringLiteral("Sat <script>&\"'</script> & Co");
     const QByteArray bytes = reportHtmlFile(sampleReport(5, name));
     QXmlStreamReader xml(bytes);
     QStringList cells, titles, images;
@@ -151,8 +151,7 @@ TEST(ReportHtml, IsWellFormedEscapesEveryTextAndEmbedsItsPictures) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         const QString tag = xml.name().toString();
-        EXPECT_NE(tag, QStringLiteral("script"));
-        EXPECT_NE(tag, QStringLiteral("b"));  // the name's markup stays text
+        EXPECT_NE(tag, QStringLiteral("script"));  // the page has none: the name's markup stays text
         if (tag == QStringLiteral("img")) images << xml.attributes().value(QStringLiteral("src")).toString();
         else if (tag == QStringLiteral("td")) cells << xml.readElementText(QXmlStreamReader::IncludeChildElements);
         else if (tag == QStringLiteral("title")) titles << xml.readElementText();

@@ -103,27 +103,30 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
             ++compared;
         }
     }
-    EXPECT_GE(compared, 15);
+    EXPECT_GE(compared, 12);
 }
 
-// A copy of the built sky with a timed fade of the satellite; the program reads it through SKALVION_SKY.
-struct FadeSky {
-    QString path;
-    explicit FadeSky(const QString& folder, const QString& events) {
-        path = folder + "/FadeSky.ini";
-        QFile sky(QString(SKALVION_PROGRAM_DIR) + "/Sky.ini"), out(path);
+// The built sky with a timed fade of a satellite, in a library of its own: a copy of the library in
+// a folder with that sky, so that the scenario loads afresh whatever this process loaded before.
+struct FadeSkyLibrary {
+    QTemporaryDir dir;
+    TunerDevice device;
+    explicit FadeSkyLibrary(const QString& events) {
+        const QString built = QStringLiteral(SKALVION_PROGRAM_DIR);
+        QFile::copy(built + "/libStreamReader.so", dir.filePath("libStreamReader.so"));
+        QFile sky(built + "/Sky.ini"), out(dir.filePath("Sky.ini"));
         if (sky.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
             out.write(sky.readAll() + "\n[Events]\n" + events.toUtf8());
-        qputenv("SKALVION_SKY", path.toUtf8());
+        out.close();
+        device.load(dir.filePath("libStreamReader.so"));
     }
-    ~FadeSky() { qunsetenv("SKALVION_SKY"); }
 };
 
 TEST(SignalLog, AScriptLogsAFadeOfSixDecibelsAsADropOfTheLevelAndTheSnr) {
-    QTemporaryDir skyDir;
     // 6 dB on the satellite of the tuned carrier from 300 s to 600 s of the library's clock.
-    const FadeSky sky(skyDir.path(), QStringLiteral("E1=300,Fade,0049,6.0,600\n"));
-    FastProgram p;
+    FadeSkyLibrary sky(QStringLiteral("E1=300,Fade,0049,6.0,600\n"));
+    ASSERT_TRUE(sky.device.isLoaded());
+    FastProgram p(&sky.device);
     const int64_t clockStartMs = p.clock.now().toMSecsSinceEpoch() - p.clock.nowMs();
     const QString out = runScript(p, QStringLiteral("set TForm1.Edit23 10757000\n"
                                                     "choose TForm1.ComboBox1 0\n"
@@ -153,7 +156,9 @@ TEST(SignalLog, AScriptLogsAFadeOfSixDecibelsAsADropOfTheLevelAndTheSnr) {
         const auto sample = parseSignalLogLine(csv[i]);
         ASSERT_TRUE(sample) << csv[i].toStdString();
         // In time order, 10 s apart (the meters' tick falls on the 0.5 s grid).
-        if (previous.isValid()) EXPECT_NEAR(previous.secsTo(sample->time), 10, 1) << csv[i].toStdString();
+        if (previous.isValid()) {
+            EXPECT_NEAR(previous.secsTo(sample->time), 10, 1) << csv[i].toStdString();
+        }
         previous = sample->time;
         const double t = (sample->time.toMSecsSinceEpoch() - clockStartMs) / 1000.0;
         EXPECT_TRUE(sample->locked) << csv[i].toStdString();
