@@ -1,6 +1,6 @@
 // Every key of the settings file (the executable's name with ".INI") with its default, in the nine
-// sections FORM, DEVICE, SAT, USALS, DISEQC, FREQUENCY, BLINDSCAN, PARSER and CALIBRATION, and the
-// reading and writing of the whole set.
+// sections FORM, DEVICE, SAT, USALS, DISEQC, FREQUENCY, BLINDSCAN, PARSER and CALIBRATION, then
+// REPORT (installation report and signal log), and the reading and writing of the whole set.
 #pragma once
 
 #include <QString>

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <map>
 
 #include "blindscan/FoundTable.h"
 #include "config/CodeTables.h"
@@ -171,6 +172,37 @@ TEST(ReportHtml, IsWellFormedEscapesEveryTextAndEmbedsItsPictures) {
     EXPECT_FALSE(bytes.contains("https:"));
     EXPECT_FALSE(bytes.contains("src=\"/"));
     EXPECT_EQ(htmlEscaped(QStringLiteral("<&\"'>")), QStringLiteral("&lt;&amp;&quot;&#39;&gt;"));
+}
+
+// The page in a real browser: headless Chromium's screenshot shows the verdict cells' colours and the
+// embedded pictures (yellow blocks on blue and green), so the table and the data URIs render.
+TEST(ReportHtml, RendersInAHeadlessBrowserWithItsTableAndPictures) {
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty()) GTEST_SKIP() << "chromium missing";
+    QTemporaryDir dir;
+    QFile page(dir.path() + "/report.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(reportHtmlFile(sampleReport(6, QStringLiteral("Browser & <Sat>"))));
+    page.close();
+    const QString shot = dir.path() + "/shot.png";
+    QProcess p;
+    // A profile of its own in the test's folder; no sandbox (the tests may run as root), no network.
+    p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                       QStringLiteral("--hide-scrollbars"), QStringLiteral("--user-data-dir=") + dir.path() + "/profile",
+                       QStringLiteral("--window-size=1100,2400"), QStringLiteral("--screenshot=") + shot,
+                       QStringLiteral("file://") + page.fileName()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull()) << p.readAllStandardError().toStdString();
+    std::map<QRgb, int> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++colours[image.pixel(x, y) & 0xFFFFFF];
+    const auto count = [&](QRgb rgb) { return colours.count(rgb) ? colours[rgb] : 0; };
+    EXPECT_GT(count(0xBBFFBB), 200);  // PASS cells
+    EXPECT_GT(count(0xFFFFBB), 200);  // MARGINAL cells
+    EXPECT_GT(count(0xFFBBBB), 200);  // FAIL cells
+    EXPECT_GT(count(0xFFFF00), 5000);  // the pictures' yellow blocks
+    EXPECT_GT(count(0x000080), 5000);  // the first picture's blue
 }
 
 // Renders a PDF to one PNG per page with pdftoppm; the pages' pictures.

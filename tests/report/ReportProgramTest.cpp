@@ -14,6 +14,7 @@
 #include "ProgramRun.h"
 #include "app/Automation.h"
 #include "app/Program.h"
+#include "config/IniFile.h"
 #include "report/ReportController.h"
 #include "report/SignalLog.h"
 #include "report/SignalLogController.h"
@@ -177,6 +178,52 @@ TEST(SignalLog, AScriptLogsAFadeOfSixDecibelsAsADropOfTheLevelAndTheSnr) {
     // The strip chart holds the log's samples.
     ASSERT_NE(p.program->signalLog->window(), nullptr);
     EXPECT_EQ(p.program->signalLog->samples().size(), size_t(csv.size() - 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A program closed with "Log" ticked logs again at its next start, into a new file; the interval and
+// "Open after saving" come back too.
+TEST(SignalLog, ARestartWithLogTickedStartsANewFile) {
+    ProgramDir dir;
+    QString firstPath;
+    {
+        ProgramRun run(dir);
+        run.f().LogSeconds->setValue(5);
+        run.f().ReportOpen->setChecked(true);
+        run.f().LogBox->click();
+        run.clock.sleepWithTicks(60000);
+        ASSERT_FALSE(run.program->signalLog->samples().empty());
+        QString out;
+        QTextStream stream(&out);
+        ASSERT_TRUE(run.program->signalLog->dumpLog({}, stream).isEmpty());
+        stream.flush();
+        firstPath = out.section('\n', 0, 0).mid(4);
+    }
+    IniFile ini;
+    ini.load(dir.ini());
+    EXPECT_EQ(ini.readString("REPORT", "Log", ""), "1");
+    EXPECT_EQ(ini.readString("REPORT", "LogSeconds", ""), "5");
+    ProgramRun again(dir);
+    EXPECT_TRUE(again.f().LogBox->isChecked());
+    EXPECT_TRUE(again.f().ReportOpen->isChecked());
+    EXPECT_EQ(again.f().LogSeconds->value(), 5);
+    again.clock.sleepWithTicks(30000);
+    QString out;
+    QTextStream stream(&out);
+    ASSERT_TRUE(again.program->signalLog->dumpLog({}, stream).isEmpty());
+    stream.flush();
+    const QString secondPath = out.section('\n', 0, 0).mid(4);
+    EXPECT_NE(secondPath, firstPath);
+    // The first file is whole and untouched by the second run.
+    const QStringList first = QString::fromUtf8(readAll(firstPath)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_NEAR(first.size() - 1, 12, 1);  // 60 s at one line every 5 s
+    const QStringList second = QString::fromUtf8(readAll(secondPath)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(second.size(), 2);
+    EXPECT_EQ(second[0], signalLogHeader());
+    again.f().ReportOpen->setChecked(false);  // no viewer is started by the closing run's settings
 }
 
 }  // namespace
