@@ -1,6 +1,7 @@
 #include "report/InstallationReport.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "blindscan/FoundTable.h"
 #include "config/CodeTables.h"
@@ -39,7 +40,14 @@ std::vector<ReportRow> reportRows(const FoundCarrierTable& table, const LevelLoo
             isSameCarrier(mer->freqKhz / 100.0, table.FoundFreq[size_t(n)], std::max(rec.CarrierWidthKhz, 1000)))
             r.merDb = mer->merDb;
         r.verdict = linkVerdict(r.marginDb, r.locked, thresholds);
-        rows.push_back(r);
+        // A carrier measured again (a feed report adds its row to the table) shows once, with the
+        // later measurement, in the place of the first.
+        const auto same = std::find_if(rows.begin(), rows.end(), [&](const ReportRow& earlier) {
+            return earlier.vertical == r.vertical &&
+                   isSameCarrier(earlier.freqMhz * 10, r.freqMhz * 10, std::max(rec.CarrierWidthKhz, 1000));
+        });
+        if (same != rows.end()) *same = r;
+        else rows.push_back(r);
     }
     return rows;
 }

@@ -59,8 +59,9 @@ struct FeedMer {
 // is no registered curve there.
 using LevelLookup = std::function<std::optional<double>(double freqMhz, bool vertical)>;
 
-// One row per counted row of the table, with the table's margin and the required Es/N0 of the
-// carrier's MODCOD; the feed report's MER goes to the row of its carrier (same polarization, closer
+// One row per carrier of the table (a carrier in two rows, as a feed report adds one, shows once
+// with the later row's figures), with the table's margin and the required Es/N0 of the carrier's
+// MODCOD; the feed report's MER goes to the row of its carrier (same polarization, closer
 // than half the carrier's occupied band).
 std::vector<ReportRow> reportRows(const FoundCarrierTable& table, const LevelLookup& level,
                                   const std::optional<FeedMer>& mer, const VerdictThresholds& thresholds);

@@ -18,6 +18,9 @@ QString verdictClass(Verdict v) {
 }
 
 QString numberText(double v) { return QString::number(v, 'g', 6); }
+
+// The tallest picture on a landscape A4 page below its title (px of the document's 96 dpi).
+constexpr int kPagePictureHeight = 520;
 }  // namespace
 
 QString htmlEscaped(const QString& text) {
@@ -45,6 +48,7 @@ QString reportHtml(const InstallationReport& report, PictureSource source, int p
     h += QStringLiteral(
         "<style>\n"
         "body { font-family: sans-serif; font-size: 10pt; }\n"
+        "table.carriers { font-size: 8pt; }\n"
         "table { border-collapse: collapse; }\n"
         "th, td { border: 1px solid #888; padding: 2px 5px; }\n"
         "th { background: #dde; }\n"
@@ -54,7 +58,7 @@ QString reportHtml(const InstallationReport& report, PictureSource source, int p
         "</style>\n</head>\n<body>\n");
     h += QStringLiteral("<h1>") + htmlEscaped(report.title) + QStringLiteral("</h1>\n");
 
-    h += QStringLiteral("<table class=\"header\">\n");
+    h += QStringLiteral("<table class=\"header\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">\n");
     for (const auto& [label, value] : report.header)
         h += QStringLiteral("<tr><th>") + htmlEscaped(label) + QStringLiteral("</th><td>") + htmlEscaped(value) +
              QStringLiteral("</td></tr>\n");
@@ -65,7 +69,7 @@ QString reportHtml(const InstallationReport& report, PictureSource source, int p
          QStringLiteral(" dB of link margin, MARGINAL from ") + htmlEscaped(numberText(report.thresholds.marginalDb)) +
          QStringLiteral(" dB, FAIL below it or without lock.</p>\n");
     h += QStringLiteral("<p class=\"summary\"><b>") + htmlEscaped(summaryText(s)) + QStringLiteral("</b></p>\n");
-    h += QStringLiteral("<table class=\"carriers\">\n<thead><tr>");
+    h += QStringLiteral("<table class=\"carriers\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">\n<thead><tr>");
     for (const QString& t : reportColumnTitles()) h += QStringLiteral("<th>") + htmlEscaped(t) + QStringLiteral("</th>");
     h += QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const ReportRow& r : report.rows) {
@@ -80,7 +84,7 @@ QString reportHtml(const InstallationReport& report, PictureSource source, int p
                                                                         : QStringLiteral(" bgcolor=\"#ffbbbb\""))
                                     : QString();
             h += QStringLiteral("<td") + (cls.isEmpty() ? QString() : QStringLiteral(" class=\"") + cls + QLatin1Char('"')) +
-                 (text || last ? QString() : QStringLiteral(" align=\"right\"")) + bg + QLatin1Char('>') +
+                 (text || last ? QString() : QStringLiteral(" align=\"right\" nowrap=\"nowrap\"")) + bg + QLatin1Char('>') +
                  htmlEscaped(cells[i]) + QStringLiteral("</td>");
         }
         h += QStringLiteral("</tr>\n");
@@ -99,8 +103,14 @@ QString reportHtml(const InstallationReport& report, PictureSource source, int p
 
     for (int i = 0; i < int(report.pictures.size()); ++i) {
         const ReportPicture& p = report.pictures[size_t(i)];
-        h += QStringLiteral("<h2>") + htmlEscaped(p.title) + QStringLiteral("</h2>\n<p><img alt=\"") + htmlEscaped(p.title) +
-             QStringLiteral("\" width=\"") + QString::number(std::min(pictureWidth, p.image.width())) + QStringLiteral("\" src=\"");
+        // On paper each picture starts a page and fits it whole: at most kPagePictureHeight px high.
+        const bool paged = source == PictureSource::ResourceName;
+        int width = std::min(pictureWidth, p.image.width());
+        if (paged && p.image.height() > 0)
+            width = std::min(width, int(int64_t(p.image.width()) * kPagePictureHeight / p.image.height()));
+        h += (paged ? QStringLiteral("<h2 style=\"page-break-before: always\">") : QStringLiteral("<h2>")) +
+             htmlEscaped(p.title) + QStringLiteral("</h2>\n<p><img alt=\"") + htmlEscaped(p.title) +
+             QStringLiteral("\" width=\"") + QString::number(width) + QStringLiteral("\" src=\"");
         if (source == PictureSource::DataUri)
             h += QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes(p.image).toBase64());
         else

@@ -11,9 +11,9 @@
 #include "report/ReportHtml.h"
 
 namespace {
-// Pictures in the PDF at most this wide (px of the document's 96 dpi): the A4 text width of
-// about 170 mm between 20 mm margins.
-constexpr int kPdfPictureWidth = 640;
+// Pictures in the PDF at most this wide (px of the document's 96 dpi): within the text width of a
+// landscape A4 page (267 mm between 15 mm margins), with room for the picture's title line below.
+constexpr int kPdfPictureWidth = 900;
 }  // namespace
 
 QByteArray reportPdf(const InstallationReport& report) {
@@ -22,7 +22,7 @@ QByteArray reportPdf(const InstallationReport& report) {
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(15, 15, 15, 15),
                                          QPageLayout::Millimeter));
         writer.setResolution(300);
         writer.setTitle(report.title);

@@ -81,6 +81,7 @@ TEST(ReportRows, EveryRowTakesTheTableMarginTheRequiredEsNoAndAVerdictThatAgrees
     addCarrier(table, 11075000, 0, required + 2.0, psk8, fec34);   // MARGINAL
     addCarrier(table, 11150000, 0, required + 0.5, psk8, fec34);   // FAIL
     addCarrier(table, 11200000, 1, 12.0, qpsk, fec34, false);      // not locked: FAIL
+    addCarrier(table, 11074800, 0, required + 2.5, psk8, fec34);   // the second carrier measured again
     const LevelLookup level = [](double mhz, bool vertical) -> std::optional<double> {
         if (!vertical) return std::nullopt;
         return -40.0 - (mhz - 11000) / 100;
@@ -103,6 +104,7 @@ TEST(ReportRows, EveryRowTakesTheTableMarginTheRequiredEsNoAndAVerdictThatAgrees
     ASSERT_TRUE(rows[0].merDb.has_value());
     EXPECT_DOUBLE_EQ(*rows[0].merDb, 13.25);
     EXPECT_FALSE(rows[1].merDb.has_value());  // another carrier
+    EXPECT_NEAR(rows[1].cnDb, required + 2.5, 1e-3);  // its later measurement, in its first place
     ASSERT_TRUE(rows[0].levelDbm.has_value());
     EXPECT_NEAR(*rows[0].levelDbm, -40.34, 1e-9);
     EXPECT_FALSE(rows[1].levelDbm.has_value());
@@ -110,7 +112,7 @@ TEST(ReportRows, EveryRowTakesTheTableMarginTheRequiredEsNoAndAVerdictThatAgrees
     const QStringList lines = reportDumpLines(rows);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("ROW 11034.0 V 27500 8PSK-3/4 -40.3 %1 5.0 PASS").arg(QString::number(required + 5.0, 'f', 1)));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ROW 11075.0 H 27500 8PSK-3/4 - "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("ROW 11074.8 H 27500 8PSK-3/4 - "))) << lines[1].toStdString();
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" - FAIL"))) << lines[3].toStdString();
     EXPECT_EQ(lines[4], QStringLiteral("SUMMARY pass=1 marginal=1 fail=2"));
 }
@@ -239,8 +241,8 @@ TEST(ReportPdf, RendersA4PagesNoneBlankAndSplitsALongTable) {
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_FALSE(pages[i].isNull()) << "page " << i;
         EXPECT_FALSE(blank(pages[i])) << "page " << i;
-        // A4 portrait: 210 x 297 mm.
-        EXPECT_NEAR(double(pages[i].height()) / pages[i].width(), 297.0 / 210.0, 0.02) << "page " << i;
+        // A4 landscape: 297 x 210 mm.
+        EXPECT_NEAR(double(pages[i].width()) / pages[i].height(), 297.0 / 210.0, 0.02) << "page " << i;
     }
 }
 
@@ -260,7 +262,8 @@ TEST(ReportPdf, TheCarrierTableHeaderIsRepeatedOnEveryPageItSpans) {
     ASSERT_GE(pages.size(), 3);
     for (int i = 0; i < pages.size(); ++i) {
         if (!pages[i].contains(QStringLiteral("27500"))) continue;  // a page without table rows
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Required Es/N0"))) << "page " << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Verdict"))) << "page " << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("MODCOD"))) << "page " << i;
     }
 }
 
