@@ -13,6 +13,7 @@
 #include "platform/Sound.h"
 #include "report/ReportController.h"
 #include "report/SignalLogController.h"
+#include "ui/SignalLogWindow.h"
 #include "spectrum/SpectrumContext.h"
 
 namespace {
@@ -122,6 +123,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm3", &form3);
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
+    automation.addForm("SignalLog", signalLog->window());
     addDumps(automation, form1);
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });

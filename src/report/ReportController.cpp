@@ -15,7 +15,7 @@
 #include "ui/TForm1.h"
 
 ReportController::ReportController(TForm1& form, SharedState& state, Settings& settings, Clock& clock, Sources sources)
-    : QObject(&form), form_(form), state_(state), settings_(settings), clock_(clock), sources_(std::move(sources)) {
+    : form_(form), state_(state), settings_(settings), clock_(clock), sources_(std::move(sources)) {
     connect(form_.ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
     connect(form_.ReportOpen, &QCheckBox::toggled, this, [this] { ReportOpenClick(); });
     connect(&form_, &TForm1::startupFinished, this, [this] { applySettings(); });

@@ -104,8 +104,9 @@ Scale scaleOf(const std::vector<const LogSample*>& shown, double LogSample::*val
         s.lo = std::min(s.lo, p->*value);
         s.hi = std::max(s.hi, p->*value);
     }
-    s.lo = std::floor(s.lo / 5) * 5;
-    s.hi = std::ceil(s.hi / 5) * 5;
+    // Whole 5 dB steps with at least 0.5 dB to spare, so that no curve runs on the frame.
+    s.lo = std::floor((s.lo - 0.5) / 5) * 5;
+    s.hi = std::ceil((s.hi + 0.5) / 5) * 5;
     if (s.hi - s.lo < 5) s.hi = s.lo + 5;
     return s;
 }

@@ -14,8 +14,9 @@ constexpr int64_t kChartSpanMs = 3600 * 1000;  // the chart shows the last hour
 
 SignalLogController::SignalLogController(TForm1& form, SharedState& state, Settings& settings, TunerDevice& tuner,
                                          Clock& clock, std::function<void()> startMeters)
-    : QObject(&form), form_(form), state_(state), settings_(settings), tuner_(tuner), clock_(clock),
-      startMeters_(std::move(startMeters)) {
+    : form_(form), state_(state), settings_(settings), tuner_(tuner), clock_(clock),
+      startMeters_(std::move(startMeters)), window_(std::make_unique<SignalLogWindow>()) {
+    window_->setSamples(&samples_, kChartSpanMs);
     connect(form_.LogBox, &QCheckBox::toggled, this, [this] { LogBoxClick(); });
     connect(form_.LogSeconds, &QSpinBox::valueChanged, this, [this] { LogSecondsChange(); });
     connect(&form_, &TForm1::metersRead, this, &SignalLogController::meterTick);
@@ -50,8 +51,7 @@ void SignalLogController::startLog() {
     lastLine_.clear();
     samples_.clear();
     nextMs_ = clock_.nowMs();  // the first line at the next tick
-    if (!window_) window_ = std::make_unique<SignalLogWindow>();
-    window_->setSamples(&samples_, kChartSpanMs);
+    window_->samplesChanged();
     window_->show();
     form_.setStatus(QStringLiteral(" Log: ") + lastPath_ + QLatin1Char(' '));
     if (startMeters_) startMeters_();
@@ -83,7 +83,7 @@ void SignalLogController::meterTick(double levelDbm, float snrDb, float ber) {
     }
     lastLine_ = file_.lastLine();
     samples_.push_back(sample);
-    if (window_) window_->samplesChanged();
+    window_->samplesChanged();
 }
 
 QString SignalLogController::dumpLog(const QStringList&, QTextStream& out) {

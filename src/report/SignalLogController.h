@@ -58,5 +58,5 @@ private:
     QString lastPath_, lastLine_;
     std::vector<LogSample> samples_;   // the current log's samples (the chart's)
     int64_t nextMs_ = 0;               // the next line is due at this clock time
-    std::unique_ptr<SignalLogWindow> window_;
+    std::unique_ptr<SignalLogWindow> window_;  // the strip chart, shown when a log starts
 };
