@@ -12,11 +12,12 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 #include "tuner/TunerDevice.h"
 
 class Automation;
 class ReportController;
+class SettingsController;
 class SignalLogController;
 
 class Program {
@@ -49,7 +50,8 @@ public:
     TForm2 form2{state};
     TForm6 form6{state};
 
-    // The areas' controllers, built by start() after the forms.
+    // The areas' controllers, built by start() once the forms exist.
+    std::unique_ptr<SettingsController> settings;
     std::unique_ptr<ReportController> report;          // installation report
     std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
 

@@ -5,7 +5,7 @@
 
 #include "blindscan/FoundTable.h"
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 namespace {
 QString trimmedCode(const QString& text) {

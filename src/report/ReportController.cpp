@@ -3,10 +3,9 @@
 #include <QTextStream>
 
 #include "app/SharedState.h"
-#include "common/SiteText.h"
-#include "config/NumberText.h"
+#include "common/PlaceText.h"
+#include "common/NumberText.h"
 #include "config/Settings.h"
-#include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "platform/Processes.h"
 #include "platform/SaveFile.h"
@@ -34,7 +33,7 @@ InstallationReport ReportController::buildReport() const {
     r.header = {
         {QStringLiteral("Satellite"), s.SatName.trimmed()},
         {QStringLiteral("Position"), orbitalPositionText(s.SatPosition)},
-        {QStringLiteral("Site"), siteText(form_.Edit3->text(), form_.Edit7->text())},
+        {QStringLiteral("Site"), siteText(form_.Edit3->text(), form_.Edit7->text(), 4)},
         {QStringLiteral("Dish aperture"), QString::number(form_.SpinEdit20->value()) + QStringLiteral(" cm")},
         {QStringLiteral("LNB oscillators"), khzAsMhz(s.Lo1Khz) + QStringLiteral(" / ") + khzAsMhz(s.Lo2Khz) +
                                                 QStringLiteral(", switch at ") + QString::number(s.FswapMhz) + QStringLiteral(" MHz")},

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "tuner/TunerDevice.h"
 
 QString signalLogHeader() { return QStringLiteral("time,MHz,pol,level_dBm,snr_dB,ber,locked,mer_dB"); }

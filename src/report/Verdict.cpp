@@ -1,6 +1,6 @@
 #include "report/Verdict.h"
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 VerdictThresholds verdictThresholds(const QString& passText, const QString& marginalText) {
     VerdictThresholds t;

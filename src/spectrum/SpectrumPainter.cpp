@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "config/FrequencyPlan.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "spectrum/Registration.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 
