@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth
   fonts-dejavu-core
   ffmpeg vlc mpv openbox xdotool
+  # the installation report's tests: the PDF rendered to pictures, the HTML in a headless browser
+  poppler-utils chromium
   # fuzz harnesses (tests/fuzz/run.sh): clang with libFuzzer
   clang libclang-rt-14-dev
 )

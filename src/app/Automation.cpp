@@ -366,7 +366,7 @@ QString Automation::fileCommand(const QStringList& w) {
 QString Automation::waitCommand(const QStringList& w) {
     int ms = 0;
     if (w.size() < 2 || !toInt(w[1], ms) || ms < 0) return "wait takes milliseconds";
-    appClock().sleepWithMessages(ms);
+    appClock().sleepWithTicks(ms);
     return {};
 }
 

@@ -9,8 +9,13 @@
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
+#include "dish/BeamPattern.h"
+#include "feedreport/FeedReportData.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
+#include "report/ReportController.h"
+#include "report/SignalLogController.h"
+#include "ui/SignalLogWindow.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamController.h"
 
@@ -74,6 +79,38 @@ void Program::buildStreamController() {
     form0.Stream = stream.get();
 }
 
+void Program::buildReportAndLog() {
+    // What the report takes from the areas that own it: the spectrum pictures of H and V as they
+    // stand, the beam pattern's picture and figures when one was measured, the last feed report.
+    ReportController::Sources sources;
+    sources.pictures = [this] {
+        std::vector<ReportPicture> pictures;
+        const SpectrumContext& sp = form1.SpectrumData;
+        for (int32_t pol : {0, 1}) {
+            QImage image = polarizationPicture(sp.plot, sp.arrays, pol, form0.spectrumPaintInput(pol));
+            if (!image.isNull())
+                pictures.push_back({pol == 1 ? QStringLiteral("Spectrum V/R") : QStringLiteral("Spectrum H/L"), std::move(image)});
+        }
+        if (dish->lastBeam().done) pictures.push_back({QStringLiteral("Beam pattern"), form6.Image1->canvas()});
+        if (form1.feed().last.present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
+        return pictures;
+    };
+    sources.beamFigures = [this] { return beamFigureLines(dish->lastBeam()); };
+    sources.feedMer = [this]() -> std::optional<FeedMer> {
+        const FeedFigures& f = form1.feed().last;
+        if (!f.present || f.freqKhz <= 0) return std::nullopt;
+        return FeedMer{f.freqKhz, f.polarization == 1, f.step.MERr};
+    };
+    sources.level = [this](double freqMhz, bool vertical) {
+        return registeredLevelDbm(form1.SpectrumData.arrays, freqMhz, vertical ? 1 : 0);
+    };
+    report = std::make_unique<ReportController>(form1, state, form1.settings, appClock(), std::move(sources));
+    // The log follows the meters' tick: it starts them when they do not run.
+    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(), [this] {
+        if (!form1.Timer3->isActive()) form1.Timer3->start();
+    });
+}
+
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
@@ -89,6 +126,9 @@ void Program::start() {
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();
+    buildReportAndLog();
+    // Under virtual time the meters tick at their times within a script's wait (the log with them).
+    appClock().follow(form1.Timer3, [this] { form1.Timer3Timer(); });
     settings->FormCreate();
     form1.show();
 }
@@ -100,7 +140,10 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm3", &form3);
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
+    automation.addForm("SignalLog", signalLog->window());
     addDumps(automation, form1, *dish, *stream);
     addBlindscanDumps(automation, state, form0.BlindScan);
+    automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
+    automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });
     automation.setCloseAction([this] { form1.close(); });
 }

@@ -18,7 +18,9 @@
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class ReportController;
 class SettingsController;
+class SignalLogController;
 class StreamController;
 class TablesController;
 
@@ -57,8 +59,12 @@ public:
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
+    std::unique_ptr<ReportController> report;          // installation report
+    std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
 
 private:
     void buildStreamController();
+    void buildReportAndLog();
+
     bool virtualTime_;
 };

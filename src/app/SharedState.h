@@ -53,6 +53,9 @@ struct SharedState {
     int32_t LastFec = 0, LastModulation = 0;
     int32_t ScanBandKhz = 100, ScanStepArg = 100000;
     QString LockText;               // "11034000  H  27500  3/4  QPSK"
+    // The LO correction's last finding: true oscillator less the one in use, kHz
+    int64_t LoErrorKhz = 0;
+    bool LoErrorMeasured = false;
 
     // Signal and calibration
     float SignalSnr = 0, SignalBer = 0;

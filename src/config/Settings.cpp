@@ -122,6 +122,7 @@ std::vector<SettingsField> makeSettingsFields() {
     const char* frequency = "FREQUENCY";
     const char* blindscan = "BLINDSCAN";
     const char* calibration = "CALIBRATION";
+    const char* report = "REPORT";
     const auto screenWidth = [](const Settings&, const SettingsDefaults& d) { return d.ScreenWidth; };
 
     SettingsField caption = textField(form, "Caption", &Settings::Caption);
@@ -190,6 +191,12 @@ std::vector<SettingsField> makeSettingsFields() {
         decimalField(calibration, "LNB_NF", &Settings::LNB_NF, [](const SettingsDefaults&) { return 0.35; }, 1.0f, 4, 2),
         textField(calibration, "Noise", &Settings::Noise, [](const SettingsDefaults& d) { return d.Edit6; }, Kind::DecimalText),
         textField(calibration, "Scale", &Settings::Scale, [](const SettingsDefaults& d) { return d.Edit19; }, Kind::DecimalText),
+
+        textField(report, "PassDb", &Settings::PassDb, nullptr, Kind::DecimalText),
+        textField(report, "MarginalDb", &Settings::MarginalDb, nullptr, Kind::DecimalText),
+        integerField(report, "OpenAfterSaving", &Settings::OpenAfterSaving),
+        integerField(report, "Log", &Settings::Log),
+        integerField(report, "LogSeconds", &Settings::LogSeconds),
     };
 }
 

@@ -1,6 +1,6 @@
 // Every key of the settings file (the executable's name with ".INI") with its default, in the nine
-// sections FORM, DEVICE, SAT, USALS, DISEQC, FREQUENCY, BLINDSCAN, PARSER and CALIBRATION, and the
-// reading and writing of the whole set.
+// sections FORM, DEVICE, SAT, USALS, DISEQC, FREQUENCY, BLINDSCAN, PARSER and CALIBRATION, then
+// REPORT (installation report and signal log), and the reading and writing of the whole set.
 #pragma once
 
 #include <QString>
@@ -91,6 +91,14 @@ struct Settings {
     QString Noise = QStringLiteral(" -50.0");
     QString Scale = QStringLiteral(" 1.00");
     std::vector<float> ReferenceSpectrum = std::vector<float>(kReferenceSpectrumSize, 0.0f);
+
+    // REPORT: the verdict thresholds of the installation report (dB of link margin), "Open after
+    // saving", and the signal log's "Log" box and its interval (s)
+    QString PassDb = QStringLiteral("3");
+    QString MarginalDb = QStringLiteral("1");
+    int32_t OpenAfterSaving = 0;
+    int32_t Log = 0;
+    int32_t LogSeconds = 10;
 
     Settings();
 };

@@ -242,14 +242,19 @@ QString beamDumpText(const BeamPatternRun& run) {
                    .arg(i)
                    .arg(QString::number(storeAngleDeg(i, run.theory.stepsPerSide, run.theory.stepDeg), 'f', 2))
                    .arg(QString::number(run.store[size_t(i)], 'f', 2));
-    out += QStringLiteral("ThetaT=") + num(run.theory.thetaTDeg) + '\n';
-    out += QStringLiteral("ThetaM=") + num(run.width.thetaMDeg) + (run.width.atLeast() ? QStringLiteral(" (at least)") : QString()) + '\n';
-    out += QStringLiteral("OffsetDeg=") + num(run.width.offsetDeg) + '\n';
-    out += QStringLiteral("Efficiency=") + QString::number(run.efficiency * 100, 'f', 1) + '\n';
-    out += QStringLiteral("Gt=") + QString::number(run.theory.gainTDb, 'f', 2) + '\n';
-    out += QStringLiteral("Gm=") + QString::number(run.gainMDb, 'f', 2) + '\n';
-    out += QStringLiteral("ApertureM=") + QString::number(run.apertureRealM, 'f', 3) + '\n';
+    for (const QString& line : beamFigureLines(run)) out += line + '\n';
     return out;
+}
+
+QStringList beamFigureLines(const BeamPatternRun& run) {
+    if (!run.done) return {};
+    return {QStringLiteral("ThetaT=") + num(run.theory.thetaTDeg),
+            QStringLiteral("ThetaM=") + num(run.width.thetaMDeg) + (run.width.atLeast() ? QStringLiteral(" (at least)") : QString()),
+            QStringLiteral("OffsetDeg=") + num(run.width.offsetDeg),
+            QStringLiteral("Efficiency=") + QString::number(run.efficiency * 100, 'f', 1),
+            QStringLiteral("Gt=") + QString::number(run.theory.gainTDb, 'f', 2),
+            QStringLiteral("Gm=") + QString::number(run.gainMDb, 'f', 2),
+            QStringLiteral("ApertureM=") + QString::number(run.apertureRealM, 'f', 3)};
 }
 
 QString fineTuneDumpText(const FineTuneRun& run) {

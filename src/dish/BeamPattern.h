@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -147,6 +148,9 @@ struct BeamPatternRun {
 // `dump beam`: one "BEAM <i> <angle °> <dBm>" line per store index, then ThetaT=, ThetaM=,
 // OffsetDeg= (west positive), Efficiency= (%), Gt=, Gm= (dB) and ApertureM=.
 QString beamDumpText(const BeamPatternRun& run);
+// The figures of a measured pattern, "NAME=value" (ThetaT, ThetaM, OffsetDeg, Efficiency, Gt, Gm,
+// ApertureM), as the end of `dump beam` prints them; empty before a measurement.
+QStringList beamFigureLines(const BeamPatternRun& run);
 // Completes a run from its store and SNR: the fine curve, the width and the derived figures.
 void evaluateBeamPattern(BeamPatternRun& run, double degreesPerPixel);
 

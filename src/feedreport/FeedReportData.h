@@ -23,6 +23,8 @@ struct FeedFigures {
     float RequiredEsNo = 0, Margin = 0;
     QString Mode, Label;
     std::vector<ForecastLine> forecast;
+    int32_t freqKhz = 0;           // the carrier of the run (RF, kHz) and its polarization (1 = V/R)
+    int32_t polarization = 0;
 };
 
 // One "NAME=value" a line, then one "FORECAST <family> <% of tokens> <FEC> <% in family> <LM dB>"

@@ -499,6 +499,8 @@ void FeedRun::finish() {
                  "   Find  F = " + QString::number(freqKhz_) + " kHz ");
     s_.FeedFromSpectrum = 0;
     figures_.present = true;
+    figures_.freqKhz = freqKhz_;
+    figures_.polarization = polarization_;
     d_.last = figures_;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 QElapsedTimer& monotonic() {
@@ -40,6 +41,46 @@ void VirtualClock::sleep(int ms) { advance(ms); }
 void VirtualClock::sleepWithMessages(int ms) {
     pumpMessages();
     advance(ms);
+}
+
+void VirtualClock::follow(QTimer* timer, std::function<void()> tick) {
+    if (!timer) return;
+    followers_.push_back({timer, std::move(tick), std::nullopt});
+    const size_t index = followers_.size() - 1;
+    QObject::connect(timer, &QTimer::timeout, timer, [this, index] {
+        Follower& f = followers_[index];
+        if (f.timer) f.dueMs = nowMs() + f.timer->interval();
+    });
+}
+
+void VirtualClock::sleepWithTicks(int ms) {
+    pumpMessages();
+    const int64_t end = nowMs() + (ms > 0 ? ms : 0);
+    while (!ticking_) {
+        int next = -1;
+        for (size_t i = 0; i < followers_.size(); ++i) {
+            Follower& f = followers_[i];
+            if (!f.timer || !f.timer->isActive()) {
+                f.dueMs.reset();  // stopped: a new start counts its interval from then
+                continue;
+            }
+            if (!f.dueMs) f.dueMs = nowMs() + f.timer->interval();
+            if (next < 0 || *f.dueMs < *followers_[size_t(next)].dueMs) next = int(i);
+        }
+        if (next < 0 || *followers_[size_t(next)].dueMs > end) break;
+        const int64_t due = *followers_[size_t(next)].dueMs;
+        if (due > nowMs()) advance(due - nowMs());
+        ticking_ = true;
+        followers_[size_t(next)].tick();
+        ticking_ = false;
+        // The next tick an interval on; those the tick's own work has overtaken are skipped.
+        Follower& f = followers_[size_t(next)];
+        const int64_t interval = std::max(1, f.timer ? f.timer->interval() : 1);
+        int64_t following = due + interval;
+        while (following < nowMs()) following += interval;
+        f.dueMs = following;
+    }
+    if (nowMs() < end) advance(end - nowMs());
 }
 
 void pumpMessages() {

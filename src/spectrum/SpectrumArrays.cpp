@@ -31,3 +31,11 @@ QRgb colorFromTColor(int32_t tcolor) {
 int32_t tcolorFromColor(QRgb color) {
     return int32_t(uint32_t(qRed(color)) | (uint32_t(qGreen(color)) << 8) | (uint32_t(qBlue(color)) << 16));
 }
+
+std::optional<double> registeredLevelDbm(const SpectrumArrays& arrays, double freqMhz, int32_t polarization) {
+    const int32_t pol = polarization == 1 ? 1 : 0;
+    if (!arrays.CurveMeasured[pol]) return std::nullopt;
+    const long i = std::lround(freqMhz) - arrays.SpecBaseMhz;
+    if (i < 0 || i > kPolHalfPoints) return std::nullopt;
+    return double(arrays.SpecPol[size_t(polOffsetOf(pol) + i)]);
+}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "common/Rounding.h"
 #include "common/TextDrawing.h"
@@ -51,6 +52,10 @@ struct SpectrumArrays {
     // Fills the arrays the settings loader prepares (all but SpecWork) with one level.
     void fillAll(float levelDbm);
 };
+
+// The registered level (dBm) of a polarization (0 = H/L, 1 = V/R) at the MHz point nearest to
+// `freqMhz`; none when that polarization holds no measured curve or the point lies outside it.
+std::optional<double> registeredLevelDbm(const SpectrumArrays& arrays, double freqMhz, int32_t polarization);
 
 // Plot geometry, scales and colours of the spectrum window (pixels unless the name says otherwise).
 struct PlotState {

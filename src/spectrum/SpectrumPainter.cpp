@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "config/FrequencyPlan.h"
 #include "common/NumberText.h"
@@ -578,4 +579,20 @@ void applyNetColor(PlotState& plot, QRgb chosen) {
     plot.ColorNet = qRgb(r, g, b);
     plot.ColorGridMajor = qRgb(r + 20, g + 20, b + 20);
     plot.ColorGridMinor = qRgb(r + 40, g + 40, b + 40);
+}
+
+QImage polarizationPicture(const PlotState& plot, const SpectrumArrays& arrays, int32_t polarization,
+                           const PaintInput& in) {
+    const int32_t pol = polarization == 1 ? 1 : 0;
+    if (!arrays.CurveMeasured[pol]) return {};
+    QImage image = makeSpectrumImage();
+    PlotState p = plot;
+    auto a = std::make_unique<SpectrumArrays>(arrays);
+    a->CleanBeforePaint = -1;
+    a->AddMode = 0;
+    copyRegisteredToView(*a, pol, in.RegStartOffsetMhz, in.RegStopOffsetMhz);
+    Dither dither;
+    paintShownPolarizations(image, p, *a, pol == 0, pol == 1, [&in](int32_t) { return in; }, dither);
+    const int w = std::clamp(in.Frame.ClientWidth, 1, image.width()), h = std::clamp(in.Frame.ClientHeight, 1, image.height());
+    return image.copy(0, 0, w, h);
 }

@@ -110,6 +110,12 @@ PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays
 PaintResult paintShownPolarizations(QImage& image, PlotState& plot, SpectrumArrays& arrays, bool showH, bool showV,
                                     const std::function<PaintInput(int32_t polarization)>& makeInput, Dither& dither);
 
+// One polarization's registered spectrum painted alone from an empty frame, as "Paint" paints it, on
+// copies of the plot state and arrays (the window's own picture and state stay as they are); the
+// client part of the picture. A null image when the polarization holds no measured curve.
+QImage polarizationPicture(const PlotState& plot, const SpectrumArrays& arrays, int32_t polarization,
+                           const PaintInput& in);
+
 // CheckBox19Click's copy: SpecView := SpecPol over the registration range of a polarization.
 void copyRegisteredToView(SpectrumArrays& arrays, int32_t polarization, int32_t firstOffset, int32_t lastOffset);
 

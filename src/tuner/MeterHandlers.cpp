@@ -76,6 +76,7 @@ void TForm1::Timer3Timer() {
     setWidth(Shape24, m.rfBarWidth);
     setLeft(Shape26, m.maxRfLeft);
     Panel1->repaint();
+    Q_EMIT metersRead(reading.RfLevelDbm, reading.SignalSnr, reading.SignalBer);
 }
 
 void TForm1::CheckBox50Click() {

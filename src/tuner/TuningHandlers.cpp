@@ -422,6 +422,8 @@ void TForm1::Label10Click() {
     setStatus(r.statusLine);
     if (r.outcome != LoSearchOutcome::Found) return;
     s.TunedFreq = r.correction.captured;
+    s.LoErrorKhz = r.correction.trueLo - r.correction.oscillator;
+    s.LoErrorMeasured = true;
     if (appDialogs().message(this, QString(), r.correction.question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     (r.correction.correctsLo2 ? Edit10 : Edit9)->setText(r.correction.editText);

@@ -153,6 +153,9 @@ public:
     ui::CheckBox *CheckBox50;
     ui::Button *Button36;
     ui::CheckBox *CheckBox28, *CheckBox27;
+    // Signal log beside the meters: "Log" and its interval, s (handlers: report/SignalLogController)
+    ui::CheckBox* LogBox;
+    ui::SpinEdit* LogSeconds;
     ui::Button *Button32;
     ui::SpinEdit *SpinEdit3, *SpinEdit17, *SpinEdit18;
     ui::Panel *Panel4;
@@ -169,6 +172,9 @@ public:
     ui::Button *Button3, *Button48, *Button49;
     ui::SpinEdit *SpinEdit20;
     ui::Edit *Edit22;
+    // Installation report: "Report" and "Open after saving" (handlers: report/ReportController)
+    ui::Button* ReportButton;
+    ui::CheckBox* ReportOpen;
 
     // Transport stream, PSI/SI, outside programs
     ui::GroupBox *GroupBox8;
@@ -366,6 +372,8 @@ Q_SIGNALS:
     // The polarization list's handler (ComboBox1Change) has run, with the list's item text: the DiSEqC
     // switches follow it (the dish area sends them in the cascade order).
     void polarizationApplied(const QString& polarizationItemText);
+    // A meter tick has read the signal: RF level (dBm, before the meter's cap), SNR (dB), BER.
+    void metersRead(double levelDbm, float snrDb, float ber);
     void closing();  // the window is closing: FormClose runs here, before the application ends
 
 protected:

@@ -48,4 +48,8 @@ void TForm1::buildDish() {
                             QStringLiteral("Constructing an antenna pattern\u00A0 controlled by DiSEqC-1.2 positioner"));
     SpinEdit20 = makeSpin(Page, "SpinEdit20", X, 201, 60, 22, 10, 999, 84, "Aperture, cm");
     Edit22 = make<Edit>(Page, "Edit22", X + 64, 201, 60, 22, " 69.0", QStringLiteral("Steps / °"));
+    ReportButton = make<Button>(Page, "ReportButton", X + 130, 200, 64, 24, "Report",
+                                "Installation report of the found carriers: HTML and PDF");
+    ReportOpen = make<CheckBox>(Page, "ReportOpen", X + 198, 201, 130, 22, "Open after saving",
+                                "Open the report in the system's viewer once it is written");
 }

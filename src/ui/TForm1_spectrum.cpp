@@ -53,6 +53,8 @@ void TForm1::buildSpectrum() {
     Button36 = make<Button>(Panel1, "Button36", 330, 86, 60, 24, "SNR", "Open / Close  Tablo SNR");
     CheckBox28 = checked(make<CheckBox>(Panel1, "CheckBox28", 236, 120, 60, 22, "Eng", "English voice SNR, dB*10"));
     CheckBox27 = make<CheckBox>(Panel1, "CheckBox27", 300, 120, 60, 22, "Rus", "Russian voice SNR, dB*10");
+    LogBox = make<CheckBox>(Panel1, "LogBox", 14, 120, 50, 22, "Log", "Log level, SNR, BER and lock of the carrier to a CSV file");
+    LogSeconds = makeSpin(Panel1, "LogSeconds", 66, 120, 60, 22, 1, 600, 10, "Seconds between the lines of the log");
 
     // Feed report and IQ capture settings (below the tuning row of the first column).
     Button32 = make<Button>(Page, "Button32", 8, 430, 110, 26, "Feed Report", "Blind Scan carrent Friquency");

@@ -34,7 +34,7 @@ TEST(Startup, FirstCloseWritesEverySectionAndASecondRunLeavesTheFileUnchanged) {
     IniFile ini;
     ini.parse(first);
     EXPECT_EQ(ini.sections(), QStringList({"FORM", "DEVICE", "SAT", "USALS", "DISEQC", "FREQUENCY", "BLINDSCAN",
-                                           "PARSER", "CALIBRATION"}));
+                                           "PARSER", "CALIBRATION", "REPORT"}));
     const QStringList calibration = ini.keys("CALIBRATION");
     ASSERT_EQ(calibration.size(), 203);
     EXPECT_EQ(calibration.mid(0, 3), QStringList({"LNB_NF", "Noise", "Scale"}));

@@ -183,14 +183,14 @@ TEST(Settings, EveryFieldOfTheTableRoundTripsWithAValueOfItsOwn) {
         EXPECT_TRUE(keys.insert({f.section, QString(f.key).toLower().toStdString()}).second) << f.section << "/" << f.key;
 }
 
-TEST(Settings, WritesNineSectionsInOrderWithCrLfAndRows1To200) {
+TEST(Settings, WritesTheNineSectionsInOrderThenReportWithCrLfAndRows1To200) {
     Settings s;
     ParserToolPresence present{};
     present[size_t(ParserTool::VLC)] = true;
     const QByteArray bytes = writeTo(IniFile(), s, present);
     const IniFile ini = parsed(bytes);
     EXPECT_EQ(ini.sections(), QStringList({"FORM", "DEVICE", "SAT", "USALS", "DISEQC", "FREQUENCY", "BLINDSCAN",
-                                           "PARSER", "CALIBRATION"}));
+                                           "PARSER", "CALIBRATION", "REPORT"}));
     EXPECT_EQ(ini.keys("FORM"),
               QStringList({"Top", "Left", "TopSpectr", "LeftSpectr", "HeightSpectr", "WidthSpectr", "TopFeedReport",
                            "LeftFeedReport", "TopTransponder", "LeftTransponder", "HeightTransponder", "TopTablo",
@@ -211,7 +211,9 @@ TEST(Settings, WritesNineSectionsInOrderWithCrLfAndRows1To200) {
     EXPECT_TRUE(bytes.contains("\r\nThreshold=-45.0\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nLNB_NF=0.35\r\nNoise= -50.0\r\nScale= 1.00\r\n"));
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
-    EXPECT_TRUE(bytes.endsWith("\r\n200= " + QByteArray("  0.00 ").repeated(25) + "\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n200= " + QByteArray("  0.00 ").repeated(25) + "\r\n[REPORT]\r\n"));
+    EXPECT_EQ(ini.keys("REPORT"), QStringList({"PassDb", "MarginalDb", "OpenAfterSaving", "Log", "LogSeconds"}));
+    EXPECT_TRUE(bytes.endsWith("[REPORT]\r\nPassDb=3\r\nMarginalDb=1\r\nOpenAfterSaving=0\r\nLog=0\r\nLogSeconds=10\r\n"));
 }
 
 TEST(Settings, CaptionIsAlwaysWrittenAsTheDefaultAndS2xKeysAreNeverWritten) {
