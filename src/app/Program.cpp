@@ -9,6 +9,7 @@
 #include "config/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
+#include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 
 namespace {
@@ -55,6 +56,8 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
     }
 }
 
+Program::~Program() = default;
+
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
@@ -70,6 +73,7 @@ void Program::start() {
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();
+    analyser_ = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
     form1.FormCreate();
     form1.show();
 }
@@ -83,5 +87,6 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm6", &form6);
     addDumps(automation, form1);
     addBlindscanDumps(automation, state, form0.BlindScan);
+    if (analyser_) analyser_->attach(automation);
     automation.setCloseAction([this] { form1.close(); });
 }

@@ -16,6 +16,7 @@
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class SpectrumAnalyserController;
 
 class Program {
 public:
@@ -31,6 +32,8 @@ public:
     void start();
     // Registers the six windows and the dump commands with a script interpreter.
     void attach(Automation& automation);
+    ~Program();
+    SpectrumAnalyserController& analyser() { return *analyser_; }
 
 private:
     TunerChoice tunerChoice_;                // which library, made before the device loads it
@@ -47,5 +50,8 @@ public:
     TForm6 form6{state};
 
 private:
+    // The areas' controllers, made by start() once the forms are wired.
+    std::unique_ptr<SpectrumAnalyserController> analyser_;
+
     bool virtualTime_;
 };
