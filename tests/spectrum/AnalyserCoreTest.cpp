@@ -9,6 +9,7 @@
 
 #include "FakeTunerDevice.h"
 #include "platform/Clock.h"
+#include "spectrum/AnalyserOverlay.h"
 #include "spectrum/HoldTraces.h"
 #include "spectrum/LiveSweep.h"
 #include "spectrum/Markers.h"
@@ -334,6 +335,33 @@ TEST(MarkerCnOnTheSimulatedSky, AgreesWithTheTunersSnrOnLoneCarriers) {
     }
     lib.StopDVB();
     setAppClock(nullptr);
+}
+
+TEST(AnalyserOverlayPaint, NothingIsDrawnOutsideThePlot) {
+    // Markers beyond both ends of the span and far above the scale, traces reaching past every edge,
+    // a readout box and a dragged band wider than the plot.
+    OverlayGeometry g;
+    g.PlotLeft = 40, g.PlotTop = 30, g.PlotRight = 400, g.PlotBottom = 200;
+    g.StartMhz = 11000, g.MhzPerPixel = 0.1, g.TopLevelDbm = -30, g.DbPerPixel = 0.1;
+    AnalyserOverlay o;
+    std::vector<float> wild;
+    for (int i = 0; i < 200; ++i) wild.push_back(i % 2 ? 0.0f : -200.0f);
+    o.Traces.push_back({Qt::red, traceOf(wild, 10900)});
+    o.Markers = {{1, 10990, -40, true}, {2, 11100, 0, false}, {3, 11020, -200, false}, {4, 11010, -35, false}};
+    o.Readout = {QStringLiteral("M1 10990.000 MHz  -40.0 dBm"), QStringLiteral("a line far longer than the plot is wide, "
+                                                                             "a line far longer than the plot is wide")};
+    o.Band = QRect(0, 0, 1000, 1000);
+    QImage image(500, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintAnalyserOverlay(p, g, o);
+    p.end();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) ++(g.plotRect().contains(x, y) ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(TraceExportCsv, HeaderColumnsAndEmptyCellsWhereAHoldHasNoValue) {
