@@ -1,11 +1,13 @@
 // Speed of the spectrum window's analyser drawing, as a ratio against a baseline in the same run: a
 // full paint of the spectrum at 1920 pixels (frame, grid, labels, curve) with the analyser's overlay
 // on top (four markers with their readout box, three hold traces over the whole span) against the same
-// paint without the overlay. The goal: the whole paint under 10 ms.
+// paint without the overlay, and the overlay's parts alone. Processor time. The goal: the whole paint
+// under 10 ms.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <string>
 
 #include "BenchSetup.h"
 #include "spectrum/AnalyserOverlay.h"
@@ -69,24 +71,44 @@ struct Fixture {
     }
 };
 
+// Processor time of this process (s): on a machine shared with builds the wall clock counts the waits
+// for a core, which a paint does not cause.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 double secondsPer(int reps, F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     for (int i = 0; i < reps; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+    return (cpuSeconds() - t0) / reps;
 }
 
 void BM_PaintWithAnalyser(benchmark::State& state) {
     Fixture f;
     f.paint(true);
     const double bareS = secondsPer(50, [&] { f.paint(false); });
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     for (auto _ : state) f.paint(true);
-    const double withS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
+    const double withS = (cpuSeconds() - t0) / double(state.iterations());
     const double overlayS = secondsPer(50, [&] {
         QPainter p(&f.image);
         paintAnalyserOverlay(p, overlayGeometry(f.plot, f.arrays.PaintStartMhz), f.overlay);
     });
+    for (int part = 0; part < 3; ++part) {
+        AnalyserOverlay o;
+        if (part == 0) o.Traces = f.overlay.Traces;
+        if (part == 1) o.Markers = f.overlay.Markers;
+        if (part == 2) o.Readout = f.overlay.Readout;
+        const double s = secondsPer(50, [&] {
+            QPainter p(&f.image);
+            paintAnalyserOverlay(p, overlayGeometry(f.plot, f.arrays.PaintStartMhz), o);
+        });
+        static const char* const kPart[] = {"traces_ms", "markers_ms", "readout_ms"};
+        state.counters[kPart[part]] = s * 1e3;
+    }
     state.counters["paint_ms"] = withS * 1e3;
     state.counters["bare_paint_ms"] = bareS * 1e3;
     state.counters["overlay_only_ms"] = overlayS * 1e3;

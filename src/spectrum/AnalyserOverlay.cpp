@@ -1,7 +1,7 @@
 #include "spectrum/AnalyserOverlay.h"
 
 #include <QFontMetrics>
-#include <QPolygonF>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 
@@ -55,7 +55,7 @@ void paintAnalyserOverlay(QPainter& p, const OverlayGeometry& g, const AnalyserO
     p.setRenderHint(QPainter::Antialiasing, false);
     // Hold traces: one point per pixel column of the plot.
     const int columns = std::max(1, g.PlotRight - g.PlotLeft);
-    QPolygonF line;
+    QPolygon line;  // whole pixels: the raster engine's fast path for thin lines
     line.reserve(columns + 1);
     for (const OverlayTrace& t : o.Traces) {
         if (t.Levels.empty()) continue;
@@ -71,7 +71,7 @@ void paintAnalyserOverlay(QPainter& p, const OverlayGeometry& g, const AnalyserO
                 line.clear();
                 continue;
             }
-            line << QPointF(g.PlotLeft + x, std::clamp(g.yOf(level), double(g.PlotTop - 1), double(g.PlotBottom + 1)));
+            line << QPoint(g.PlotLeft + x, int(std::lround(std::clamp(g.yOf(level), double(g.PlotTop - 1), double(g.PlotBottom + 1)))));
         }
     }
     // Markers: a filled triangle pointing down at the level, the number above it.
