@@ -26,6 +26,7 @@ struct SpectrumContext {
     bool HrTraceValid = false;
     int32_t HrPolarization = 0;
     HrGeometry HrPlot;
+    HrSpan HrColumns;                      // the frequencies of the walked columns
     HrWalkResult HrLast;
     HrWalkPosition HrWalk;                 // the running walk's frequency, for the spectrum's commands
     std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk

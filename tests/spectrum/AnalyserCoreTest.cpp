@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "spectrum/AnalyserOverlay.h"
 #include "spectrum/HoldTraces.h"
+#include "spectrum/HrSpectrum.h"
 #include "spectrum/LiveSweep.h"
 #include "spectrum/Markers.h"
 #include "spectrum/TraceExport.h"
@@ -362,6 +363,36 @@ TEST(AnalyserOverlayPaint, NothingIsDrawnOutsideThePlot) {
             if (image.pixel(x, y) != qRgb(255, 255, 255)) ++(g.plotRect().contains(x, y) ? inside : outside);
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+TEST(HrTraceInAZoomedView, WalkedColumnsAreResampledAndTheGuideFillsTheRest) {
+    // A walk of 100 columns of 0.5 MHz from 11000 MHz whose levels rise 0.1 dB a column, over a guide
+    // at -55 dBm per MHz.
+    auto arrays = std::make_unique<SpectrumArrays>();
+    arrays->SpecBaseMhz = 10700;
+    const int32_t off = kPolOffsetH;
+    for (int32_t i = 0; i <= kPolHalfPoints; ++i) arrays->SpecPol[size_t(off + i)] = -55.0f;
+    for (int32_t k = 1; k <= 101; ++k) arrays->SpecHr[size_t(off + k)] = -50.0f + 0.1f * float(k - 1);
+    const HrSpan walked{11000, 0.5, 100};
+    // The walked view itself: the columns as "Paint HR" always took them.
+    EXPECT_TRUE(walked.sameView(11000, 0.5, 100));
+    EXPECT_EQ(hrPixelsForView(*arrays, off, walked, 11000, 0.5, 100).P, hrPixelsOf(*arrays, off, 100).P);
+    // Zoomed into 11010 .. 11020 MHz at 0.1 MHz a column: column k lies at 11010 + (k - 1) * 0.1 MHz.
+    EXPECT_FALSE(walked.sameView(11010, 0.1, 100));
+    const HrPixels z = hrPixelsForView(*arrays, off, walked, 11010, 0.1, 100);
+    struct Row {
+        int k;
+        float dbm;
+    };
+    for (const Row& r : {Row{1, -48.0f}, Row{6, -47.9f}, Row{3, -47.96f}, Row{101, -46.0f}}) {
+        SCOPED_TRACE(r.k);
+        EXPECT_NEAR(z.P[size_t(r.k)], r.dbm, 1e-4);
+    }
+    // Panned beyond the walk's end (11050 MHz): the guide.
+    const HrPixels beyond = hrPixelsForView(*arrays, off, walked, 11040, 0.2, 100);
+    EXPECT_NEAR(beyond.P[1], -50.0f + 0.1f * 80, 1e-4);
+    EXPECT_FLOAT_EQ(beyond.P[100], -55.0f);
+    EXPECT_FLOAT_EQ(beyond.MinDbm, -55.0f);
 }
 
 TEST(TraceExportCsv, HeaderColumnsAndEmptyCellsWhereAHoldHasNoValue) {
