@@ -233,6 +233,12 @@ void SpectrumAnalyserController::ClearMarkers1Click() {
 // ---- zoom and pan
 
 QString SpectrumAnalyserController::zoomTo(ViewSpan span) {
+    // A blind scan or an HR walk reads its range from the view edits: the span stays while one runs.
+    if (ui::MeasurementGuard::active() && !liveRunning_) {
+        const QString why = QStringLiteral(" The span stays while a measurement runs ");
+        status(why);
+        return why.trimmed();
+    }
     const ViewSpan s = clampedSpan(span, band());
     const QSignalBlocker b4(f0_.SpinEdit4), b5(f0_.SpinEdit5);
     f0_.SpinEdit4->setValue(s.FromMhz);
@@ -300,6 +306,11 @@ void SpectrumAnalyserController::ClearHold1Click() {
 
 void SpectrumAnalyserController::LiveClick() {
     if (liveRunning_ || !f0_.Live->isChecked()) return;  // unchecked: the running sweep sees it and ends
+    if (ui::MeasurementGuard::active()) {  // another measurement runs: the tuner is busy
+        f0_.Live->setChecked(false);
+        status(QStringLiteral(" Live sweep waits for the running measurement to end "));
+        return;
+    }
     if (state_.DeviceStarted == 0) {
         f0_.Live->setChecked(false);
         status(QStringLiteral(" Live sweep needs a started tuner: press \"Start\" "));

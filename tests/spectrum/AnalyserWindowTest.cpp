@@ -15,6 +15,7 @@
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumPainter.h"
+#include "ui/MeasurementGuard.h"
 
 namespace {
 
@@ -173,6 +174,26 @@ TEST(AnalyserWindow, LiveSweepFillsTheHoldTracesAndReportsSweepsPerSecond) {
     a.f0().Live->setChecked(true);
     EXPECT_FALSE(a.f0().Live->isChecked());
     EXPECT_TRUE(a.form1().Edit17->text().contains("needs a started tuner"));
+}
+
+TEST(AnalyserWindow, WhileAnotherMeasurementRunsTheSpanStaysAndNoLiveSweepStarts) {
+    AnalyserProgram a;
+    a.registerSpectrum();
+    SpectrumAnalyserController& c = a.analyser();
+    const ViewSpan before = c.view();
+    const int readings = a.tuner.rfCalls;
+    {
+        const ui::MeasurementGuard scan([] {});  // as a blind scan holds it: it reads its range from the view
+        EXPECT_FALSE(c.zoomTo({11150, 11300}).isEmpty());
+        EXPECT_EQ(c.view(), before);
+        a.f0().LiveSweeps->setValue(1);
+        a.f0().Live->setChecked(true);
+        EXPECT_FALSE(a.f0().Live->isChecked());
+        EXPECT_EQ(a.tuner.rfCalls, readings);
+        EXPECT_TRUE(a.form1().Edit17->text().contains("waits for the running measurement"));
+    }
+    EXPECT_TRUE(c.zoomTo({11150, 11300}).isEmpty());
+    EXPECT_EQ(c.view(), (ViewSpan{11150, 11300}));
 }
 
 TEST(AnalyserWindow, SaveTraceWritesTheVisibleSpanWithTheHoldColumns) {
