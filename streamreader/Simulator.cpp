@@ -52,7 +52,7 @@ Simulator::Simulator() : testCards_(libraryFolder() + "TestCard/") {}
 
 Simulator::~Simulator() {
     // Filters first: their threads call back into the receiver.
-    filters_.clear();
+    filters_.takeAll().clear();
 }
 
 void Simulator::ensureLoaded() {
@@ -79,11 +79,11 @@ bool Simulator::loadFile(const std::string& path) {
 }
 
 void Simulator::load(const Scenario& scenario) {
-    std::map<int32_t, std::unique_ptr<TsFilter>> stopped;
+    FilterRegistry<TsFilter>::Filters stopped;
     {
         std::lock_guard lock(mutex_);
         loaded_ = true;
-        stopped.swap(filters_);
+        stopped = filters_.takeAll();
         sky_.build(scenario);
         device_ = -1;
         busyUntilMs_ = 0;
@@ -186,10 +186,10 @@ int32_t Simulator::startDevice(int32_t device) {
 }
 
 int32_t Simulator::stopDevice() {
-    std::map<int32_t, std::unique_ptr<TsFilter>> stopped;
+    FilterRegistry<TsFilter>::Filters stopped;
     {
         std::lock_guard lock(mutex_);
-        stopped.swap(filters_);
+        stopped = filters_.takeAll();
         device_ = -1;
         tuned_ = Tuned{};
     }

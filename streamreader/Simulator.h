@@ -18,6 +18,7 @@
 #include "SkyModel.h"
 #include "StreamReaderApi.h"
 #include "TestCard.h"
+#include "FilterRegistry.h"
 #include "TunerBackend.h"
 
 class TsFilter;
@@ -160,8 +161,7 @@ private:
     std::vector<int> tokenColumns_;
     int tokenRow_ = 0;
 
-    std::map<int32_t, std::unique_ptr<TsFilter>> filters_;
-    int32_t nextFilterHandle_ = 1;
+    FilterRegistry<TsFilter> filters_;
     // The services' test card clips, TestCard/ beside the library (made at build time).
     mutable TestCardLibrary testCards_;
 };

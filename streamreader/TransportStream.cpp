@@ -32,22 +32,8 @@ int32_t Simulator::setFilter(int32_t pid, StreamCallback callback, int32_t* hand
     }
     const uint64_t seed = sky_.scenario().seed * 0x9E3779B97F4A7C15ull ^
                           (uint64_t(c.satellite) << 40 | uint64_t(c.transponder) << 8 | stream);
-    const int32_t id = nextFilterHandle_++;
-    filters_[id] = std::make_unique<TsFilter>(carrierInfo(c, stream), seed, callback, timeSource_);
-    *handle = id;
+    *handle = filters_.add(std::make_unique<TsFilter>(carrierInfo(c, stream), seed, callback, timeSource_));
     return 1;
 }
 
-int32_t Simulator::deleteFilter(int32_t handle) {
-    std::unique_ptr<TsFilter> filter;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = filters_.find(handle);
-        if (it == filters_.end()) return 0;
-        filter = std::move(it->second);
-        filters_.erase(it);
-    }
-    // Stopped outside the lock: the last callback may still be calling into the library.
-    filter.reset();
-    return 1;
-}
+int32_t Simulator::deleteFilter(int32_t handle) { return filters_.remove(mutex_, handle); }

@@ -314,8 +314,7 @@ int32_t LinuxDvbTuner::startDevice(int32_t device) {
 }
 
 LinuxDvbTuner::Filters LinuxDvbTuner::detachDevice() {
-    Filters stopped;
-    stopped.swap(filters_);
+    Filters stopped = filters_.takeAll();
     for (auto& [id, filter] : stopped) filter->shared->stop.store(true);
     if (frontendFd_ >= 0) seam_.close(frontendFd_);
     frontendFd_ = -1;
@@ -837,21 +836,9 @@ int32_t LinuxDvbTuner::setFilter(int32_t pid, StreamCallback callback, int32_t* 
     filter->shared->callback = callback;
     filter->shared->deviceGone = &gone_;
     filter->thread = std::thread(&Filter::run, filter->shared);
-    const int32_t id = nextFilterHandle_++;
-    filters_[id] = std::move(filter);
-    *handle = id;
+    *handle = filters_.add(std::move(filter));
     return 1;
 }
 
-int32_t LinuxDvbTuner::deleteFilter(int32_t handle) {
-    std::unique_ptr<Filter> filter;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = filters_.find(handle);
-        if (it == filters_.end()) return 0;
-        filter = std::move(it->second);
-        filters_.erase(it);
-    }
-    filter.reset();  // joins the reader outside the lock: its last callback may call us
-    return 1;
-}
+// The reader is joined outside the lock: its last callback may call us.
+int32_t LinuxDvbTuner::deleteFilter(int32_t handle) { return filters_.remove(mutex_, handle); }

@@ -20,6 +20,7 @@
 #include "LnbIfPlan.h"
 #include "StreamReaderApi.h"
 #include "StreamReaderCaps.h"
+#include "FilterRegistry.h"
 #include "TunerBackend.h"
 
 class LinuxDvbTuner : public TunerBackend {
@@ -98,7 +99,7 @@ private:
     };
     struct Filter;
     enum class Wait { Locked, NoLock, NoCarrier };
-    using Filters = std::map<int32_t, std::unique_ptr<Filter>>;
+    using Filters = FilterRegistry<Filter>::Filters;
 
     bool started() const { return frontendFd_ >= 0 && !gone(); }
     void enumerate();
@@ -155,6 +156,5 @@ private:
     // Error counters of the last reading: the BER is taken over the bits since then.
     uint64_t lastPostErrors_ = 0, lastPostBits_ = 0, lastPreErrors_ = 0, lastPreBits_ = 0;
 
-    Filters filters_;
-    int32_t nextFilterHandle_ = 1;
+    FilterRegistry<Filter> filters_;
 };

@@ -4,6 +4,7 @@
 
 #include "app/Automation.h"
 #include "app/Dumps.h"
+#include "app/SettingsController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
@@ -17,7 +18,7 @@ namespace {
 TunerChoice tunerChoiceFor(const QString& exePath, const QString& tunerName) {
     IniFile ini;
     ini.load(settingsFileFor(exePath));
-    TunerChoice choice = chooseTunerBackend(tunerName, ini.readString("DEVICE", "Tuner", QString()));
+    TunerChoice choice = chooseTunerLibrary(tunerName, ini.readString("DEVICE", "Tuner", QString()));
     if (!choice.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(choice.warning));
     return choice;
 }
@@ -35,14 +36,14 @@ std::unique_ptr<TunerDevice> libraryDevice(const QString& programDir, const QStr
 Program::Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device,
                  const QString& tunerName)
     : tunerChoice_(tunerChoiceFor(exePath, tunerName)),
-      ownTuner_(libraryDevice(programDir, tunerChoice_.backend.file, device)),
+      ownTuner_(libraryDevice(programDir, tunerChoice_.library.file, device)),
       tuner(device ? *device : *ownTuner_),
       virtualTime_(virtualTime) {
     state.ProgramDir = programDir;
     state.ExeFullName = exePath;
-    state.TunerFile = tunerChoice_.backend.file;
-    state.TunerLabel = tunerChoice_.backend.label;
-    state.TunerIsHardware = tunerChoice_.backend.realHardware;
+    state.TunerFile = tunerChoice_.library.file;
+    state.TunerLabel = tunerChoice_.library.label;
+    state.TunerIsHardware = tunerChoice_.library.realHardware;
     form1.Form0 = &form0;
     form1.Form4 = &form4;
     form1.Form3 = &form3;
@@ -61,7 +62,7 @@ Program::~Program() = default;
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
-    form1.connectStartupHandlers();
+    settings = std::make_unique<SettingsController>(form1, state);
     form1.connectTuningHandlers();
     form1.connectTableHandlers();
     form1.connectDishHandlers();
@@ -73,8 +74,8 @@ void Program::start() {
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
     form0.connectCommandHandlers();
-    analyser_ = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
-    form1.FormCreate();
+    analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
+    settings->FormCreate();
     form1.show();
 }
 
@@ -87,6 +88,6 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm6", &form6);
     addDumps(automation, form1);
     addBlindscanDumps(automation, state, form0.BlindScan);
-    if (analyser_) analyser_->attach(automation);
+    if (analyser) analyser->attach(automation);
     automation.setCloseAction([this] { form1.close(); });
 }

@@ -12,10 +12,11 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class SettingsController;
 class SpectrumAnalyserController;
 
 class Program {
@@ -27,13 +28,12 @@ public:
     // test's fake); the device must outlive the program.
     Program(const QString& programDir, const QString& exePath, bool virtualTime, TunerDevice* device = nullptr,
             const QString& tunerName = QString());
+    ~Program();
 
     // Connects the handlers, runs FormCreate and shows the main window. Timer4 then finishes start-up.
     void start();
     // Registers the six windows and the dump commands with a script interpreter.
     void attach(Automation& automation);
-    ~Program();
-    SpectrumAnalyserController& analyser() { return *analyser_; }
 
 private:
     TunerChoice tunerChoice_;                // which library, made before the device loads it
@@ -49,9 +49,11 @@ public:
     TForm2 form2{state};
     TForm6 form6{state};
 
+    // The areas' controllers, built by start() once the forms exist.
+    std::unique_ptr<SettingsController> settings;
+    std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
+
 private:
-    // The areas' controllers, made by start() once the forms are wired.
-    std::unique_ptr<SpectrumAnalyserController> analyser_;
 
     bool virtualTime_;
 };

@@ -11,7 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramLock.h"
 #include "platform/SignalClose.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
             fast = true;
         } else if (args[i] == "--script" && i + 1 < args.size()) {
             scriptPath = args[++i];
-        } else if (args[i] == "--tuner" && i + 1 < args.size() && tunerBackend(args[i + 1])) {
+        } else if (args[i] == "--tuner" && i + 1 < args.size() && tunerLibrary(args[i + 1])) {
             tunerName = args[++i];
         } else {
             std::fprintf(stderr, "usage: Skalvion_2 [--fast] [--script FILE] [--tuner %s]\n",
-                         qPrintable(tunerBackendNames().join('|')));
+                         qPrintable(tunerLibraryNames().join('|')));
             return 2;
         }
     }

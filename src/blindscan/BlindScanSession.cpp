@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "blindscan/ScanNotes.h"
 #include "platform/Clock.h"
 #include "tuner/TunerDevice.h"

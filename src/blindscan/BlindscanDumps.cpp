@@ -3,7 +3,7 @@
 #include "app/Automation.h"
 #include "app/SharedState.h"
 #include "blindscan/BlindScanState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 void addBlindscanDumps(Automation& automation, SharedState& state, const BlindScanState& scan) {
     automation.addDump(QStringLiteral("found"), [&state](const QStringList&, QTextStream& out) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "config/DecimalText.h"
+#include "common/DecimalText.h"
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "tuner/TunerDevice.h"
 
@@ -15,18 +15,6 @@ int32_t roundEven(double x) { return int32_t(std::nearbyint(x)); }
 // SNR still at the preset value: the search did not report one.
 constexpr double kSnrMissingBelow = -9.5;
 }  // namespace
-
-double rollOffFactor(int32_t code) {
-    switch (code) {
-    case 1: return 0.35;
-    case 2: return 0.25;
-    case 3: return 0.2;
-    case 4: return 0.15;
-    case 5: return 0.1;
-    case 6: return 0.05;
-    default: return 0.35;
-    }
-}
 
 int32_t occupiedBandwidthKhz(int32_t symbolRateKs, double rollOff) { return roundEven((1 + rollOff) * symbolRateKs); }
 

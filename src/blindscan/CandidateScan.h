@@ -2,6 +2,7 @@
 // its answer into a row of the found-carrier table, and the texts written per carrier.
 #pragma once
 
+#include "common/RollOff.h"
 #include "tuner/SymbolRate.h"
 
 #include <QString>
@@ -17,11 +18,6 @@
 class Clock;
 class TunerDevice;
 
-
-// Symbol rate in kS/s as the scan writes it: roundedSymbolRateKs of the tuning core (one rounding
-// for Get Lock and the blind scan).
-// Roll-off factor of the record's code (1 0.35 .. 6 0.05; any other code 0.35).
-double rollOffFactor(int32_t rollOffCode);
 // Occupied bandwidth in kHz of k kS/s with roll-off r: round((1 + r) k).
 int32_t occupiedBandwidthKhz(int32_t symbolRateKs, double rollOff);
 // A lock within 200 kHz of the last recorded carrier on the same polarization is that carrier again.

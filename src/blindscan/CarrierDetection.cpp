@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-#include "config/DecimalText.h"
+#include "common/DecimalText.h"
+#include "common/PlaceText.h"
 
 namespace {
 // Rounding of the sweep positions and widths: to nearest, halves to even (the floating-point default).
@@ -85,7 +86,7 @@ QString scanCaption(const CaptionInputs& in) {
     // West positions keep two leading blanks; the east text replaces the whole start.
     QString caption = isWestPosition(in.satPosition) ? QStringLiteral("  ") + orbitalPositionText(in.satPosition)
                                                      : orbitalPositionText(in.satPosition);
-    caption += QStringLiteral("  @  ") + in.latitudeText + QStringLiteral("°N : ") + in.longitudeText + QStringLiteral("°E ");
+    caption += QStringLiteral("  @  ") + siteText(in.latitudeText, in.longitudeText) + QStringLiteral(" ");
     if (in.antennaTitle) caption += QStringLiteral("    ") + in.antennaText + QStringLiteral("  ");
     if (in.satTitle) caption = QStringLiteral(" ") + in.satName + QStringLiteral("    ") + caption;
     if (in.terms) caption += in.termsLine;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "config/DecimalText.h"
-#include "spectrum/TextDrawing.h"
+#include "common/DecimalText.h"
+#include "common/TextDrawing.h"
 
 namespace {
 int roundEven(double x) { return int(std::clamp(std::nearbyint(x), -1e8, 1e8)); }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 int FoundCarrierTable::append(int paintPol, int32_t freq100Khz, float margin, const QString& mode,
                               const SignalInfoRec& info) {

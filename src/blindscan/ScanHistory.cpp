@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/FileHead.h"
 #include "platform/SaveFile.h"
 

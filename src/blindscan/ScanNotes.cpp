@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "config/NumberText.h"
-#include "spectrum/TextDrawing.h"
+#include "common/NumberText.h"
+#include "common/TextDrawing.h"
 
 namespace {
 QString polText(int pol) { return pol == 1 ? QStringLiteral("  V  ") : QStringLiteral("  H  "); }

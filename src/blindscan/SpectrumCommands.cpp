@@ -1,6 +1,6 @@
 #include "blindscan/SpectrumCommands.h"
 
-#include "spectrum/SpectrumArrays.h"
+#include "common/Rounding.h"
 
 QPoint clickMarkerPoint(const MarkPlot& plot, int32_t freqKhz, double levelDbm) {
     const int x = roundHalfEven((freqKhz - plot.paintStartMhz * 1000.0) / plot.mhzPerPixel / 1000.0) + plot.plotLeft;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 namespace {
 

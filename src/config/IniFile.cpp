@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "config/Cp1251.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/FileHead.h"
 #include "platform/SaveFile.h"
 

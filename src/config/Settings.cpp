@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "config/StartupText.h"
 
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 QString TextBetween(const QString& start, const QString& text, const QString& stop) {
     const qsizetype at = start.isEmpty() ? -1 : text.indexOf(start);
@@ -9,30 +9,6 @@ QString TextBetween(const QString& start, const QString& text, const QString& st
     const qsizetype end = stop.isEmpty() ? -1 : rest.indexOf(stop);
     if (end >= 0) rest.truncate(end);
     return rest;
-}
-
-namespace {
-int32_t positionInRange(int32_t satPosition) {
-    if (satPosition < 0 || satPosition > 3600) return ((satPosition % 3600) + 3600) % 3600;
-    return satPosition;
-}
-}  // namespace
-
-bool isWestPosition(int32_t satPosition) { return positionInRange(satPosition) > 1800; }
-
-QString orbitalPositionText(int32_t satPosition) {
-    const int32_t x = positionInRange(satPosition);
-    const bool east = x <= 1800;
-    const int32_t v = east ? x : 3600 - x;
-    return QString::number(v / 10) + QChar(0x00B0) + QString::number(v % 10) + QLatin1String(east ? "E" : "W");
-}
-
-QString titlePositionText(int32_t satPosition) {
-    const int32_t x = positionInRange(satPosition);
-    QString text = orbitalPositionText(x) + QLatin1Char(' ');
-    if (x < 1000 || x > 2500) text.prepend(QStringLiteral("  "));
-    if (x < 100 || x > 3500) text.prepend(QStringLiteral("  "));
-    return text;
 }
 
 QString satFolderName(int32_t satPosition) { return orbitalPositionText(satPosition); }
@@ -97,4 +73,8 @@ QStringList capabilityTableLines(int32_t caps, int32_t headerCaps) {
     if (caps & kCapBlScanApprox) lines.append(QStringLiteral("BLSCAN  (approximation)"));
     if (caps & kCapRelativeMeters) lines.append(QStringLiteral("SIGNAL  (relative)"));
     return lines;
+}
+
+QString noDeviceText(bool tunerIsHardware) {
+    return tunerIsHardware ? QStringLiteral(" No DVB-S/S2 device found (Linux DVB) ") : QStringLiteral(" DVB card not checked ");
 }

@@ -8,21 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/PlaceText.h"
+
 // The part of `text` after the first `start`, cut before the first `stop` in that remainder. Without
 // `start` in the text the remainder is the whole text; without `stop` in it nothing is cut. An empty
 // `start` or `stop` counts as not found.
 QString TextBetween(const QString& start, const QString& text, const QString& stop);
-
-// An orbital position in tenths of a degree as every caption, title, list and folder name writes it:
-// 0..1800 east ("13°0E", "180°0E"), above that west as 3600 - x ("179°9W" for 1801, "0°0W" for 3600).
-// Positions outside 0..3600 are first brought into 0..3599 (-5 is "0°5W", 3605 is "0°5E").
-QString orbitalPositionText(int32_t satPosition);
-// True when orbitalPositionText writes the position as west.
-bool isWestPosition(int32_t satPosition);
-// The position as picture and report titles start: orbitalPositionText + " ", with two blanks in front
-// below 100°E or from 110°W on (short texts), and two more below 10°E or from 10°W on, so that the
-// titles of different satellites line up.
-QString titlePositionText(int32_t satPosition);
 
 // Satellite folder name: the position text ("13°0E").
 QString satFolderName(int32_t satPosition);
@@ -51,6 +42,10 @@ struct DeviceLogResult {
 // " " + the name of device k.
 DeviceLogResult parseDeviceLog(const QStringList& lines, const QString& versionText,
                                int32_t previousIndex = 0, const QString& previousName = QString());
+
+// The status text when the tuner library lists no device: a real card's back-end says that it found
+// none; the simulated library's text stays.
+QString noDeviceText(bool tunerIsHardware);
 
 // 24 characters "0"/"1", bit 23 first, bit 0 last.
 QString capabilityBitString(int32_t caps);

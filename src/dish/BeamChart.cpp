@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spectrum/TextDrawing.h"
-#include "tuner/ShortestText.h"
+#include "common/TextDrawing.h"
+#include "common/ShortestText.h"
 
 namespace {
 

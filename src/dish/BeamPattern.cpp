@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "spectrum/SpectrumArrays.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 // ---- Theory ------------------------------------------------------------------------------------
 

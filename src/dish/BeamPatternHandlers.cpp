@@ -5,7 +5,7 @@
 
 #include "app/SharedState.h"
 #include "config/FrequencyPlan.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "dish/BeamChart.h"
 #include "dish/BeamPattern.h"
 #include "dish/Diseqc.h"

@@ -4,7 +4,7 @@
 
 #include "dish/BeamPattern.h"
 #include "spectrum/SpectrumArrays.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 FineTuneFit fitFineTune(double P1, double Rc, double P2, double thetaTDeg, double stepsPerDegree) {
     FineTuneFit f;

@@ -1,14 +1,14 @@
 // " FineTune " (main window): levels half a beam width east and west of the start position, the
 // parabola through them, the correction angle, and on "Yes" the move to the estimated peak.
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "dish/BeamChart.h"
 #include "dish/BeamPattern.h"
 #include "dish/FineTune.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/SpectrumContext.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
 

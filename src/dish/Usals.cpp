@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "dish/Diseqc.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 namespace {
 constexpr double kEarthRadiusKm = 6378;

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spectrum/SpectrumArrays.h"
-#include "spectrum/TextDrawing.h"
+#include "common/Rounding.h"
+#include "common/TextDrawing.h"
+#include "common/PlaceText.h"
 
 namespace {
 
@@ -86,10 +87,10 @@ int headerLineX(const QString& line, int antennaLength) {
 
 void drawHeaderLine(QImage& image3, const QString& lat, const QString& lon, const QString& antenna,
                     const QImage& icon) {
-    const QString position = "  " + lat.left(4) + "°N : " + lon.left(4) + "°E ";
-    const QString line = position + QString(13, ' ') + antenna;
+    const QString line = pictureSiteLine(lat, lon, antenna);
     const int x = headerLineX(line, int(antenna.size()));
-    // The small picture stands in the blanks after the site's position.
+    // The small picture stands in the blanks after the site's position ("  " + site + " ").
+    const QString position = QStringLiteral("  ") + siteText(lat, lon, 4) + QLatin1Char(' ');
     const int iconX = std::max(x + 137, x + QFontMetrics(tahomaFont(11, true)).horizontalAdvance(position));
     QPainter p(&image3);
     text(p, x, 10, line, 11, qRgb(192, 192, 192), true);

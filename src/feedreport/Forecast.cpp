@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "config/CodeTables.h"
-#include "spectrum/SpectrumArrays.h"
+#include "common/Rounding.h"
 
 bool mergeRefreshedRecord(const SignalInfoRec& copy, SignalInfoRec& r, int rememberedModulation, float& signalSnr) {
     if (r.Locked == 0) r.Locked = -1;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spectrum/SpectrumArrays.h"
+#include "common/Rounding.h"
 
 namespace {
 

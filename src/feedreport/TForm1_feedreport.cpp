@@ -13,7 +13,7 @@
 
 #include "app/SharedState.h"
 #include "blindscan/CandidateScan.h"
-#include "config/DecimalText.h"
+#include "common/DecimalText.h"
 #include "config/CodeTables.h"
 #include "config/StartupText.h"
 #include "feedreport/FeedPainter.h"
@@ -25,7 +25,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "tables/ListPicture.h"
 #include "spectrum/SpectrumArrays.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 #include "tuner/SymbolRate.h"
 #include "tuner/TunerDevice.h"
 #include "ui/BusyCursor.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "spectrum/SpectrumArrays.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 OverlayGeometry overlayGeometry(const PlotState& plot, int paintStartMhz) {
     OverlayGeometry g;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 constexpr QRgb kBlack = qRgb(0, 0, 0), kWhite = qRgb(255, 255, 255), kGray = qRgb(128, 128, 128);

@@ -8,7 +8,7 @@
 #include "blindscan/CandidateScan.h"
 #include "blindscan/CarrierDetection.h"
 #include "blindscan/FoundTable.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "feedreport/Forecast.h"
 #include "tuner/TunerDevice.h"
 
@@ -338,7 +338,7 @@ HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tun
         const HrCarrierShape shape = hrCarrierShape(column(locked), librarySps, libraryWidthKhz, carrier.snr,
                                                     g.NoiseLevelDbm, df);
         // The floor between the last carrier and this one is laid again before the shape is drawn:
-        // from the top's edge less half the widest symbol rate ("Clear the loop"), else one column.
+        // from the top's edge less half the widest symbol rate, else one column.
         const int32_t clear = p.ClearLoop ? int32_t(limits.MaxKs / 2 / df) : 1;
         const int32_t clearFrom = std::max(lastShapeEnd + 1, shape.Centre - shape.HalfTop - clear);
         if (clearFrom < shape.Centre - shape.HalfFloor) trace.fillFloor(g, clearFrom, shape.Centre - shape.HalfFloor - 1);

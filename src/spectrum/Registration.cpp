@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/Clock.h"
+#include "common/PlaceText.h"
 
 namespace {
 
@@ -405,8 +406,7 @@ RegistrationResult Registration::finish() {
     r.UncheckCalibr = step_ == 6 || p_.Mode == kModeDf;
     r.ExecutedStatus = QStringLiteral("Executed for ") + mmss;
     r.Caption = orbitalPositionText(p_.SatPosition) + QLatin1String(isWestPosition(p_.SatPosition) ? "  " : " ") + p_.SatName +
-                QStringLiteral("  @  ") + p_.SiteLatitude + QStringLiteral("°N : ") + p_.SiteLongitude +
-                QStringLiteral("°E ");
+                QStringLiteral("  @  ") + siteText(p_.SiteLatitude, p_.SiteLongitude) + QStringLiteral(" ");
     r.FinalStatus = QStringLiteral("  T=") + QString::number(elapsed / 1000) + QStringLiteral(" s ");
     a_.SpecCaption = r.Caption;
     a_.LastRegisteredMhz = a_.SpecBaseMhz + lEnd;

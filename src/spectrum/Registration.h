@@ -14,7 +14,7 @@
 // runRegistration() is that loop with the tuner call and the per-point hook as callbacks.
 #pragma once
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 #include <QString>
 #include <cstdint>
@@ -82,7 +82,7 @@ class Registration {
 public:
     Registration(SpectrumArrays& arrays, const Clock& clock);
 
-    // Steps 2-9 of the start: prefill, PGC plan, status text. Returns the status line text.
+    // The start of a registration: prefill, PGC plan, status text. Returns the status line text.
     QString start(const RegistrationParams& params);
     // The next tuner reading, or nothing when the run is over (complete or stopped).
     std::optional<ReadingRequest> nextReading();
@@ -90,7 +90,7 @@ public:
     void accept(bool ok, double levelDbm);
     // StopFlag was seen before a point: the run ends without the closing copy of the 3/6 MHz modes.
     void stop() { stopped_ = true; }
-    // End steps 1-3 (flush, index 0, "USB") and the end texts.
+    // The end of a registration: flush, index 0, the "USB" dip filter, and the end texts.
     RegistrationResult finish();
 
     const RegistrationProgress& progress() const { return progress_; }

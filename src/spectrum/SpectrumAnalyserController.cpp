@@ -7,7 +7,7 @@
 
 #include "app/Automation.h"
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"

@@ -12,14 +12,6 @@ void SpectrumArrays::fillAll(float levelDbm) {
     SpecHr.fill(levelDbm);
 }
 
-int32_t roundHalfEven(double x) {
-    if (!std::isfinite(x)) return 0;
-    // std::nearbyint follows the rounding mode, which is to-nearest-even unless someone changed it.
-    const double r = std::nearbyint(x);
-    if (r >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (r <= double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
 
 static int blendChannel(int a, int b, double t) {
     const int32_t v = roundHalfEven(t * a + (1.0 - t) * b);

@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "spectrum/TextDrawing.h"
+#include "common/Rounding.h"
+#include "common/TextDrawing.h"
 
 constexpr int kSpecSize = 5001;          // elements 0..5000
 constexpr int kPolHalfPoints = 2500;     // a polarization uses indexes 0..2500 of its half
@@ -79,5 +80,4 @@ QRgb blendColor(QRgb a, QRgb b, double t);
 QRgb colorFromTColor(int32_t tcolor);
 int32_t tcolorFromColor(QRgb color);
 
-// round(x) of the program: nearest integer, halves to even.
-int32_t roundHalfEven(double x);
+

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 QString dumpSpectrum(const SpectrumArrays& arrays, int32_t firstOffset, int32_t lastOffset, const QStringList& args,
                      QTextStream& out) {

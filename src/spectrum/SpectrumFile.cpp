@@ -9,11 +9,12 @@
 #include <algorithm>
 
 #include "config/Cp1251.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/FileHead.h"
 #include "platform/FileNames.h"
 #include "spectrum/Registration.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
+#include "common/PlaceText.h"
 
 namespace {
 
@@ -242,11 +243,9 @@ QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const
 
     const int x = pw - 9 * int(info.Edit18.size()) - 226;
     if (!info.Image4.isNull()) p.drawImage(x + 137, 5, info.Image4);
-    const QString site = info.WindowWidth < 600
-                             ? QString(19, QLatin1Char(' '))
-                             : QStringLiteral("  ") + info.Latitude.left(4) + QStringLiteral("°N : ") +
-                                   info.Longitude.left(4) + QStringLiteral("°E ");
-    embossed(p, x, 10, site + QString(13, QLatin1Char(' ')) + info.Edit18);
+    embossed(p, x, 10,
+             info.WindowWidth < 600 ? QString(32, QLatin1Char(' ')) + info.Edit18
+                                    : pictureSiteLine(info.Latitude, info.Longitude, info.Edit18));
 
     const QColor lightBlue(160, 200, 255);
     auto rule = [&](int x0, int x1) {

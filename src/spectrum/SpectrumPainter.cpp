@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "config/FrequencyPlan.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "spectrum/Registration.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 

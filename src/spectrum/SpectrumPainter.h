@@ -89,7 +89,7 @@ private:
 
 using PlotCurveArray = std::array<float, kPlotCurveSize>;
 
-// Steps 2-5 of the paint: SpecView from SpecPol (scaled or calibrated) over the registration range,
+// The paint's data: SpecView from SpecPol (scaled or calibrated) over the registration range,
 // then "Sm3", "Sm9" and "Min level RF" into the per-MHz plot curve of the polarization `PolOffset`.
 void prepareView(SpectrumArrays& arrays, const PaintInput& in);
 PlotCurveArray buildPlotCurve(const SpectrumArrays& arrays, const PaintInput& in, Dither& dither);

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
@@ -14,7 +14,7 @@
 #include "spectrum/SpectrumDump.h"
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/SpectrumPainter.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 #include "tuner/TunerDevice.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"

@@ -9,7 +9,7 @@
 #include <QTextStream>
 
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/JpegFile.h"
@@ -18,7 +18,7 @@
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumFile.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 #include "tuner/TunerDevice.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 QString traceCsvText(const TraceCsvHeader& h, const Trace& curve, const std::vector<std::pair<QString, Trace>>& holds) {
     QString out;

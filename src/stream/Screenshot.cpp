@@ -5,8 +5,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "config/NumberText.h"
-#include "spectrum/TextDrawing.h"
+#include "common/NumberText.h"
+#include "common/TextDrawing.h"
+#include "common/PlaceText.h"
 
 namespace {
 const QColor kRuleColour(160, 198, 255);  // 16763040 in the Windows colour order
@@ -32,8 +33,7 @@ QString screenshotCaption(const ScreenshotCaptionInput& in) {
 }
 
 QString screenshotSiteLine(const QString& latitudeText, const QString& longitudeText, const QString& antennaText) {
-    return QStringLiteral("  ") + latitudeText.left(4) + QStringLiteral("°N : ") + longitudeText.left(4) +
-           QStringLiteral("°E ") + QString(13, QLatin1Char(' ')) + antennaText;
+    return pictureSiteLine(latitudeText, longitudeText, antennaText);
 }
 
 int screenshotSiteX(int captureWidth, int antennaLength) { return captureWidth - 9 * antennaLength - 179; }

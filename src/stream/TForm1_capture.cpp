@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "app/SharedState.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Processes.h"

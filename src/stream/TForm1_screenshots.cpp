@@ -11,7 +11,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "stream/ProgrammeList.h"
 #include "stream/Screenshot.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 

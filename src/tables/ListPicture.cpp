@@ -6,8 +6,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "config/DecimalText.h"
+#include "common/DecimalText.h"
 #include "tables/TransponderList.h"
+#include "common/PlaceText.h"
 
 namespace {
 const QColor kSilver(192, 192, 192);
@@ -83,8 +84,7 @@ QImage paintListPicture(const QStringList& lines, const std::vector<int32_t>& sn
 
     if (!in.picture1.isNull()) p.drawImage(73, 3, in.picture1);
     const int x = kListPictureWidth - 9 * int(in.antennaText.size()) - 189;
-    const QString site = QStringLiteral("  ") + in.latitudeText.left(4) + QStringLiteral("°N : ") + in.longitudeText.left(4) +
-                         QStringLiteral("°E ") + QString(13, QLatin1Char(' ')) + in.antennaText;
+    const QString site = pictureSiteLine(in.latitudeText, in.longitudeText, in.antennaText);
     p.setFont(titleFont());
     p.setPen(kSilver);
     textAt(p, x, 10, site);

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <cmath>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "tables/TransponderList.h"
+#include "common/PlaceText.h"
 
 QString receiverFolderName(ReceiverProgram program) {
     switch (program) {
@@ -18,8 +19,8 @@ QString receiverFolderName(ReceiverProgram program) {
 QStringList receiverTableHeader(const ExportContext& ctx, int listCount) {
     return {
         QStringLiteral("; "),
-        QStringLiteral(";     Registred  @  ") + ctx.latitudeText.left(4) + QStringLiteral("°N : ") + ctx.longitudeText.left(4) +
-            QStringLiteral("°E ") + QStringLiteral("    ") + ctx.antennaText,
+        QStringLiteral(";     Registred  @  ") + siteText(ctx.latitudeText, ctx.longitudeText, 4) + QStringLiteral("     ") +
+            ctx.antennaText,
         QStringLiteral("; "),
         QStringLiteral(";     Created  ") + ctx.now.toString(QStringLiteral("hh:mm dd.MM.yyyy")).left(16) + QStringLiteral("   by  Skalvion ") +
             ctx.versionText,

@@ -7,7 +7,7 @@
 
 #include "app/SharedState.h"
 #include "config/IniFile.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

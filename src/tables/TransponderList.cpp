@@ -6,10 +6,11 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "config/DecimalText.h"
+#include "common/DecimalText.h"
 #include "config/Cp1251.h"
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
+#include "common/PlaceText.h"
 
 namespace {
 QString blanks(int n) { return QString(std::max(0, n), QLatin1Char(' ')); }
@@ -82,7 +83,7 @@ QString listPositionLine(const ListContext& ctx) {
     const int32_t p = ctx.satPosition;
     // West positions end in two blanks, east ones start with them: the texts keep one width.
     QString t = isWestPosition(p) ? orbitalPositionText(p) + QStringLiteral("  ") : QStringLiteral("  ") + orbitalPositionText(p);
-    t += QStringLiteral(" @ ") + leftN(ctx.latitudeText, 4) + QStringLiteral("°N : ") + leftN(ctx.longitudeText, 4) + QStringLiteral("°E");
+    t += QStringLiteral(" @ ") + siteText(ctx.latitudeText, ctx.longitudeText, 4);
     const int a = int(t.size()), b = int(ctx.satName.size()), c = int(ctx.antennaText.size());
     const int r = a + (kListWidth - c - a - b) / 2;  // the name centred between position and antenna
     const QString line = leftN(t + blanks(60), r) + ctx.satName + blanks(60);

@@ -4,8 +4,9 @@
 #include <climits>
 
 #include "config/IniFile.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "config/StartupText.h"
+#include "common/PlaceText.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ TransponderTableTexts transponderTableTexts(const TransponderTable& table, const
                                             const QString& longitudeText) {
     TransponderTableTexts x;
     x.positionPrefix = satFolderName(table.SatPosition) + QStringLiteral("_");
-    x.spectrumCaption = x.positionPrefix + table.SatName + QStringLiteral("   @  ") + latitudeText +
-                        QStringLiteral("°N : ") + longitudeText + QStringLiteral("°E ");
+    x.spectrumCaption = x.positionPrefix + table.SatName + QStringLiteral("   @  ") + siteText(latitudeText, longitudeText) +
+                        QStringLiteral(" ");
     x.mainCaption = QStringLiteral("   Position ") + x.positionPrefix + QStringLiteral("  ") + table.SatName;
     // Characters 35 .. length - 1 of the caption: the tail of a long satellite name.
     const qsizetype tail = x.mainCaption.size() - 35;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "config/FrequencyPlan.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 int32_t loSearchFreqKhz(int32_t transponderFreqKhz, int32_t virtualShiftMhz, bool mirrored) {
     return virtualFromRfKhz(transponderFreqKhz, virtualShiftMhz, mirrored);

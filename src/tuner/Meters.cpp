@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Device handlers of the main window: the device list, the device number and "Start".
 #include "app/SharedState.h"
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "config/StartupText.h"
 #include "platform/Clock.h"
 #include "tuner/TunerDevice.h"
@@ -45,7 +45,7 @@ void TForm1::Button37Click() {
             w->setEnabled(pls);
         ComboBox12->setEnabled(false);   // MODSEL and MODINV both leave the MODCOD list disabled
     } else if (state_.TunerIsHardware && state_.DeviceCount == 0) {
-        setStatus(noDeviceText());  // nothing to start: say why rather than "Not start"
+        setStatus(noDeviceText(state_.TunerIsHardware));  // nothing to start: say why rather than "Not start"
     } else {
         setStatus(state_.VersionText + "  Not start " + state_.DeviceName);
     }

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "config/CodeTables.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "config/StartupText.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 namespace {
 double roundHalfEven(double x) { return std::nearbyint(x); }

@@ -1,7 +1,7 @@
 #include "tuner/TuningRuns.h"
 
 #include "config/FrequencyPlan.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "platform/Clock.h"
 #include "tuner/Meters.h"
 #include "tuner/TunerDevice.h"

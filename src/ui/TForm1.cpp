@@ -83,6 +83,13 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
 // The relay's stream thread, the spectrum's data and the board's window end with the window.
 TForm1::~TForm1() = default;
 
+QString TForm1::programFile(const QString& name) const { return state_.ProgramDir + "/" + name; }
+
+void TForm1::setStatus(const QString& text) {
+    state_.StatusLine = text;
+    Edit17->setText(text);
+}
+
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(Page, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
     // Capability table, below the meters; shown once a device has started.

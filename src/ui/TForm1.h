@@ -16,8 +16,8 @@
 //  - status line Edit17 at the bottom and the hidden capability list ListBox1 below it.
 //
 // Where the handlers of each control group are (src/):
-//  - start-up (FormCreate, Timer4Timer): app/TForm1_startup.cpp; closing and the settings file
-//    (FormClose, applySettings, saveSettings): app/TForm1_settings.cpp;
+//  - start-up (FormCreate, Timer4Timer), closing (FormClose) and the settings file:
+//    app/SettingsController.cpp;
 //  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TableHandlers.cpp;
 //  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
 //  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
@@ -43,7 +43,6 @@
 
 #include "config/FrequencyPlan.h"
 #include "config/Settings.h"
-#include "config/SettingsAutosave.h"
 #include "platform/WindowSteering.h"
 #include "ui/FormBase.h"
 #include "ui/MeasurementGuard.h"
@@ -207,21 +206,9 @@ public:
     TForm6* Form6 = nullptr;
     TunerDevice& Tuner;
 
-    // Start-up (app/TForm1_startup.cpp) and shutdown with the settings file (app/TForm1_settings.cpp)
-    void FormCreate();
-    void Timer4Timer();
-    void FormClose();
-    void connectStartupHandlers();
+    // Start-up, closing and the settings file: app/SettingsController
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
-    QString settingsPath() const;                   // the executable's name with ".INI"
-    QString noDeviceText() const;                   // status text when the library lists no device
-    QString noTunerText() const;                    // why there is no tuner, for the end of start-up
     QString programFile(const QString& name) const; // a file in the program directory
-    // The settings file is also written a short while after a change settles (SettingsTimer ticks once
-    // a second from the end of start-up until closing), so that a program that dies keeps them.
-    QTimer* SettingsTimer = nullptr;
-    void SettingsTimerTimer();
-    Settings currentSettings() const;               // what the settings file would get now
 
     // Device (tuner/TForm1_device.cpp)
     void ComboBox5Change();
@@ -513,11 +500,6 @@ private:
     void buildStream();
     void buildStatus();
     void buildWindowsMenu();
-    void applySettings(const Settings& st);
-    bool saveSettings(QString* error);              // false with the reason when the file was not written
-    void startSettingsAutosave();
-    SettingsAutosave settingsAutosave_;
-    QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end
     void syncPolarizationBoxes(bool vertical);
     void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;

@@ -26,15 +26,15 @@ QString iniValue(const QString& path, const char* section, const char* key) {
 TEST(ProgramFiles, AChangedSettingIsWrittenOnceItSettlesWithoutClosing) {
     ProgramDir dir;
     ProgramRun run(dir);
-    EXPECT_TRUE(run.f().SettingsTimer->isActive());
-    run.f().SettingsTimerTimer();  // the file as the program would write it at start
-    run.f().SettingsTimerTimer();
-    run.f().SettingsTimerTimer();
+    EXPECT_TRUE(run.settings().SettingsTimer->isActive());
+    run.settings().SettingsTimerTimer();  // the file as the program would write it at start
+    run.settings().SettingsTimerTimer();
+    run.settings().SettingsTimerTimer();
     run.f().Edit3->setText("48.123");
-    run.f().SettingsTimerTimer();  // the change is seen
+    run.settings().SettingsTimerTimer();  // the change is seen
     EXPECT_NE(iniValue(dir.ini(), "USALS", "Lattitude"), "48.123") << "written before it settled";
-    run.f().SettingsTimerTimer();
-    run.f().SettingsTimerTimer();  // unchanged for two ticks: written
+    run.settings().SettingsTimerTimer();
+    run.settings().SettingsTimerTimer();  // unchanged for two ticks: written
     EXPECT_EQ(iniValue(dir.ini(), "USALS", "Lattitude"), "48.123");
     // The program still runs: a kill now would keep the change.
     EXPECT_TRUE(run.f().isVisible());
@@ -150,8 +150,8 @@ TEST(StartupSaysWhatItCouldNotUse, BadDiseqcItemsNoDeviceAndAnOversizedSettingsF
          [](ProgramRun& run) {
              EXPECT_EQ(run.f().ComboBox2->currentIndex(), 0);
              EXPECT_EQ(run.f().ComboBox3->currentIndex(), 0);
-             EXPECT_EQ(run.f().currentSettings().ItemIndex10, 0) << "before: saved back as -1";
-             EXPECT_EQ(run.f().currentSettings().ItemIndex11, 0);
+             EXPECT_EQ(run.settings().currentSettings().ItemIndex10, 0) << "before: saved back as -1";
+             EXPECT_EQ(run.settings().currentSettings().ItemIndex11, 0);
          }},
         {"a settings file far larger than settings can be",
          [](ProgramDir& dir) {

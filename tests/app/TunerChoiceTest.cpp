@@ -11,7 +11,7 @@
 #include "config/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "tuner/TunerBackend.h"
+#include "tuner/TunerLibrary.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ TEST(TunerChoice, TheCommandLineWinsThenTheSettingsThenTheSimulatedSky) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + " / " + c.settings);
-        const TunerChoice choice = chooseTunerBackend(c.commandLine, c.settings);
-        EXPECT_EQ(choice.backend.file, c.file);
+        const TunerChoice choice = chooseTunerLibrary(c.commandLine, c.settings);
+        EXPECT_EQ(choice.library.file, c.file);
         EXPECT_EQ(!choice.warning.isEmpty(), c.warns);
     }
-    EXPECT_FALSE(tunerBackend("usb-stick"));
+    EXPECT_FALSE(tunerLibrary("usb-stick"));
 }
 
 // The program in a folder of its own with both libraries, started with a tuner choice.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "blindscan/CarrierDetection.h"
-#include "config/DecimalText.h"
+#include "common/DecimalText.h"
 
 TEST(ShortestDecimalText, WritesUpTo15DigitsWithoutTrailingZeros) {
     struct Case { double value; const char* text; };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "blindscan/CarrierMark.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 MarkPlot plot() {

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include "FastProgram.h"
+#include "app/SettingsController.h"
 #include "QtPrinters.h"
 #include "ScanWindowSupport.h"
 #include "app/Automation.h"
@@ -21,7 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 struct RealProgram : FastProgram {
@@ -240,7 +241,7 @@ TEST(ProgramBlindscan, FromSpectrumIsOnInAFreshSettingsFileAndStored) {
     EXPECT_EQ(p.program->form0.FromSpectrum->text(), QStringLiteral("From spectrum"));
     p.program->form0.FromSpectrum->setChecked(false);
     p.program->form1.close();
-    QFile f(p.program->form1.settingsPath());
+    QFile f(p.program->settings->settingsPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains(QStringLiteral("FromSpectrum=0")));
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/SettingsController.h"
 #include "app/Program.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -53,6 +54,7 @@ struct ProgramRun {
         setAppDialogs(nullptr);
     }
     TForm1& f() { return program->form1; }
+    SettingsController& settings() { return *program->settings; }
     SharedState& s() { return program->state; }
 };
 

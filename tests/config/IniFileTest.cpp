@@ -13,7 +13,7 @@
 
 #include "config/Cp1251.h"
 #include "config/IniFile.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 namespace {
 

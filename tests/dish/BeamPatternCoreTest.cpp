@@ -11,7 +11,7 @@
 #include "dish/BeamChart.h"
 #include "dish/BeamPattern.h"
 #include "dish/Diseqc.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "feedreport/FeedReportData.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"

@@ -51,7 +51,7 @@ struct AnalyserProgram {
     }
     TForm1& form1() { return p->program->form1; }
     TForm0& f0() { return p->program->form0; }
-    SpectrumAnalyserController& analyser() { return p->program->analyser(); }
+    SpectrumAnalyserController& analyser() { return *p->program->analyser; }
     const PlotState& plot() { return form1().SpectrumData.plot; }
     void registerSpectrum() { form1().Button38->click(); }
     int xOf(double mhz) { return int(std::lround(frequencyToX(plot(), form1().SpectrumData.arrays.PaintStartMhz, float(mhz)))); }

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "config/FrequencyPlan.h"
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 #include "spectrum/SpectrumPainter.h"
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 namespace {
 

@@ -50,7 +50,6 @@ struct Windows {
     Windows() {
         setAppClock(&clock);
         form1.Form0 = &form0;
-        form1.connectStartupHandlers();  // Edit20's change handler
         form1.connectSpectrumHandlers();
         tuner.rfScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
             *level = skyLevel(f / 1000.0, pol);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "config/CodeTables.h"
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 #include "tuner/TuningCore.h"
 
 namespace {

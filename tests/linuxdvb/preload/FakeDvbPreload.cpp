@@ -372,6 +372,11 @@ EXPORT ssize_t read(int fd, void* buffer, size_t size) {
 
 EXPORT ssize_t __read_chk(int fd, void* buffer, size_t size, size_t) { return read(fd, buffer, size); }
 
+// glibc declares poll's array write-only (access attribute); the events the caller asks for are
+// read from it all the same, which the sanitizer build's optimiser reports as a read of
+// uninitialised memory. The caller has filled them: the warning is wrong here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 EXPORT int poll(pollfd* fds, nfds_t count, int timeoutMs) {
     if (!pollHasOurs(fds, count)) return libc().poll(fds, count, timeoutMs);
     return pollMixed(fds, count, timeoutMs);
@@ -383,6 +388,7 @@ EXPORT int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigse
     if (!pollHasOurs(fds, count)) return libc().ppoll(fds, count, timeout, mask);
     return pollMixed(fds, count, timeout ? int(timeout->tv_sec * 1000 + timeout->tv_nsec / 1000000) : -1);
 }
+#pragma GCC diagnostic pop
 
 EXPORT int select(int n, fd_set* readSet, fd_set* writeSet, fd_set* exceptSet, timeval* timeout) {
     if (!selectHasOurs(n, readSet, writeSet, exceptSet)) return libc().select(n, readSet, writeSet, exceptSet, timeout);

@@ -1,3 +1,3 @@
-#include "tuner/ShortestText.h"
+#include "common/ShortestText.h"
 
 QChar textDecimalPoint() { return QChar('.'); }

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 // The first `count` characters of `text` (the whole text when it is shorter).
 inline QString firstChars(const QString& text, int count) { return text.left(count); }

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-struct TunerBackend {
+struct TunerLibrary {
     QString name;   // the --tuner value and the settings value: "sim", "linuxdvb"
     QString file;   // library file in the program directory
     QString label;  // how the device list names the library
@@ -15,12 +15,12 @@ struct TunerBackend {
 };
 
 // The back-end of a name; an empty name is the default (the simulated sky); nullopt: unknown.
-std::optional<TunerBackend> tunerBackend(const QString& name);
-QStringList tunerBackendNames();
+std::optional<TunerLibrary> tunerLibrary(const QString& name);
+QStringList tunerLibraryNames();
 
 struct TunerChoice {
-    TunerBackend backend;
+    TunerLibrary library;
     QString warning;  // non-empty when the settings named an unknown back-end (the default is used)
 };
 // The command line's name wins (it must be known: the caller checks it first); else the settings'.
-TunerChoice chooseTunerBackend(const QString& commandLineName, const QString& settingsName);
+TunerChoice chooseTunerLibrary(const QString& commandLineName, const QString& settingsName);

@@ -4,7 +4,7 @@
 #include <QChar>
 #include <QString>
 
-#include "config/NumberText.h"
+#include "common/NumberText.h"
 
 // The decimal separator of every number the program writes, on screen as in its files: a point,
 // whatever the locale. The files (.trs lists, receiver tables, .rfs) must read back in the program

@@ -1,4 +1,4 @@
-#include "spectrum/TextDrawing.h"
+#include "common/TextDrawing.h"
 
 #include <QFontMetrics>
 #include <QPainter>

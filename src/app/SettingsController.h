@@ -1,0 +1,51 @@
+// Settings and start-up: the program's start (FormCreate and the deferred rest in Timer4Timer), the
+// settings file read at start-up and applied to the controls, written back at close (FormClose) and
+// a short while after a change has settled (SettingsTimer), so that a program that dies keeps them.
+//
+// Controls and handlers:
+//   main window created     -> FormCreate       (Program::start)
+//   Timer4 (once, shown)    -> Timer4Timer      the rest of start-up once the windows are shown
+//   main window closing     -> FormClose        stops what runs, writes the settings file
+//   SettingsTimer (1 s)     -> SettingsTimerTimer
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "config/Settings.h"
+#include "config/SettingsAutosave.h"
+
+class QTimer;
+class TForm1;
+struct SharedState;
+
+class SettingsController : public QObject {
+    Q_OBJECT
+public:
+    // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here).
+    SettingsController(TForm1& form, SharedState& state);
+
+    void FormCreate();
+    void Timer4Timer();
+    void FormClose();
+
+    QString settingsPath() const;                   // the executable's name with ".INI"
+    QString noTunerText() const;                    // why there is no tuner, for the end of start-up
+    Settings currentSettings() const;               // what the settings file would get now
+
+    // The settings file is also written a short while after a change settles (SettingsTimer ticks once
+    // a second from the end of start-up until closing).
+    QTimer* SettingsTimer = nullptr;
+    void SettingsTimerTimer();
+
+private:
+    void applySettings(const Settings& st);
+    bool saveSettings(QString* error);              // false with the reason when the file was not written
+    void startSettingsAutosave();
+
+    TForm1& f_;
+    SharedState& s_;
+    SettingsAutosave settingsAutosave_;
+    QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end
+};
