@@ -5,6 +5,7 @@
 #include "app/Automation.h"
 #include "app/Dumps.h"
 #include "app/SettingsController.h"
+#include "tables/TablesController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
@@ -62,9 +63,9 @@ Program::~Program() = default;
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
-    settings = std::make_unique<SettingsController>(form1, state);
+    tables = std::make_unique<TablesController>(form1, state);
+    settings = std::make_unique<SettingsController>(form1, state, *tables);
     form1.connectTuningHandlers();
-    form1.connectTableHandlers();
     form1.connectDishHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();

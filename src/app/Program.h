@@ -18,6 +18,7 @@
 class Automation;
 class SettingsController;
 class SpectrumAnalyserController;
+class TablesController;
 
 class Program {
 public:
@@ -50,6 +51,7 @@ public:
     TForm6 form6{state};
 
     // The areas' controllers, built by start() once the forms exist.
+    std::unique_ptr<TablesController> tables;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
 

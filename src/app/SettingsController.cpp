@@ -23,12 +23,14 @@
 #include "platform/FileVersion.h"
 #include "platform/SaveFile.h"
 #include "platform/WindowPlace.h"
+#include "tables/TablesController.h"
 #include "tuner/TunerDevice.h"
 #include "ui/FormBase.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
-SettingsController::SettingsController(TForm1& form, SharedState& state) : f_(form), s_(state) {
+SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables)
+    : f_(form), s_(state), tables_(tables) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -160,7 +162,7 @@ void SettingsController::FormCreate() {
     f_.storedPlan = frequencyPlanInput(f_.settings);
 
     // The satellite's position file; a satellite code that is no number stands for 31.5° E.
-    f_.Edit1Change();
+    tables_.Edit1Change();
     s.SatPosition = strToIntDef(f_.Edit1->text(), 315);
 
     // Hints.

@@ -18,13 +18,14 @@
 
 class QTimer;
 class TForm1;
+class TablesController;
 struct SharedState;
 
 class SettingsController : public QObject {
     Q_OBJECT
 public:
     // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here).
-    SettingsController(TForm1& form, SharedState& state);
+    SettingsController(TForm1& form, SharedState& state, TablesController& tables);
 
     void FormCreate();
     void Timer4Timer();
@@ -46,6 +47,7 @@ private:
 
     TForm1& f_;
     SharedState& s_;
+    TablesController& tables_;  // the satellite's position file at start-up
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end
 };

@@ -18,7 +18,7 @@
 // Where the handlers of each control group are (src/):
 //  - start-up (FormCreate, Timer4Timer), closing (FormClose) and the settings file:
 //    app/SettingsController.cpp;
-//  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TableHandlers.cpp;
+//  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TablesController;
 //  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
 //  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
 //  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
@@ -234,7 +234,6 @@ public:
     void Button12Click();
 
     // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
-    void Edit1Change();
     void RadioGroup1Click();
     void minLevelRfChanged();
     void Edit20Change();
@@ -248,18 +247,13 @@ public:
     // members keep the program's: Form3, Form0's caption line and the system's sound output.
     struct TuningLinks {
         TForm3* board = nullptr;
-        QLineEdit* spectrumCaption = nullptr;
         VoicePlayer* voice = nullptr;
     };
     void setTuningLinks(const TuningLinks& links);
     // Connect the controls of the three areas to their handlers (once, at start-up, after the
     // windows exist).
     void connectTuningHandlers();
-    void connectTableHandlers();
     void connectDishHandlers();
-
-    // The transponder-table reader.
-    void ReadIniFile(const QString& fileName);
 
     void Button13Click();
     void Button62Click();
@@ -290,8 +284,6 @@ public:
     void Edit19Change();
     void layoutBoard();  // the board's FormResize
 
-    void Button5Click();
-    void ComboBox4Click(int row);
 
     void Button16Click();
     void Button4Click();
@@ -358,9 +350,7 @@ private:
     int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
     std::unique_ptr<RfAverageWindow> boardWindowData_;
     RfAverageWindow& boardWindow_;
-    bool tuningConnected_ = false, tablesConnected_ = false, dishConnected_ = false;
-    int positionRedirects_ = 0;    // Edit1Change: position files followed to another code (at most one)
-    QString positionChainNote_;    // Edit1Change: the code a followed file named and that was not followed
+    bool tuningConnected_ = false, dishConnected_ = false;
     VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
     // ---- end of tuning, tables and dish ----
 

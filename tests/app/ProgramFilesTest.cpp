@@ -218,7 +218,7 @@ TEST(StartupSaysWhatItCouldNotUse, AMissingPositionTableShowsNoNameAndNoRows) {
     for (int i = 1; i < run.f().ComboBox4->count(); ++i) EXPECT_TRUE(run.f().ComboBox4->itemText(i).isEmpty()) << i;
     // Picking the count row tunes nothing.
     const int32_t before = run.s().TransponderFreqKhz;
-    run.f().ComboBox4Click(0);
+    run.program->tables->ComboBox4Click(0);
     EXPECT_EQ(run.s().TransponderFreqKhz, before);
     EXPECT_EQ(run.s().StatusLine, " No transponder in this row of the list ");
 }

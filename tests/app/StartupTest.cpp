@@ -276,7 +276,6 @@ TEST(StartupBadInput, PositionFilesThatNameEachOtherAreFollowedOnceAndSaidSo) {
     EXPECT_FALSE(run.f().Timer4->isActive());
 
     // Typed by hand: the chain is cut at the second file and the status line says which file named what.
-    run.f().connectTableHandlers();
     run.f().Edit1->setText("0222");  // 0222 names 0111, whose file names 0222 again: not followed
     EXPECT_EQ(run.f().Edit1->text(), "0111");
     EXPECT_TRUE(run.s().StatusLine.contains("0111.INI names 0222: not followed")) << run.s().StatusLine.toStdString();

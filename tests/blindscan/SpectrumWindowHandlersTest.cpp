@@ -15,6 +15,7 @@
 #include "tables/ListPicture.h"
 #include "tables/TransponderList.h"
 #include "ui/TForm0.h"
+#include "tables/TablesController.h"
 #include "ui/TForm1.h"
 
 namespace {
@@ -139,8 +140,9 @@ TEST(SpectrumWindowBlindscan, ANewSatelliteForgetsTheListOfThePreviousSave) {
     w.spectrum.Button5->click();
     ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
     ASSERT_GT(w.state.Found.ListCount, 0);
+    TablesController tables{w.main, w.state};
     w.main.Edit1->setText(QStringLiteral("0130"));
-    w.main.Edit1Change();
+    tables.Edit1Change();
     EXPECT_EQ(w.state.Found.TransponderCount, 0);
     EXPECT_EQ(w.state.Found.ListCount, 0);
     EXPECT_TRUE(w.state.Found.listLines.isEmpty());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/SettingsController.h"
+#include "tables/TablesController.h"
 #include "app/Program.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

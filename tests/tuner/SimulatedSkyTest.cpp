@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "tables/TransponderDump.h"
 #include "tuner/TunerDevice.h"
+#include "tables/TablesController.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 
@@ -40,6 +41,7 @@ struct SimulatedSky : ::testing::Test {
     ScriptedDialogs dialogs;
     SharedState state;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
 
     void SetUp() override {
@@ -56,12 +58,13 @@ struct SimulatedSky : ::testing::Test {
         links.board = board.get();
         form->setTuningLinks(links);
         form->connectTuningHandlers();
-        form->connectTableHandlers();
+        tables = std::make_unique<TablesController>(*form, state);
         form->connectDishHandlers();
         form->Edit3->setText(QStringLiteral("50.522"));
         form->Edit7->setText(QStringLiteral("30.508"));
     }
     void TearDown() override {
+        tables.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);
@@ -148,7 +151,7 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     EXPECT_EQ(form->Edit17->text(), QStringLiteral(" Tumbling of motor in position  19°33W"));
     ASSERT_EQ(form->ComboBox4->itemText(11), QStringLiteral("11304,H,27500,56,DVB-S2,8PSK"));
 
-    form->ComboBox4Click(11);
+    tables->ComboBox4Click(11);
     EXPECT_EQ(state.TransponderFreqKhz, 11304000);
     EXPECT_EQ(form->SpinEdit9->value(), 27500);
 

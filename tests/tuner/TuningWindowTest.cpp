@@ -17,6 +17,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/Controls.h"
+#include "tables/TablesController.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
 
@@ -35,6 +36,7 @@ struct TuningWindow : ::testing::Test {
     FakeTunerDevice tuner;
     RecordingVoice voice;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
 
     void SetUp() override {
@@ -49,11 +51,12 @@ struct TuningWindow : ::testing::Test {
         links.voice = &voice;
         form->setTuningLinks(links);
         form->connectTuningHandlers();
-        form->connectTableHandlers();
+        tables = std::make_unique<TablesController>(*form, state);
         form->connectDishHandlers();
         form->connectFrequencyPlanHandlers();
     }
     void TearDown() override {
+        tables.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);
@@ -246,7 +249,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     form->ComboBox1->setCurrentIndex(0);
     form->ComboBox1Change();  // horizontal
     ASSERT_EQ(form->ComboBox8->currentIndex(), 0);
-    form->ComboBox4Click(2);
+    tables->ComboBox4Click(2);
     EXPECT_EQ(form->ComboBox8->currentIndex(), 1);  // the V box's handler ran ComboBox1Change
     EXPECT_EQ(state.TransponderFreqKhz, 3840000);
     EXPECT_EQ(form->Edit23->text(), QStringLiteral("3840000"));

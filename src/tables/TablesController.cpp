@@ -1,5 +1,6 @@
-// Main window handlers of the satellite transponder tables: the position file behind Edit1, "Open
-// list", the table reader and the transponder list ComboBox4.
+// The satellite transponder tables (see TablesController.h).
+#include "tables/TablesController.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -31,132 +32,129 @@ QString positionFilePath(const QString& programDir, const QString& code) {
 
 }  // namespace
 
-void TForm1::connectTableHandlers() {
-    if (tablesConnected_) return;
-    tablesConnected_ = true;
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(ComboBox4, &QComboBox::activated, this, [this](int row) { ComboBox4Click(row); });
+TablesController::TablesController(TForm1& form, SharedState& state) : f_(form), s_(state) {
+    connect(f_.Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connect(f_.Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(f_.ComboBox4, &QComboBox::activated, this, [this](int row) { ComboBox4Click(row); });
 }
 
-void TForm1::Edit1Change() {
-    SharedState& s = state();
-    s.SatIniPath = positionFilePath(s.ProgramDir, Edit1->text());
+void TablesController::Edit1Change() {
+    SharedState& s = s_;
+    s.SatIniPath = positionFilePath(s.ProgramDir, f_.Edit1->text());
     IniFile ini;
     ini.load(s.SatIniPath);
-    const PositionFile p = readPositionFile(ini, Edit1->text(), QStringLiteral("Positions/") + QFileInfo(s.SatIniPath).fileName());
-    Edit2->setText(p.Edit2);
-    if (p.Edit1 != Edit1->text()) {
+    const PositionFile p = readPositionFile(ini, f_.Edit1->text(), QStringLiteral("Positions/") + QFileInfo(s.SatIniPath).fileName());
+    f_.Edit2->setText(p.Edit2);
+    if (p.Edit1 != f_.Edit1->text()) {
         if (positionRedirects_ == 0) {
             // A different code in the file loads that code's file (nested), once: two files that
             // name each other would otherwise load each other for ever.
             ++positionRedirects_;
-            Edit1->setText(p.Edit1);
+            f_.Edit1->setText(p.Edit1);
             --positionRedirects_;
-            if (Edit1->text() != p.Edit1) return;
+            if (f_.Edit1->text() != p.Edit1) return;
         } else {
             positionChainNote_ = QStringLiteral("   (") + QFileInfo(s.SatIniPath).fileName() +
                                  QStringLiteral(" names ") + p.Edit1 + QStringLiteral(": not followed)");
         }
     }
     const QString chainNote = positionRedirects_ == 0 ? std::exchange(positionChainNote_, QString()) : QString();
-    s.SatCode = Edit1->text();
-    s.SatName = Edit2->text();
-    s.SatPosition = strToIntDef(Edit1->text(), 315);
+    s.SatCode = f_.Edit1->text();
+    s.SatName = f_.Edit2->text();
+    s.SatPosition = strToIntDef(f_.Edit1->text(), 315);
     s.TransponderCount = p.count;
-    setComboRows(ComboBox4, p.listRows);
-    setStatus(p.statusLine + chainNote);
+    setComboRows(f_.ComboBox4, p.listRows);
+    f_.setStatus(p.statusLine + chainNote);
     s.SatFolder = satFolderName(s.SatPosition);
     s.SatTag = s.SatFolder;
     s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
-    ComboBox4->setCurrentIndex(1);
+    f_.ComboBox4->setCurrentIndex(1);
     s.Found.reset();  // a new satellite starts with an empty found-carrier table
 }
 
-void TForm1::Button5Click() {
-    SharedState& s = state();
+void TablesController::Button5Click() {
+    SharedState& s = s_;
     const QString filter = QStringLiteral(
         "INI-files                        *.ini (*.ini);;SAT spectrum  table         *.sps (*.sps);;All (*)");
     const std::optional<QString> file =
-        appDialogs().openFile(this, QStringLiteral("    OPEN    SAT   TRANSPONDERS   TABLE"),
-                              s.ProgramDir + QStringLiteral("/Positions/") + Edit1->text() + QStringLiteral(".ini"), filter);
+        appDialogs().openFile(&f_, QStringLiteral("    OPEN    SAT   TRANSPONDERS   TABLE"),
+                              s.ProgramDir + QStringLiteral("/Positions/") + f_.Edit1->text() + QStringLiteral(".ini"), filter);
     if (!file) return;
     s.Found.reset();  // a new satellite starts with an empty found-carrier table
     s.TransponderListPath = *file;
-    setStatus(QStringLiteral("  Transponders  table  -  ") + *file);
+    f_.setStatus(QStringLiteral("  Transponders  table  -  ") + *file);
     ReadIniFile(*file);
-    s.SatPosition = strToIntDef(Edit1->text(), 130);
+    s.SatPosition = strToIntDef(f_.Edit1->text(), 130);
     s.SatFolder = satFolderName(s.SatPosition);
     QDir().mkpath(s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder);
-    Button13->setEnabled(true);
-    Button32->setEnabled(true);
-    Button38->setEnabled(true);
+    f_.Button13->setEnabled(true);
+    f_.Button32->setEnabled(true);
+    f_.Button38->setEnabled(true);
 }
 
-void TForm1::ReadIniFile(const QString& fileName) {
-    SharedState& s = state();
+void TablesController::ReadIniFile(const QString& fileName) {
+    SharedState& s = s_;
     IniFile ini;
     // A file that is no table (unreadable, empty, another kind) changes nothing.
     if (!ini.load(fileName) ||
         (!ini.sectionExists(QStringLiteral("SATTYPE")) && !ini.sectionExists(QStringLiteral("DVB")))) {
-        setStatus(QStringLiteral(" ") + QDir::toNativeSeparators(fileName) +
+        f_.setStatus(QStringLiteral(" ") + QDir::toNativeSeparators(fileName) +
                   QStringLiteral(" is no transponder table: nothing loaded "));
         return;
     }
     const TransponderTable t = readTransponderTable(ini, s.SatName, s.SatCode);
     if (!t.codeIsNumber) {
-        appDialogs().message(this, QString(), QStringLiteral("'%1' is not a valid integer value").arg(t.SatCode),
+        appDialogs().message(&f_, QString(), QStringLiteral("'%1' is not a valid integer value").arg(t.SatCode),
                              Dialogs::Buttons::Ok);
         return;
     }
     // A new code loads its position file first (Edit1Change); what this table says is then final.
-    Edit1->setText(t.SatCode);
-    Edit2->setText(t.SatName);
+    f_.Edit1->setText(t.SatCode);
+    f_.Edit2->setText(t.SatName);
     s.SatName = t.SatName;
     s.SatCode = t.SatCode;
     s.SatPosition = t.SatPosition;
-    const TransponderTableTexts x = transponderTableTexts(t, Edit3->text(), Edit7->text());
-    QLineEdit* caption = tuningLinks_.spectrumCaption ? tuningLinks_.spectrumCaption : (Form0 ? Form0->Edit1 : nullptr);
-    if (caption) caption->setText(x.spectrumCaption);
+    const TransponderTableTexts x = transponderTableTexts(t, f_.Edit3->text(), f_.Edit7->text());
+    if (f_.Form0) f_.Form0->Edit1->setText(x.spectrumCaption);
     s.SatTag = x.positionPrefix;
     s.SatDateTag = x.positionPrefix + dateTagYymmdd(appClock().now().date());
-    setWindowTitle(x.mainCaption);
-    for (int i = 0; i < ListBox1->count(); ++i) ListBox1->item(i)->setText(QStringLiteral(" "));
-    setComboRows(ComboBox4, t.listRows);
-    setStatus(x.statusLine);
+    f_.setWindowTitle(x.mainCaption);
+    for (int i = 0; i < f_.ListBox1->count(); ++i) f_.ListBox1->item(i)->setText(QStringLiteral(" "));
+    setComboRows(f_.ComboBox4, t.listRows);
+    f_.setStatus(x.statusLine);
     s.TransponderRows = t.rows;
     if (t.hasFirstRow) {
         s.TransponderFreqKhz = t.firstFreqKhz;
-        Edit23->setText(QString::number(t.firstFreqKhz));
-        ComboBox1->setCurrentIndex(t.firstPolarizationItem);
+        f_.Edit23->setText(QString::number(t.firstFreqKhz));
+        f_.ComboBox1->setCurrentIndex(t.firstPolarizationItem);
     }
-    ComboBox4->setCurrentIndex(0);
+    f_.ComboBox4->setCurrentIndex(0);
 }
 
-void TForm1::ComboBox4Click(int row) {
-    SharedState& s = state();
+void TablesController::ComboBox4Click(int row) {
+    SharedState& s = s_;
     // Row 0 holds the count, and rows after the table are empty: neither is a transponder to tune.
-    if (row <= 0 || ComboBox4->itemText(row).trimmed().isEmpty()) {
-        setStatus(QStringLiteral(" No transponder in this row of the list "));
+    if (row <= 0 || f_.ComboBox4->itemText(row).trimmed().isEmpty()) {
+        f_.setStatus(QStringLiteral(" No transponder in this row of the list "));
         return;
     }
-    const TransponderPick p = pickTransponderRow(ComboBox4->itemText(row));
+    const TransponderPick p = pickTransponderRow(f_.ComboBox4->itemText(row));
     s.TunedFreq = p.freqMhz;
     s.TransponderFreqKhz = p.freqKhz;
-    Edit23->setText(QString::number(p.freqKhz));
-    Edit24->setText(QString::number(p.freqKhz));
-    ComboBox1->setCurrentIndex(p.polarizationItem);
+    f_.Edit23->setText(QString::number(p.freqKhz));
+    f_.Edit24->setText(QString::number(p.freqKhz));
+    f_.ComboBox1->setCurrentIndex(p.polarizationItem);
     s.Polarization = p.polarizationItem;
     // Checking the V or H box runs its handler (ComboBox1Change: Get-Lock polarization, switches, tag).
-    ui::CheckBox* box = p.polarizationItem == 1 ? CheckBox4 : CheckBox5;
+    ui::CheckBox* box = p.polarizationItem == 1 ? f_.CheckBox4 : f_.CheckBox5;
     if (!box->isChecked()) {
         {
             const QSignalBlocker block(box);
             box->setChecked(true);
         }
-        if (box == CheckBox4) CheckBox4Click();
-        else CheckBox5Click();
+        if (box == f_.CheckBox4) f_.CheckBox4Click();
+        else f_.CheckBox5Click();
     }
-    SpinEdit9->setValue(p.symbolRateKs);
-    setStatus(p.statusLine);
+    f_.SpinEdit9->setValue(p.symbolRateKs);
+    f_.setStatus(p.statusLine);
 }
