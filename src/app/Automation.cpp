@@ -104,6 +104,9 @@ Automation::Automation(SharedState& state, ScriptedDialogs& dialogs, QTextStream
 
 void Automation::addForm(const QString& name, QWidget* form) { forms_.insert(name, form); }
 void Automation::addDump(const QString& name, DumpFn fn) { dumps_.insert(name, std::move(fn)); }
+void Automation::addCommand(const QString& name, int minArguments, CommandFn fn) {
+    commands_.insert(name, {minArguments, std::move(fn)});
+}
 
 QStringList Automation::splitArguments(const QString& line) {
     QStringList words;
@@ -442,6 +445,11 @@ QString Automation::runCommand(const QStringList& w) {
         const int argc = int(w.size()) - 1;
         if (argc < command.minArguments) return QString("%1 needs %2 argument(s)").arg(cmd).arg(command.minArguments);
         return (this->*command.run)(w);
+    }
+    const auto added = commands_.constFind(cmd);
+    if (added != commands_.constEnd()) {
+        if (int(w.size()) - 1 < added->first) return QString("%1 needs %2 argument(s)").arg(cmd).arg(added->first);
+        return added->second(w);
     }
     return "unknown command " + cmd;
 }

@@ -21,6 +21,10 @@ public:
 
     void addForm(const QString& name, QWidget* form);   // "TForm1", ...
     void addDump(const QString& name, DumpFn fn);
+    // A command of an area (`marker`, `zoom`): its name, the fewest arguments and what carries it
+    // out (the words, name first; returns an error text or empty).
+    using CommandFn = std::function<QString(const QStringList& words)>;
+    void addCommand(const QString& name, int minArguments, CommandFn fn);
     // Called by the `close` command (and at the end of a script by the caller).
     void setCloseAction(std::function<void()> fn) { close_ = std::move(fn); }
 
@@ -59,6 +63,7 @@ private:
     QTextStream& out_;
     QHash<QString, QWidget*> forms_;
     QHash<QString, DumpFn> dumps_;
+    QHash<QString, std::pair<int, CommandFn>> commands_;
     std::function<void()> close_;
     int errorLine_ = 0;
     QString error_;

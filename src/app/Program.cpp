@@ -16,6 +16,7 @@
 #include "report/ReportController.h"
 #include "report/SignalLogController.h"
 #include "ui/SignalLogWindow.h"
+#include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamController.h"
 
@@ -129,6 +130,7 @@ void Program::start() {
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
     appClock().follow(form1.Timer3, [this] { form1.Timer3Timer(); });
+    analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
     settings->FormCreate();
     form1.show();
 }
@@ -145,5 +147,6 @@ void Program::attach(Automation& automation) {
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });
+    if (analyser) analyser->attach(automation);
     automation.setCloseAction([this] { form1.close(); });
 }

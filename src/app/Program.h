@@ -22,6 +22,7 @@ class ReportController;
 class SettingsController;
 class SignalLogController;
 class StreamController;
+class SpectrumAnalyserController;
 class TablesController;
 
 class Program {
@@ -61,6 +62,7 @@ public:
     std::unique_ptr<DishController> dish;
     std::unique_ptr<ReportController> report;          // installation report
     std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
+    std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
 
 private:
     void buildStreamController();

@@ -216,6 +216,8 @@ void wireSpectrum(TForm0& f0, SpectrumContext& sp) {
                 if ((t.FoundInfo[n].PolCode != 0) != (pol == 1) || sp.plot.MhzPerPixel <= 0) continue;
                 CarrierMark m;
                 m.PixelX = frequencyToX(sp.plot, sp.arrays.PaintStartMhz, float(t.FoundFreq[n]) / 10) - float(sp.plot.PlotLeft);
+                // A carrier outside the visible span (a zoomed view) has no mark on the plot.
+                if (m.PixelX < 0 || m.PixelX > float(sp.plot.plotWidth())) continue;
                 m.Label = t.FoundLabel[n];
                 m.SnrDb = float(t.FoundInfo[n].Snr);
                 marks.push_back(m);

@@ -66,7 +66,9 @@ void TForm0::connectCommandHandlers() {
     // captions around it, so a click there would jump to wherever the mouse last was on the plot (or to
     // 0 kHz when it never was), and with the HR spectrum shown the tuning box would not even show it.
     for (ui::ImageView* image : {Image1, Image2}) {
-        connect(image, &ui::ImageView::clicked, this, [this](int x, int y) {
+        // Ctrl + click puts a marker and Shift + drag selects a span (the analyser): no jump then.
+        connect(image, &ui::ImageView::clicked, this, [this, image](int x, int y) {
+            if (image->pressModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) return;
             if (onPlot(x, y)) Image1Click();
         });
         connect(image, &ui::ImageView::doubleClicked, this, [this](int x, int y) {

@@ -149,6 +149,36 @@ HrPixels hrPixelsOf(const SpectrumArrays& arrays, int32_t polOffset, int32_t col
     return px;
 }
 
+HrPixels hrPixelsForView(const SpectrumArrays& arrays, int32_t polOffset, const HrSpan& walked, double viewStartMhz,
+                         double viewMhzPerColumn, int32_t columns) {
+    HrPixels px;
+    const int32_t w = std::clamp(columns, 1, kPolHalfPoints - 1);
+    px.P.assign(size_t(w) + 2, 0.0f);
+    const auto hr = [&](int32_t k) { return arrays.SpecHr[size_t(polOffset + std::clamp(k, 1, kPolHalfPoints))]; };
+    const auto guide = [&](double mhz) {
+        const double i = std::clamp(mhz - arrays.SpecBaseMhz, 0.0, double(kPolHalfPoints));
+        const int32_t a = std::min(int32_t(i), kPolHalfPoints - 1);
+        const double t = i - a;
+        return float(arrays.SpecPol[size_t(polOffset + a)] * (1 - t) + arrays.SpecPol[size_t(polOffset + a + 1)] * t);
+    };
+    for (int32_t k = 1; k <= w + 1; ++k) {
+        const double f = viewStartMhz + (k - 1) * viewMhzPerColumn;
+        const double j = walked.MhzPerColumn > 0 ? (f - walked.StartMhz) / walked.MhzPerColumn + 1 : -1;
+        if (j < 1 || j > walked.Columns + 1) {
+            px.P[size_t(k)] = guide(f);
+            continue;
+        }
+        const int32_t a = std::min(int32_t(j), walked.Columns);
+        const double t = j - a;
+        px.P[size_t(k)] = float(hr(a) * (1 - t) + hr(a + 1) * t);
+    }
+    px.P[0] = px.P[1];
+    const auto [mn, mx] = std::minmax_element(px.P.begin() + 1, px.P.end());
+    px.MinDbm = *mn;
+    px.MaxDbm = *mx;
+    return px;
+}
+
 void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, SpecArray& out) {
     const int32_t w = std::min<int32_t>(columns, int32_t(P.size()) - 2);
     for (int32_t x = 0; x <= w + 1 && size_t(x) < out.size(); ++x) out[size_t(x)] = P[size_t(x)];

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -103,6 +104,20 @@ struct HrPixels {
     float MaxDbm = 0, MinDbm = 0;
 };
 HrPixels hrPixelsOf(const SpectrumArrays& arrays, int32_t polOffset, int32_t columns);
+// The frequencies of the walked columns: SpecHr index k (1 .. Columns + 1) lies at
+// StartMhz + (k - 1) * MhzPerColumn.
+struct HrSpan {
+    double StartMhz = 0, MhzPerColumn = 1;
+    int32_t Columns = 0;
+    bool sameView(double startMhz, double mhzPerColumn, int32_t columns) const {
+        return Columns == columns && std::abs(StartMhz - startMhz) < 1e-6 && std::abs(MhzPerColumn - mhzPerColumn) < 1e-6;
+    }
+};
+// "Paint HR" for a view other than the walked one (a zoomed or panned span, another width): the
+// levels of the view's columns from the walked columns (straight lines between them), the per-MHz
+// guide (SpecPol) where the walk did not reach, with their extremes.
+HrPixels hrPixelsForView(const SpectrumArrays& arrays, int32_t polOffset, const HrSpan& walked, double viewStartMhz,
+                         double viewMhzPerColumn, int32_t columns);
 // Smoothing of RadioGroup2 ("0", "2", "4", "8" = items 0..3) into SpecLast[0 .. Columns + 1].
 void smoothHrInto(const std::vector<float>& P, int32_t columns, int32_t item, SpecArray& specLast);
 

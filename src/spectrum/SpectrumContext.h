@@ -26,6 +26,7 @@ struct SpectrumContext {
     bool HrTraceValid = false;
     int32_t HrPolarization = 0;
     HrGeometry HrPlot;
+    HrSpan HrColumns;                      // the frequencies of the walked columns
     HrWalkResult HrLast;
     HrWalkPosition HrWalk;                 // the running walk's frequency, for the spectrum's commands
     std::vector<HrCarrierShape> HrShapes;  // the modelled carriers of the last walk
@@ -45,6 +46,9 @@ struct SpectrumContext {
     std::function<std::vector<CarrierMark>(int32_t polarization)> CarrierMarks;
     // Plays a sound file by name, asynchronously (the platform's sound); unset: silent.
     std::function<void(const QString& file)> PlaySound;
+    // A registration ended with a measured curve of a polarization over indexes first .. last (the
+    // analyser's hold traces take it as a sweep).
+    std::function<void(int32_t polarization, int32_t firstIndex, int32_t lastIndex)> Registered;
     // Terms text of the last blind scan (the picture's info strip).
     std::function<QString()> ScanTermsText;
 };

@@ -249,6 +249,7 @@ void TForm1::hrSecondStage() {
     sp.HrShapes = window.shapes;
     sp.HrCarriers = window.carriers;
     sp.HrPlot = g;
+    sp.HrColumns = HrSpan{double(p.RegStartMhz), double(df) / 1000.0, g.Columns};
     sp.HrPolarization = pol;
 
     // The trace becomes one level per column, drawn as the curve over the erased live trace.
@@ -281,7 +282,15 @@ void TForm1::Button67Click() {
     PlotState& plot = sp.plot;
     const int32_t pol = sp.HrTraceValid ? sp.HrPolarization : sp.arrays.PaintPol;
     const int32_t w = std::max(1, plot.plotWidth());
-    const HrPixels px = hrPixelsOf(sp.arrays, polOffsetOf(pol), w);
+    // A view other than the walked one (zoomed, panned, another width) gets the walked columns
+    // resampled to its own; the walked view its columns as they are.
+    const int32_t viewStart = Form0->SpinEdit4->value();
+    const double viewMpp =
+        std::max(1, roundHalfEven(1000.0 * double(float(std::max(Form0->SpinEdit5->value(), viewStart + 1) - viewStart) / float(w)))) /
+        1000.0;
+    const HrPixels px = !sp.HrTraceValid || sp.HrColumns.Columns <= 0 || sp.HrColumns.sameView(viewStart, viewMpp, w)
+                            ? hrPixelsOf(sp.arrays, polOffsetOf(pol), w)
+                            : hrPixelsForView(sp.arrays, polOffsetOf(pol), sp.HrColumns, viewStart, viewMpp, w);
     if (Form0->CheckBox1->isChecked()) {
         const QSignalBlocker b1(Form0->SpinEdit1), b3(Form0->SpinEdit3);
         Form0->SpinEdit1->setValue(-roundHalfEven(px.MaxDbm + 4));

@@ -155,6 +155,7 @@ void TForm1::Button38Click() {
     Form0->Label2->setText(r.FinalStatus);
     Edit17->setText(r.FinalStatus);
     Shape9->hide();
+    if (!r.Stopped && sp.Registered) sp.Registered(p.Polarization, p.RegStartOffsetMhz, p.RegStopOffsetMhz);
     if (hr && !r.Stopped)
         hrSecondStage();  // the column walk over the guide
     else

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace ui {
@@ -174,6 +175,17 @@ void ImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (stretch_) p.drawImage(rect(), canvas());
     else p.drawImage(0, 0, canvas());
+    if (overlay_) {
+        if (stretch_ && canvas().width() > 0 && canvas().height() > 0)
+            p.scale(double(width()) / canvas().width(), double(height()) / canvas().height());
+        overlay_(p);
+    }
+}
+
+void ImageView::wheelEvent(QWheelEvent* e) {
+    const QPoint c = toCanvas(e->position());
+    Q_EMIT wheeled(c.x(), c.y(), e->angleDelta().y());
+    e->accept();
 }
 
 QPoint ImageView::toCanvas(const QPointF& pos) const {
@@ -189,6 +201,7 @@ void ImageView::mouseMoveEvent(QMouseEvent* e) {
 void ImageView::mousePressEvent(QMouseEvent* e) {
     // A press that comes before the double click event belongs to it; any other starts a click.
     if (e->button() == Qt::LeftButton) doubleClickPending_ = false;
+    pressModifiers_ = e->modifiers();
     const QPoint c = toCanvas(e->position());
     Q_EMIT mousePressed(c.x(), c.y(), e->button());
 }

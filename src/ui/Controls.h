@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,6 +163,10 @@ public:
     void setCanvasSize(int w, int h);  // new white picture of that size
     void setStretch(bool on);
     bool stretch() const { return stretch_; }
+    // Drawn over the picture at every paint (canvas coordinates), without changing the picture.
+    void setOverlay(std::function<void(QPainter&)> paint) { overlay_ = std::move(paint); }
+    // The keyboard modifiers held at the last mouse button press.
+    Qt::KeyboardModifiers pressModifiers() const { return pressModifiers_; }
 Q_SIGNALS:
     void mouseMoved(int x, int y);
     void clicked(int x, int y);
@@ -169,7 +174,9 @@ Q_SIGNALS:
     void rightClicked(int x, int y);
     void mousePressed(int x, int y, Qt::MouseButton button);
     void mouseReleased(int x, int y, Qt::MouseButton button);
+    void wheeled(int x, int y, int angleDelta);  // eighths of a degree, positive away from the user
 protected:
+    void wheelEvent(QWheelEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -183,6 +190,8 @@ private:
     mutable QSize pendingSize_;  // the size of the white picture still to be made (empty: made)
     bool stretch_ = false;
     bool doubleClickPending_ = false;  // the left release that ends a double click is not a click
+    std::function<void(QPainter&)> overlay_;
+    Qt::KeyboardModifiers pressModifiers_;
 };
 
 // Slider with tick marks (a track bar), horizontal unless set otherwise.

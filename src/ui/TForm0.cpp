@@ -50,9 +50,21 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
                                   "Search each carrier the registered spectrum shows, once");
     Label2 = make<Label>(this, "Label2", kPlotLeft + 358, 6, 90, 18, " K=0");
 
+    // Top margin, middle: the analyser's hold traces and live sweep.
+    const int holdX = kPlotLeft + 450;
+    MaxHold = make<CheckBox>(this, "MaxHold", holdX, 4, 46, 22, "Max", "Max-hold trace");
+    MinHold = make<CheckBox>(this, "MinHold", holdX + 46, 4, 44, 22, "Min", "Min-hold trace");
+    AvgHold = make<CheckBox>(this, "AvgHold", holdX + 90, 4, 44, 22, "Avg", "Average of the last sweeps");
+    AvgSweeps = makeSpin(this, "AvgSweeps", holdX + 134, 4, 40, 22, 2, 64, 8, "Sweeps the average is taken over");
+    Live = make<CheckBox>(this, "Live", holdX + 180, 4, 46, 22, "Live", "Register the visible span again and again");
+    LiveSweeps = makeSpin(this, "LiveSweeps", holdX + 226, 4, 48, 22, 0, 9999, 0,
+                          "Sweeps of the live sweep (0 = until unchecked)");
+    setActsDuringMeasurement(Live);  // unchecking it ends the live sweep
+    for (QWidget* w : std::initializer_list<QWidget*>{MaxHold, MinHold, AvgHold}) setActsDuringMeasurement(w);
+
     // Top margin, right part: caption and the save command with its options.
     const int saveX = kWidth - 600;
-    Edit1 = make<Edit>(this, "Edit1", kPlotLeft + 450, 4, saveX - kPlotLeft - 454, 22, {}, "Caption of spectrum");
+    Edit1 = make<Edit>(this, "Edit1", holdX + 280, 4, saveX - holdX - 284, 22, {}, "Caption of spectrum");
     Button3 = make<Button>(this, "Button3", saveX, 3, 56, 24, "Save", "Save in JPG-file");
     CheckBox8 = checked(make<CheckBox>(this, "CheckBox8", saveX + 60, 4, 64, 22, "Terms"));
     CheckBox10 = checked(make<CheckBox>(this, "CheckBox10", saveX + 126, 4, 68, 22, "Spectr"));
@@ -121,6 +133,15 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     TunetoFrequency1 = addMenuItem(PopupMenu1, "TunetoFrequency1", "Tune to Frequency");
     SetOptions1 = addMenuItem(PopupMenu1, "SetOptions1", "Set Options");
     StopProces1 = addMenuItem(PopupMenu1, "StopProces1", "Go to Finish");
+    PopupMenu1->addSeparator();
+    MarkerHere1 = addMenuItem(PopupMenu1, "MarkerHere1", "Marker here");
+    Peak1 = addMenuItem(PopupMenu1, "Peak1", "Peak");
+    NextPeakLeft1 = addMenuItem(PopupMenu1, "NextPeakLeft1", "Next peak left");
+    NextPeakRight1 = addMenuItem(PopupMenu1, "NextPeakRight1", "Next peak right");
+    ClearMarkers1 = addMenuItem(PopupMenu1, "ClearMarkers1", "Clear markers");
+    WholeBand1 = addMenuItem(PopupMenu1, "WholeBand1", "Whole band");
+    ClearHold1 = addMenuItem(PopupMenu1, "ClearHold1", "Clear hold");
+    SaveTrace1 = addMenuItem(PopupMenu1, "SaveTrace1", "Save trace");
     resize(kWidth, kHeight);  // last: resizing fits the pictures, which must exist
 }
 

@@ -1,7 +1,8 @@
 // Spectrum window. Image1 is the picture the spectrum is painted on and fills the client area; the
 // controls lie over its margins around the plot (PlotLeft 40, PlotTop 30, 45 px right, 37 px below):
-//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", "From spectrum", time and count Label2, caption Edit1,
-//    and from Button3 "Save" on the save options and "CleanTransp";
+//  - top margin: "Blindscan" / " STOP", "Autosize", "Auto", "From spectrum", time and count Label2, the
+//    analyser's hold and live controls ("Max", "Min", "Avg" with its sweep count, "Live" with its sweep
+//    count), caption Edit1, and from Button3 "Save" on the save options and "CleanTransp";
 //  - left margin: scale top SpinEdit1 and bottom SpinEdit3; right margin: threshold TrackBar2;
 //  - bottom margin: view start SpinEdit4, step SpinEdit6, view end SpinEdit5;
 //  - over the plot: threshold line Shape2, band marker Shape3, cursor readout Label1;
@@ -52,12 +53,19 @@ public:
     ui::ComboBox *ComboBox1;
     ui::CheckBox *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox6;
     ui::SpinEdit *SpinEdit2;
+    // The analyser's controls (handled by the spectrum analyser controller): hold traces, the number of
+    // sweeps their average takes, the live sweep and its number of sweeps (0 = until unchecked).
+    ui::CheckBox *MaxHold, *MinHold, *AvgHold, *Live;
+    ui::SpinEdit *AvgSweeps, *LiveSweeps;
 
     ui::PopupMenu* PopupMenu1;
     // "Clean": a blank picture
     void cleanPicture();
 
     QAction *JumptoFrequency1, *FeedReport1, *DynamicSpectrum1, *TunetoFrequency1, *SetOptions1, *StopProces1;
+    // The analyser's popup items.
+    QAction *MarkerHere1, *Peak1, *NextPeakLeft1, *NextPeakRight1, *ClearMarkers1, *WholeBand1, *ClearHold1,
+        *SaveTrace1;
 
     // --- spectrum: frame, painter, threshold, layout, save (defined in src/spectrum/TForm0_painter.cpp)
     TForm1* Form1 = nullptr;               // the main window; set before connectSpectrumHandlers()

@@ -362,7 +362,10 @@ TEST(FormTexts, ListsHoldTheirDesignItems) {
                             "Tune to Frequency", "Set Options", "Go to Finish"};
     QStringList actual;
     for (QAction* a : windows().form0->PopupMenu1->actions()) actual << a->text();
-    EXPECT_EQ(actual, popup);
+    // The described items first, in their order; the analyser's after a separator.
+    EXPECT_EQ(actual.mid(0, popup.size()), popup);
+    EXPECT_EQ(actual.mid(popup.size()), QStringList({"", "Marker here", "Peak", "Next peak left", "Next peak right",
+                                                     "Clear markers", "Whole band", "Clear hold", "Save trace"}));
 }
 
 TEST(FormTexts, DesignStatesOfHiddenAndDisabledControls) {
