@@ -33,16 +33,19 @@ int64_t coveredWeight(const QRect& r, const QList<TakenFrame>& taken) {
 
 QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& taken) {
     const QSize s = size.boundedTo(area.size()).expandedTo(QSize(1, 1));
-    QList<int> xs{area.left(), area.left() + area.width() - s.width()};
-    QList<int> ys{area.top(), area.top() + area.height() - s.height()};
+    // Candidate corners, in 64 bits: a frame stored far outside every screen (a corner near the int
+    // limits) must not overflow beside it; fitFrameToArea brings each candidate onto the area.
+    QList<int64_t> xs{area.left(), int64_t(area.left()) + area.width() - s.width()};
+    QList<int64_t> ys{area.top(), int64_t(area.top()) + area.height() - s.height()};
     for (const TakenFrame& t : taken) {
-        xs << t.frame.left() + t.frame.width() << t.frame.left() - s.width() << t.frame.left();
-        ys << t.frame.top() + t.frame.height() << t.frame.top() - s.height() << t.frame.top();
+        const int64_t left = t.frame.left(), top = t.frame.top();
+        xs << left + t.frame.width() << left - s.width() << left;
+        ys << top + t.frame.height() << top - s.height() << top;
     }
     QRect best;
     int64_t bestWeight = -1;
-    for (int y : ys) {
-        for (int x : xs) {
+    for (int64_t y : ys) {
+        for (int64_t x : xs) {
             const QRect r = fitFrameToArea(x, y, s.width(), s.height(), area);
             // A window opened exactly over another hides it whole: such a place comes last.
             const bool stacked = std::any_of(taken.begin(), taken.end(),
