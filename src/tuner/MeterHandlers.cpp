@@ -99,10 +99,6 @@ TForm1::MetersPause::~MetersPause() {
     if (board_ || (board && board->isVisible())) form_.Timer2->start();
 }
 
-void TForm1::noteDroppedInput() {
-    setStatus(QStringLiteral(" A measurement is running: only STOP acts now, the click was not taken "));
-}
-
 void TForm1::Shape23MouseDown() { Button36Click(); }
 void TForm1::Shape25MouseDown() { state().MaxSnr = 0; }
 void TForm1::Shape26MouseDown() { state().MaxRfDbm = -100; }

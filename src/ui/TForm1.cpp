@@ -86,6 +86,10 @@ void TForm1::setStatus(const QString& text) {
     Edit17->setText(text);
 }
 
+void TForm1::noteDroppedInput() {
+    setStatus(QStringLiteral(" A measurement is running: only STOP acts now, the click was not taken "));
+}
+
 void TForm1::buildStatus() {
     Edit17 = make<Edit>(Page, "Edit17", 8, 584, kClientWidth - 16, 22, "  Status line");
     // Capability table, below the meters; shown once a device has started.
