@@ -7,6 +7,7 @@
 #include "app/SettingsController.h"
 #include "tables/TablesController.h"
 #include "blindscan/BlindscanDumps.h"
+#include "config/FrequencyPlanController.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "dish/BeamPattern.h"
@@ -115,13 +116,18 @@ void Program::buildReportAndLog() {
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
-    tables = std::make_unique<TablesController>(form1, state);
+    // "Apply" reads the minimal level after the plan (the registration's handler, until it has its controller).
+    frequencyPlan = std::make_unique<FrequencyPlanController>(form1, state, [this] { form1.minLevelRfChanged(); });
+    form1.FrequencyPlanArea = frequencyPlan.get();
+    tables = std::make_unique<TablesController>(form1, state, *frequencyPlan);
     buildStreamController();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream);
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *frequencyPlan);
     dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
+    // The DiSEqC switches follow the polarization list.
+    QObject::connect(frequencyPlan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
+                     &DishController::sendSwitches);
     form1.connectTuningHandlers();
     form1.connectDeviceHandlers();
-    form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();

@@ -18,6 +18,7 @@
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class FrequencyPlanController;
 class ReportController;
 class SettingsController;
 class SignalLogController;
@@ -56,6 +57,7 @@ public:
     TForm6 form6{state};
     // The areas' controllers, built by start() once the forms exist: each holds its windows and
     // connects its controls when built.
+    std::unique_ptr<FrequencyPlanController> frequencyPlan;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;

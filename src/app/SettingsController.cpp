@@ -15,6 +15,7 @@
 #include "config/CodeTables.h"
 #include "config/Cp1251.h"
 #include "config/FrequencyPlan.h"
+#include "config/FrequencyPlanController.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "config/StartupText.h"
@@ -31,8 +32,8 @@
 #include "ui/TForm1.h"
 
 SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables,
-                                       StreamController& stream)
-    : f_(form), s_(state), tables_(tables), stream_(stream) {
+                                       StreamController& stream, FrequencyPlanController& plan)
+    : f_(form), s_(state), tables_(tables), stream_(stream), plan_(plan) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -161,7 +162,7 @@ void SettingsController::FormCreate() {
     f_.Edit23->setText(QString::number(s.TransponderFreqKhz));
 
     // The frequency-plan values as read stay for band row 0 ("Custom ").
-    f_.storedPlan = frequencyPlanInput(f_.settings);
+    plan_.setStoredPlan(frequencyPlanInput(f_.settings));
 
     // The satellite's position file; a satellite code that is no number stands for 31.5° E.
     tables_.Edit1Change();
@@ -181,11 +182,11 @@ void SettingsController::FormCreate() {
 
     // The plan from the settings values (50 MHz minimum span, band edges kept).
     f_.ComboBox7->setCurrentIndex(0);
-    f_.applyFrequencyPlan(computeStartupFrequencyPlan(f_.storedPlan));
+    plan_.applyPlan(computeStartupFrequencyPlan(plan_.storedPlan()));
 
     // The LNB switches for the stored polarization; the rest of start-up runs once the windows are
     // shown (Timer4Timer).
-    f_.ComboBox1Change();
+    plan_.applyPolarization();
     f_.Timer4->start();
     QApplication::restoreOverrideCursor();
 }
@@ -211,7 +212,7 @@ void SettingsController::Timer4Timer() {
     }
     // Band row 0 restores the stored plan.
     f_.ComboBox7->setCurrentIndex(0);
-    f_.ComboBox7Click();
+    plan_.ComboBox7Click();
     // The blind scan's band and step boxes and the dish aperture as stored.
     if (f_.Form0) {
         f_.Form0->BlindScan.rememberedBand = f_.settings.Band;
@@ -237,7 +238,7 @@ void SettingsController::Timer4Timer() {
     f_.Edit20->setText("-65.0");
     // File-name tags of the frequency and the satellite, and the satellite's folder; a satellite code
     // that is no number stands for 13.0° E here.
-    f_.rebuildFreqTag();
+    plan_.rebuildFreqTag();
     s.SatPosition = strToIntDef(f_.Edit1->text(), 130);
     s.SatFolder = satFolderName(s.SatPosition);
     QDir().mkpath(f_.programFile("Satellites/" + s.SatFolder));

@@ -65,9 +65,6 @@ void DishController::connectControls() {
         {f.Button49, &DishController::Button49Click}};
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
-    // ComboBox2, ComboBox3 and the cascade order run the polarization list's handler, which hands the
-    // switches over here.
-    connect(&f, &TForm1::polarizationApplied, this, &DishController::sendSwitches);
     if (beamWindow_) connect(beamWindow_->Button3, &QPushButton::clicked, this, [this] { Form6Button3Click(); });
 }
 

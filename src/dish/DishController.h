@@ -16,8 +16,9 @@
 //     SpinEdit20 (aperture), Edit22 (steps per degree)   read by the two measurements
 //     ComboBox2 (1.0), ComboBox3 (1.1), RadioButton1/2 (cascade order)
 //                                           sendSwitches, after the polarization list's handler
-//                                           (TForm1::polarizationApplied: the list, the H/V boxes and
-//                                           these four controls all run it)
+//                                           (FrequencyPlanController::polarizationApplied, wired by the
+//                                           program: the list, the H/V boxes and these four controls all
+//                                           run it)
 //   beam-pattern window (TForm6)
 //     Button3 "Save"                        Form6Button3Click
 //

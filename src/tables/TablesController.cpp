@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/SharedState.h"
+#include "config/FrequencyPlanController.h"
 #include "config/IniFile.h"
 #include "common/NumberText.h"
 #include "config/StartupText.h"
@@ -32,7 +33,8 @@ QString positionFilePath(const QString& programDir, const QString& code) {
 
 }  // namespace
 
-TablesController::TablesController(TForm1& form, SharedState& state) : f_(form), s_(state) {
+TablesController::TablesController(TForm1& form, SharedState& state, FrequencyPlanController& plan)
+    : f_(form), s_(state), plan_(plan) {
     connect(f_.Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(f_.Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(f_.ComboBox4, &QComboBox::activated, this, [this](int row) { ComboBox4Click(row); });
@@ -145,16 +147,8 @@ void TablesController::ComboBox4Click(int row) {
     f_.Edit24->setText(QString::number(p.freqKhz));
     f_.ComboBox1->setCurrentIndex(p.polarizationItem);
     s.Polarization = p.polarizationItem;
-    // Checking the V or H box runs its handler (ComboBox1Change: Get-Lock polarization, switches, tag).
-    ui::CheckBox* box = p.polarizationItem == 1 ? f_.CheckBox4 : f_.CheckBox5;
-    if (!box->isChecked()) {
-        {
-            const QSignalBlocker block(box);
-            box->setChecked(true);
-        }
-        if (box == f_.CheckBox4) f_.CheckBox4Click();
-        else f_.CheckBox5Click();
-    }
+    // Checking the V or H box runs its handler (Get-Lock polarization, switches, tag).
+    plan_.selectPolarizationBox(p.polarizationItem == 1);
     f_.SpinEdit9->setValue(p.symbolRateKs);
     f_.setStatus(p.statusLine);
 }

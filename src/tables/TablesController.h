@@ -10,14 +10,16 @@
 #include <QObject>
 #include <QString>
 
+class FrequencyPlanController;
 class TForm1;
 struct SharedState;
 
 class TablesController : public QObject {
     Q_OBJECT
 public:
-    // Connects the three controls (once, here).
-    TablesController(TForm1& form, SharedState& state);
+    // Connects the three controls (once, here). `plan`: the frequency plan's area, whose polarization
+    // boxes follow a transponder row.
+    TablesController(TForm1& form, SharedState& state, FrequencyPlanController& plan);
 
     void Edit1Change();
     void Button5Click();
@@ -28,6 +30,7 @@ public:
 private:
     TForm1& f_;
     SharedState& s_;
+    FrequencyPlanController& plan_;
     int positionRedirects_ = 0;    // Edit1Change: position files followed to another code (at most one)
     QString positionChainNote_;    // Edit1Change: the code a followed file named and that was not followed
 };

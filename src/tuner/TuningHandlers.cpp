@@ -6,6 +6,7 @@
 #include "app/SharedState.h"
 #include "config/CodeTables.h"
 #include "config/FrequencyPlan.h"
+#include "config/FrequencyPlanController.h"
 #include "common/NumberText.h"
 #include "config/StartupText.h"
 #include "platform/Clock.h"
@@ -298,7 +299,7 @@ void TForm1::Edit23Exit() {
     Edit23->setText(QString::number(s.TransponderFreqKhz));
     Edit23->setModified(false);
     Edit23Change();
-    rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
+    if (FrequencyPlanArea) FrequencyPlanArea->rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
 }
 
 void TForm1::Edit23Change() {
@@ -359,7 +360,7 @@ void TForm1::Edit27Change() {
 }
 
 void TForm1::ComboBox8Change() {
-    ComboBox1Change();  // puts ComboBox8 back on ComboBox1's item
+    if (FrequencyPlanArea) FrequencyPlanArea->applyPolarization();  // puts ComboBox8 back on ComboBox1's item
     Edit24Change();
 }
 

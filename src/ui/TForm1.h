@@ -20,7 +20,7 @@
 //    app/SettingsController.cpp;
 //  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TablesController;
 //  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
-//  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
+//  - frequency plan, band list, polarization boxes: config/FrequencyPlanController;
 //  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
 //  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
 //  - registration, calibration, spectrum files, frequency step RadioGroup1: spectrum/TForm1_registration.cpp;
@@ -53,6 +53,7 @@ class TForm3;
 class TForm4;
 class TForm6;
 class StreamOperations;
+class FrequencyPlanController;
 class QLineEdit;
 class QComboBox;
 class VoicePlayer;
@@ -207,6 +208,9 @@ public:
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
     StreamOperations* Stream = nullptr;  // the transport-stream area (the feed report stops it); set by the program
+    // The frequency plan's area (the tuning handlers rebuild the tag and apply the polarization through
+    // it); set by the program.
+    FrequencyPlanController* FrequencyPlanArea = nullptr;
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
@@ -218,18 +222,6 @@ public:
     void SpinEdit8Change();
     void Button37Click();
     void connectDeviceHandlers();
-
-    // Frequency plan and polarization (config/TForm1_frequency.cpp)
-    void Edit13Change();
-    void Edit13KeyPress(int key);
-    void Button45Click();
-    void ComboBox7Click();
-    void ComboBox1Change();
-    void CheckBox4Click();
-    void CheckBox5Click();
-    void rebuildFreqTag();
-    void applyFrequencyPlan(const FrequencyPlan& plan);
-    void connectFrequencyPlanHandlers();
 
     // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
     void RadioGroup1Click();
@@ -364,14 +356,9 @@ public:
 
     // Values read at start-up that the settings file writes back
     Settings settings;
-    FrequencyPlanInput storedPlan;
-    std::optional<FrequencyEditTexts> appliedPlanTexts_;  // the edits' texts of the plan in use (Apply)
 
 Q_SIGNALS:
     void startupFinished();
-    // The polarization list's handler (ComboBox1Change) has run, with the list's item text: the DiSEqC
-    // switches follow it (the dish area sends them in the cascade order).
-    void polarizationApplied(const QString& polarizationItemText);
     // A meter tick has read the signal: RF level (dBm, before the meter's cap), SNR (dB), BER.
     void metersRead(double levelDbm, float snrDb, float ber);
     void closing();  // the window is closing: FormClose runs here, before the application ends
@@ -388,7 +375,5 @@ private:
     void buildStream();
     void buildStatus();
     void buildWindowsMenu();
-    void syncPolarizationBoxes(bool vertical);
-    void polarizationBoxClicked(QCheckBox* clicked, QCheckBox* other);
     SharedState& state_;
 };

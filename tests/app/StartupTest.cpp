@@ -12,6 +12,7 @@
 
 #include "blindscan/BlindScanState.h"
 #include "ProgramRun.h"
+#include "config/FrequencyPlanController.h"
 #include "FakeTunerDevice.h"
 #include "app/Program.h"
 #include "config/FrequencyPlan.h"
@@ -95,7 +96,7 @@ TEST(Startup, BandPresetsGiveTheirFrequencyPlans) {
     };
     for (const Case& c : cases) {
         run.f().ComboBox7->setCurrentIndex(c.row);
-        run.f().ComboBox7Click();
+        run.program->frequencyPlan->ComboBox7Click();
         EXPECT_EQ(run.s().PlanMirrored, c.mirrored) << c.row;
         EXPECT_EQ(run.s().VirtualShiftMhz, c.shiftMhz) << c.row;
         EXPECT_EQ(run.s().LibLof1Khz, c.lof1Khz) << c.row;

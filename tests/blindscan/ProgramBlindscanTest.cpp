@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include "FastProgram.h"
+#include "config/FrequencyPlanController.h"
 #include "app/SettingsController.h"
 #include "QtPrinters.h"
 #include "ScanWindowSupport.h"
@@ -115,7 +116,7 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     for (int pol : {0, 1}) {
         // The polarization list decides what is registered; the H and V boxes follow it.
         f1.ComboBox1->setCurrentIndex(pol);
-        f1.ComboBox1Change();
+        p.program->frequencyPlan->ComboBox1Change();
         f1.Button38->click();  // "  Spectrum   " registers this polarization
         f0.Button5->click();
         ++polarizationsSwept;
@@ -205,10 +206,10 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
         f1.RadioGroup1->setItemIndex(kMode6Mhz);
         f1.RadioGroup1Click();
         f1.ComboBox1->setCurrentIndex(0);
-        f1.ComboBox1Change();
+        p.program->frequencyPlan->ComboBox1Change();
         f1.Edit13->setText(QStringLiteral("10700"));
         f1.Edit14->setText(QStringLiteral("10900"));
-        f1.Button45Click();
+        p.program->frequencyPlan->Button45Click();
         f1.Button38->click();
         DrawnTextRecorder drawn;
         f0.Button5->click();

@@ -10,6 +10,7 @@
 #include "app/Automation.h"
 #include "app/SharedState.h"
 #include "blindscan/BlindscanDumps.h"
+#include "config/FrequencyPlanController.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tables/ListPicture.h"
@@ -140,7 +141,8 @@ TEST(SpectrumWindowBlindscan, ANewSatelliteForgetsTheListOfThePreviousSave) {
     w.spectrum.Button5->click();
     ASSERT_TRUE(w.spectrum.saveTransponderListSteps());
     ASSERT_GT(w.state.Found.ListCount, 0);
-    TablesController tables{w.main, w.state};
+    FrequencyPlanController plan{w.main, w.state, nullptr};
+    TablesController tables{w.main, w.state, plan};
     w.main.Edit1->setText(QStringLiteral("0130"));
     tables.Edit1Change();
     EXPECT_EQ(w.state.Found.TransponderCount, 0);

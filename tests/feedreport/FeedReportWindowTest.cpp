@@ -24,6 +24,7 @@
 #include "TruthSky.h"
 #include "app/Automation.h"
 #include "app/Program.h"
+#include "config/FrequencyPlanController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "blindscan/CandidateScan.h"
 #include "feedreport/FeedReportData.h"
@@ -56,7 +57,7 @@ struct FeedProgram {
         for (int i = 0; i < 100 && program->form1.Timer4->isActive(); ++i) QTest::qWait(20);
         TForm1& f1 = program->form1;
         f1.ComboBox1->setCurrentIndex(0);
-        f1.ComboBox1Change();
+        program->frequencyPlan->ComboBox1Change();
         f1.SpinEdit3->setValue(5500);
         f1.SpinEdit17->setValue(10);
     }

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "FastProgram.h"
+#include "config/FrequencyPlanController.h"
 #include "ProgramRun.h"
 #include "app/Automation.h"
 #include "app/Program.h"
@@ -61,7 +62,7 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
     f1.RadioGroup1Click();
     for (int pol : {0, 1}) {
         f1.ComboBox1->setCurrentIndex(pol);
-        f1.ComboBox1Change();
+        p.program->frequencyPlan->ComboBox1Change();
         f1.Button38->click();  // "  Spectrum   "
         f0.Button5->click();   // "Blindscan"
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FastProgram.h"
+#include "config/FrequencyPlanController.h"
 #include "blindscan/FoundTable.h"
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
@@ -56,12 +57,12 @@ struct SmallSkyProgram : FastProgram {
     void chooseRange() {
         TForm1& f1 = program->form1;
         f1.ComboBox7->setCurrentIndex(3);
-        f1.ComboBox7Click();
+        program->frequencyPlan->ComboBox7Click();
         f1.Edit13->setText(QString::number(kStartMhz));
         f1.Edit14->setText(QString::number(kStopMhz));
-        f1.Button45Click();
+        program->frequencyPlan->Button45Click();
         f1.ComboBox1->setCurrentIndex(0);
-        f1.ComboBox1Change();
+        program->frequencyPlan->ComboBox1Change();
     }
     // The range above with the current transponder at `khz`, where "Dynamical" centres its window.
     void atTransponder(int32_t khz) {
@@ -272,9 +273,9 @@ TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) 
     TForm0& f0 = p.program->form0;
     const SharedState& s = p.program->state;
     f1.ComboBox7->setCurrentIndex(3);
-    f1.ComboBox7Click();
+    p.program->frequencyPlan->ComboBox7Click();
     f1.ComboBox1->setCurrentIndex(0);
-    f1.ComboBox1Change();
+    p.program->frequencyPlan->ComboBox1Change();
     auto foundMhz = [&s] {
         std::vector<double> mhz;
         for (int row = 1; row <= s.TransponderCount; ++row)

@@ -9,6 +9,7 @@
 
 #include "app/Automation.h"
 #include "app/SharedState.h"
+#include "config/FrequencyPlanController.h"
 #include "dish/DishController.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
@@ -42,6 +43,7 @@ struct SimulatedSky : ::testing::Test {
     ScriptedDialogs dialogs;
     SharedState state;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<FrequencyPlanController> plan;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
     std::unique_ptr<DishController> dish;
@@ -60,14 +62,19 @@ struct SimulatedSky : ::testing::Test {
         links.board = board.get();
         form->setTuningLinks(links);
         form->connectTuningHandlers();
-        tables = std::make_unique<TablesController>(*form, state);
+        plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr);
+        form->FrequencyPlanArea = plan.get();
+        tables = std::make_unique<TablesController>(*form, state, *plan);
         dish = std::make_unique<DishController>(*form, nullptr, state, library, appClock());
+        QObject::connect(plan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
+                         &DishController::sendSwitches);
         form->Edit3->setText(QStringLiteral("50.522"));
         form->Edit7->setText(QStringLiteral("30.508"));
     }
     void TearDown() override {
         dish.reset();
         tables.reset();
+        plan.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);

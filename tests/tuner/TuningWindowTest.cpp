@@ -11,6 +11,7 @@
 
 #include "FakeTunerDevice.h"
 #include "app/SharedState.h"
+#include "config/FrequencyPlanController.h"
 #include "dish/DishController.h"
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
@@ -37,6 +38,7 @@ struct TuningWindow : ::testing::Test {
     FakeTunerDevice tuner;
     RecordingVoice voice;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<FrequencyPlanController> plan;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
     std::unique_ptr<DishController> dish;
@@ -53,13 +55,17 @@ struct TuningWindow : ::testing::Test {
         links.voice = &voice;
         form->setTuningLinks(links);
         form->connectTuningHandlers();
-        tables = std::make_unique<TablesController>(*form, state);
+        plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr);
+        form->FrequencyPlanArea = plan.get();
+        tables = std::make_unique<TablesController>(*form, state, *plan);
         dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock());
-        form->connectFrequencyPlanHandlers();
+        QObject::connect(plan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
+                         &DishController::sendSwitches);
     }
     void TearDown() override {
         dish.reset();
         tables.reset();
+        plan.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);
@@ -250,7 +256,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Position 13°0E_  Hot Bird")));
 
     form->ComboBox1->setCurrentIndex(0);
-    form->ComboBox1Change();  // horizontal
+    plan->ComboBox1Change();  // horizontal
     ASSERT_EQ(form->ComboBox8->currentIndex(), 0);
     tables->ComboBox4Click(2);
     EXPECT_EQ(form->ComboBox8->currentIndex(), 1);  // the V box's handler ran ComboBox1Change

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "ProgramRun.h"
+#include "config/FrequencyPlanController.h"
 #include "config/IniFile.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST(WindowPlaceUnderAWindowManager, AFirstStartLaysTheWindowsOutWithoutOverlap)
     for (int step = 0; step < 2; ++step) {
         if (step == 0) {
             main.ComboBox7->setCurrentIndex(1);  // a band, as the user picks it
-            main.ComboBox7Click();
+            run.program->frequencyPlan->ComboBox7Click();
         } else {
             main.Button45->click();  // "Apply"
         }
