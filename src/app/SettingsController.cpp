@@ -203,11 +203,11 @@ void SettingsController::Timer4Timer() {
     }
     f_.placeWindowsAtStart();
     // The registration range of the plan into the main window's and the spectrum window's boxes.
-    f_.Edit13->setText(QString::number(s.RegStartMhz));
-    f_.Edit14->setText(QString::number(s.RegStopMhz));
+    f_.Edit13->setText(QString::number(s.Plan.RegStartMhz));
+    f_.Edit14->setText(QString::number(s.Plan.RegStopMhz));
     if (f_.Form0) {
-        f_.Form0->SpinEdit4->setValue(s.RegStartMhz);
-        f_.Form0->SpinEdit5->setValue(s.RegStopMhz);
+        f_.Form0->SpinEdit4->setValue(s.Plan.RegStartMhz);
+        f_.Form0->SpinEdit5->setValue(s.Plan.RegStopMhz);
         f_.Form0->TrackBar2->setValue(652);
     }
     // Band row 0 restores the stored plan.

@@ -20,17 +20,11 @@ struct SharedState {
     QString SatTag, SatDateTag;     // file-name prefixes
     QString SatIniPath, TransponderListPath;
 
-    // Frequency plan (kHz / MHz as named)
-    int32_t Lo1Khz = 9750000, Lo2Khz = 10600000;
-    int32_t FswapMhz = 11700, BandMinMhz = 10700, BandMaxMhz = 12750;
-    int32_t RegStartMhz = 10700, RegStopMhz = 12750;
-    int32_t VirtualShiftMhz = 0, LibLof1Khz = 9750000, LibLof2Khz = 10600000, LibLofSwMhz = 11700;
-    int32_t VirtStartMhz = 10700, VirtStopMhz = 12750, RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050;
-    bool PlanMirrored = false;      // oscillator above the band: the virtual plan runs backwards
+    // Frequency plan in use (kHz / MHz as named; Plan.Mirrored: oscillator above the band, the
+    // virtual plan runs backwards). Written by the frequency plan's controller only; its oscillator
+    // arguments are Plan.libraryLofs() and Plan.realLofs().
+    FrequencyPlan Plan;
     bool ExpandRxBand = false;      // "Expand RX band" flag (CheckBox54)
-    // The oscillator arguments of the plan above, as the frequency plan gives them.
-    LofArgs libraryLofs() const { return libraryLofArgs(LibLof1Khz, LibLof2Khz, LibLofSwMhz); }
-    LofArgs realLofs() const { return realLofArgs(Lo1Khz, Lo2Khz, FswapMhz); }
 
     // Current tuning
     int32_t TransponderFreqKhz = 11034000;
@@ -115,4 +109,41 @@ struct SharedState {
     QString ExeFullName;            // the running executable's full path
     QString TsFileName;             // ProgramDir + "/TS.ts"
     QString ReportPath;             // the PSI/SI report's path (.htm); saving a feed report sets it
+
+    // Every value automation's `print STATE.NAME` shows, by its name: visit(name, value) for each;
+    // a group lists its own (the DiSEqC message's bytes are shown as text by StateFields).
+    template <class Visit>
+    void visitStateFields(Visit&& visit) const {
+        visit("SatPosition", SatPosition), visit("SatCode", SatCode), visit("SatName", SatName);
+        visit("SatFolder", SatFolder), visit("SatTag", SatTag), visit("SatDateTag", SatDateTag);
+        visit("SatIniPath", SatIniPath), visit("TransponderListPath", TransponderListPath);
+        Plan.visitStateFields(visit);
+        visit("ExpandRxBand", ExpandRxBand);
+        visit("TransponderFreqKhz", TransponderFreqKhz), visit("TunedFreq", TunedFreq), visit("TuneFreqKhz", TuneFreqKhz);
+        visit("TuneLof1Khz", TuneLof1Khz), visit("TuneLof2Khz", TuneLof2Khz), visit("TuneLofSwKhz", TuneLofSwKhz);
+        visit("SymbolRateSps", SymbolRateSps), visit("Polarization", Polarization), visit("ModulationSel", ModulationSel);
+        visit("PlsMode", PlsMode), visit("PlsCode", PlsCode), visit("FreqTag", FreqTag);
+        visit("RequiredEsNo", RequiredEsNo), visit("RoundedSrKs", RoundedSrKs), visit("LastFec", LastFec);
+        visit("LastModulation", LastModulation), visit("ScanBandKhz", ScanBandKhz), visit("ScanStepArg", ScanStepArg);
+        visit("LockText", LockText);
+        visit("SignalSnr", SignalSnr), visit("SignalBer", SignalBer), visit("RfLevelDbm", RfLevelDbm);
+        visit("NoiseLevelDbm", NoiseLevelDbm), visit("RfScale", RfScale), visit("LnbNoiseFigure", LnbNoiseFigure);
+        visit("MaxSnr", MaxSnr), visit("MaxRfDbm", MaxRfDbm), visit("LevelPercent", LevelPercent);
+        visit("S2XScale", S2XScale), visit("S2XShift", S2XShift);
+        visit("StepsPerDegree", StepsPerDegree), visit("FineTuneStepDeg", FineTuneStepDeg);
+        visit("BeamStepDeg", BeamStepDeg), visit("Nmemory", Nmemory);
+        visit("ThresholdDb", ThresholdDb);
+        visit("DeviceIndex", DeviceIndex), visit("DeviceStarted", DeviceStarted), visit("DeviceCaps", DeviceCaps);
+        visit("DeviceName", DeviceName), visit("VersionText", VersionText), visit("StatusLine", StatusLine);
+        visit("DiseqcLen", DiseqcLen);
+        visit("TransponderCount", TransponderCount), visit("FoundCountV", FoundCountV), visit("FoundCountH", FoundCountH);
+        visit("StopFlag", StopFlag), visit("ScanStopFlag", ScanStopFlag), visit("DynStopFlag", DynStopFlag);
+        visit("ScanJumpKhz", ScanJumpKhz);
+        visit("TopSpectr", TopSpectr), visit("LeftSpectr", LeftSpectr), visit("HeightSpectr", HeightSpectr);
+        visit("WidthSpectr", WidthSpectr), visit("TopFeedReport", TopFeedReport), visit("LeftFeedReport", LeftFeedReport);
+        visit("TopTransponder", TopTransponder), visit("LeftTransponder", LeftTransponder);
+        visit("HeightTransponder", HeightTransponder), visit("TopTablo", TopTablo), visit("LeftTablo", LeftTablo);
+        visit("WidthTablo", WidthTablo);
+        visit("ProgramDir", ProgramDir), visit("ExeFullName", ExeFullName), visit("TsFileName", TsFileName);
+    }
 };

@@ -301,13 +301,13 @@ void TForm0::Button5Click() {
     SharedState& s = state();
     BlindScanRequest request;
     request.deviceCaps = s.DeviceCaps;
-    request.realLofs = s.realLofs();
-    request.bandMinMhz = s.BandMinMhz;
+    request.realLofs = s.Plan.realLofs();
+    request.bandMinMhz = s.Plan.BandMinMhz;
     request.noiseLevelDbm = s.NoiseLevelDbm;
     request.lnbNoiseFigure = s.LnbNoiseFigure;
     request.satPosition = s.SatPosition;
     request.signalInfo = s.SignalInfo;
-    request.bandSwitchMhz = s.FswapMhz;
+    request.bandSwitchMhz = s.Plan.FswapMhz;
     request.programDir = s.ProgramDir;
     request.satFolder = s.SatFolder;
     request.now = appClock().now();
@@ -395,8 +395,8 @@ ListPictureInputs TForm0::listPictureInputs(TForm1& f1) {
     in.antennaText = f1.Edit18->text();
     in.latitudeText = f1.Edit3->text();
     in.longitudeText = f1.Edit7->text();
-    in.lo1Khz = s.Lo1Khz;
-    in.lo2Khz = s.Lo2Khz;
+    in.lo1Khz = s.Plan.Lo1Khz;
+    in.lo2Khz = s.Plan.Lo2Khz;
     // The list area takes the spectrum's background, frame and lighter grid colours.
     if (BlindScan.spectrum.plot) {
         const MarkPlot plot = BlindScan.spectrum.plot();

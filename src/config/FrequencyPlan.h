@@ -53,18 +53,34 @@ LofArgs libraryLofArgs(int32_t libLof1Khz, int32_t libLof2Khz, int32_t libLofSwM
 // readout of its frequency edit, the blind scan, the registration).
 LofArgs realLofArgs(int32_t lo1Khz, int32_t lo2Khz, int32_t fswapMhz);
 
+// The plan in use (the shared state holds one; its only writer is the frequency plan's controller).
+// A plan made without computing is the plan of the default inputs (the universal Ku LNB: LO 9750 and
+// 10600 MHz, switch at 11700 MHz, band and registration 10700..12750 MHz), as computed.
 struct FrequencyPlan {
     QStringList Clamped;  // inputs that were out of range and clamped (settings names)
-    int32_t Lo1Khz = 0, Lo2Khz = 0, FswapMhz = 0, BandMinMhz = 0, BandMaxMhz = 0;
-    int32_t RegStartMhz = 0, RegStopMhz = 0;  // clamped registration range
-    bool Mirrored = false;                    // oscillator at or above the band
-    int32_t VirtualShiftMhz = 0, LibLof1Khz = 0, LibLof2Khz = 0, LibLofSwMhz = 0;
-    int32_t RegStartOffsetMhz = 0, RegStopOffsetMhz = 0, VirtStartMhz = 0, VirtStopMhz = 0;
-    int32_t TuneLof1Khz = 0, TuneLof2Khz = 0, TuneLofSwKhz = 0;
+    int32_t Lo1Khz = 9750000, Lo2Khz = 10600000, FswapMhz = 11700, BandMinMhz = 10700, BandMaxMhz = 12750;
+    int32_t RegStartMhz = 10700, RegStopMhz = 12750;  // clamped registration range
+    bool Mirrored = false;                            // oscillator at or above the band
+    int32_t VirtualShiftMhz = 0, LibLof1Khz = 9750000, LibLof2Khz = 10600000, LibLofSwMhz = 11700;
+    int32_t RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050, VirtStartMhz = 10700, VirtStopMhz = 12750;
+    int32_t TuneLof1Khz = 9750000, TuneLof2Khz = 10600000, TuneLofSwKhz = 11700000;
     bool ExpandEnabled = false;  // CheckBox54: only for a single-oscillator LNB
 
     LofArgs libraryLofs() const { return libraryLofArgs(LibLof1Khz, LibLof2Khz, LibLofSwMhz); }
     LofArgs realLofs() const { return realLofArgs(Lo1Khz, Lo2Khz, FswapMhz); }
+
+    // The values the shared state shows under their names (automation's `print STATE.NAME`; the plan's
+    // own tuning oscillators and the clamped names are not shown): visit(name, value) for each.
+    template <class Visit>
+    void visitStateFields(Visit&& visit) const {
+        visit("Lo1Khz", Lo1Khz), visit("Lo2Khz", Lo2Khz), visit("FswapMhz", FswapMhz);
+        visit("BandMinMhz", BandMinMhz), visit("BandMaxMhz", BandMaxMhz);
+        visit("RegStartMhz", RegStartMhz), visit("RegStopMhz", RegStopMhz);
+        visit("VirtualShiftMhz", VirtualShiftMhz), visit("LibLof1Khz", LibLof1Khz), visit("LibLof2Khz", LibLof2Khz);
+        visit("LibLofSwMhz", LibLofSwMhz), visit("VirtStartMhz", VirtStartMhz), visit("VirtStopMhz", VirtStopMhz);
+        visit("RegStartOffsetMhz", RegStartOffsetMhz), visit("RegStopOffsetMhz", RegStopOffsetMhz);
+        visit("PlanMirrored", Mirrored);
+    }
 };
 
 // The edits' values as Edit13Change reads them (StrToIntDef with the defaults 9750, 10600, 11700, 10700,

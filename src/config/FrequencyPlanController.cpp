@@ -40,25 +40,9 @@ void FrequencyPlanController::connectControls() {
 
 void FrequencyPlanController::applyPlan(const FrequencyPlan& plan) {
     SharedState& s = s_;
-    s.Lo1Khz = plan.Lo1Khz;
-    s.Lo2Khz = plan.Lo2Khz;
-    s.FswapMhz = plan.FswapMhz;
-    s.BandMinMhz = plan.BandMinMhz;
-    s.BandMaxMhz = plan.BandMaxMhz;
-    s.RegStartMhz = plan.RegStartMhz;
-    s.RegStopMhz = plan.RegStopMhz;
-    s.PlanMirrored = plan.Mirrored;
-    s.VirtualShiftMhz = plan.VirtualShiftMhz;
-    s.LibLof1Khz = plan.LibLof1Khz;
-    s.LibLof2Khz = plan.LibLof2Khz;
-    s.LibLofSwMhz = plan.LibLofSwMhz;
-    s.RegStartOffsetMhz = plan.RegStartOffsetMhz;
-    s.RegStopOffsetMhz = plan.RegStopOffsetMhz;
-    s.VirtStartMhz = plan.VirtStartMhz;
-    s.VirtStopMhz = plan.VirtStopMhz;
-    s.TuneLof1Khz = plan.TuneLof1Khz;
-    s.TuneLof2Khz = plan.TuneLof2Khz;
-    s.TuneLofSwKhz = plan.TuneLofSwKhz;
+    s.Plan = plan;
+    // Tuning starts from the plan's library oscillators (searches and the LO correction change them).
+    s.setTuneLofs({plan.TuneLof1Khz, plan.TuneLof2Khz, plan.TuneLofSwKhz});
     // The tripled search range of the cursor readout only makes sense for a single-oscillator LNB.
     f_.CheckBox54->setEnabled(plan.ExpandEnabled);
     if (!plan.ExpandEnabled) {
@@ -101,8 +85,8 @@ void FrequencyPlanController::Edit13Change() {
     if (!plan.Clamped.isEmpty()) f.setStatus(clampedPlanStatus(plan.Clamped, parseFrequencyEdits(texts)));
     if (TForm0* spectrum = f.Form0) {
         spectrum->setEnabled(true);
-        spectrum->SpinEdit4->setValue(s_.RegStartMhz);
-        spectrum->SpinEdit5->setValue(s_.RegStopMhz);
+        spectrum->SpinEdit4->setValue(s_.Plan.RegStartMhz);
+        spectrum->SpinEdit5->setValue(s_.Plan.RegStopMhz);
         spectrum->TrackBar2->setValue(652);
         spectrum->cleanPicture();
         spectrum->Image1->show();

@@ -156,8 +156,8 @@ void DishController::Button3Click() {
 DishTuning DishController::setDishTuning() {
     SharedState& s = state_;
     s.TunedFreq = (s.TransponderFreqKhz + 500) / 1000;
-    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
-    s.setTuneLofs(s.libraryLofs());
+    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.setTuneLofs(s.Plan.libraryLofs());
     s.SymbolRateSps = form_.SpinEdit9->value() * 1000;
     s.Polarization = form_.ComboBox1->currentIndex();
     return DishTuning{s.TuneFreqKhz, s.Polarization, s.tuneLofs()};

@@ -548,9 +548,9 @@ void FeedRun::run() {
     d_.tokens = buildModcodTokenTable();
 
     // Search parameters of Get Lock: the oscillators of the band and this frequency.
-    s_.TuneLof1Khz = s_.Lo1Khz;
-    s_.TuneLof2Khz = s_.Lo2Khz;
-    s_.TuneLofSwKhz = s_.FswapMhz * 1000;
+    s_.TuneLof1Khz = s_.Plan.Lo1Khz;
+    s_.TuneLof2Khz = s_.Plan.Lo2Khz;
+    s_.TuneLofSwKhz = s_.Plan.FswapMhz * 1000;
     s_.TunedFreq = freqKhz_;
     s_.TuneFreqKhz = freqKhz_;
     s_.ModulationSel = f_.SpinEdit19->value();

@@ -35,8 +35,8 @@ InstallationReport ReportController::buildReport() const {
         {QStringLiteral("Position"), orbitalPositionText(s.SatPosition)},
         {QStringLiteral("Site"), siteText(form_.Edit3->text(), form_.Edit7->text(), 4)},
         {QStringLiteral("Dish aperture"), QString::number(form_.SpinEdit20->value()) + QStringLiteral(" cm")},
-        {QStringLiteral("LNB oscillators"), khzAsMhz(s.Lo1Khz) + QStringLiteral(" / ") + khzAsMhz(s.Lo2Khz) +
-                                                QStringLiteral(", switch at ") + QString::number(s.FswapMhz) + QStringLiteral(" MHz")},
+        {QStringLiteral("LNB oscillators"), khzAsMhz(s.Plan.Lo1Khz) + QStringLiteral(" / ") + khzAsMhz(s.Plan.Lo2Khz) +
+                                                QStringLiteral(", switch at ") + QString::number(s.Plan.FswapMhz) + QStringLiteral(" MHz")},
         {QStringLiteral("Measured LO error"),
          s.LoErrorMeasured ? formatFixed(s.LoErrorKhz / 1000.0, 0, 3) + QStringLiteral(" MHz") : QStringLiteral("not measured")},
         {QStringLiteral("DiSEqC port"), form_.ComboBox2->currentText().trimmed() + QStringLiteral(" / ") +

@@ -92,9 +92,9 @@ SpectrumAnalyserController::~SpectrumAnalyserController() {
 
 Trace SpectrumAnalyserController::curve(int polarization) const {
     Trace t;
-    const int32_t first = std::clamp(state_.RegStartOffsetMhz, 0, kPolHalfPoints);
-    const int32_t last = std::clamp(state_.RegStopOffsetMhz, first, kPolHalfPoints);
-    t.StartMhz = state_.BandMinMhz + first;
+    const int32_t first = std::clamp(state_.Plan.RegStartOffsetMhz, 0, kPolHalfPoints);
+    const int32_t last = std::clamp(state_.Plan.RegStopOffsetMhz, first, kPolHalfPoints);
+    t.StartMhz = state_.Plan.BandMinMhz + first;
     t.StepMhz = 1;
     if (!sp_.arrays.CurveMeasured[polarization & 1]) return t;
     const size_t offset = size_t(polOffsetOf(polarization));
@@ -106,9 +106,9 @@ std::array<Trace, 2> SpectrumAnalyserController::curves() const { return {curve(
 
 Trace SpectrumAnalyserController::holdTrace(HoldKind kind, int polarization) const {
     Trace t;
-    const int32_t first = std::clamp(state_.RegStartOffsetMhz, 0, kPolHalfPoints);
-    const int32_t last = std::clamp(state_.RegStopOffsetMhz, first, kPolHalfPoints);
-    t.StartMhz = state_.BandMinMhz + first;
+    const int32_t first = std::clamp(state_.Plan.RegStartOffsetMhz, 0, kPolHalfPoints);
+    const int32_t last = std::clamp(state_.Plan.RegStopOffsetMhz, first, kPolHalfPoints);
+    t.StartMhz = state_.Plan.BandMinMhz + first;
     if (hold_.sweeps(polarization) == 0) return t;
     t.Dbm.reserve(size_t(last - first + 1));
     for (int32_t i = first; i <= last; ++i) t.Dbm.push_back(hold_.level(kind, polarization, i).value_or(std::nanf("")));
@@ -128,7 +128,7 @@ double SpectrumAnalyserController::mhzAtColumn(int x) const {
 }
 
 ViewSpan SpectrumAnalyserController::view() const { return {f0_.SpinEdit4->value(), f0_.SpinEdit5->value()}; }
-ViewSpan SpectrumAnalyserController::band() const { return {state_.RegStartMhz, state_.RegStopMhz}; }
+ViewSpan SpectrumAnalyserController::band() const { return {state_.Plan.RegStartMhz, state_.Plan.RegStopMhz}; }
 
 MarkerReadout SpectrumAnalyserController::readout() const { return markers_.read(curves()); }
 
@@ -329,10 +329,10 @@ void SpectrumAnalyserController::LiveClick() {
     p.ReadingsPerPoint = f1_.SpinEdit16->value();
     p.NoiseLevelDbm = state_.NoiseLevelDbm;
     p.Polarization = state_.Polarization;
-    p.Lo1Khz = state_.Lo1Khz;
-    p.Lo2Khz = state_.Lo2Khz;
-    p.FswapMhz = state_.FswapMhz;
-    p.BandMinMhz = state_.BandMinMhz;
+    p.Lo1Khz = state_.Plan.Lo1Khz;
+    p.Lo2Khz = state_.Plan.Lo2Khz;
+    p.FswapMhz = state_.Plan.FswapMhz;
+    p.BandMinMhz = state_.Plan.BandMinMhz;
     const ViewSpan v = clampedSpan(view(), band());
     q.FromMhz = v.FromMhz;
     q.ToMhz = v.ToMhz;
@@ -404,8 +404,8 @@ void SpectrumAnalyserController::SaveTrace1Click() {
     header.Satellite = f1_.Edit1->text() + QStringLiteral(" ") + f1_.Edit2->text();
     header.Polarization = pol;
     header.Lnb = QStringLiteral("LO1 %1 MHz, LO2 %2 MHz, switch %3 MHz")
-                     .arg(shortestDecimalText(state_.Lo1Khz / 1000.0), shortestDecimalText(state_.Lo2Khz / 1000.0))
-                     .arg(state_.FswapMhz);
+                     .arg(shortestDecimalText(state_.Plan.Lo1Khz / 1000.0), shortestDecimalText(state_.Plan.Lo2Khz / 1000.0))
+                     .arg(state_.Plan.FswapMhz);
     header.Time = clock_.now();
     const QString folder = spectrumsFolder(state_.ProgramDir, state_.SatFolder);
     QDir().mkpath(folder);

@@ -73,9 +73,9 @@ PaintInput TForm0::spectrumPaintInput(int32_t polarization) const {
     const SharedState& s = Form1->state();
     PaintInput in;
     in.Frame = spectrumFrameInput();
-    in.BandMinMhz = s.BandMinMhz;
-    in.RegStartOffsetMhz = s.RegStartOffsetMhz;
-    in.RegStopOffsetMhz = s.RegStopOffsetMhz;
+    in.BandMinMhz = s.Plan.BandMinMhz;
+    in.RegStartOffsetMhz = s.Plan.RegStartOffsetMhz;
+    in.RegStopOffsetMhz = s.Plan.RegStopOffsetMhz;
     in.NoiseLevelDbm = float(decimalOrDefault(Form1->Edit6->text(), double(s.NoiseLevelDbm)));
     in.FloorDbm = float(decimalOrDefault(Form1->Edit21->text(), -51.0));
     in.RfScale = float(decimalOrDefault(Form1->Edit19->text(), 1.0));
@@ -202,7 +202,7 @@ void TForm0::Button12Click() {
 void TForm0::Image1MouseMove(int x, int y) {
     const SharedState& s = Form1->state();
     const CursorReadout r = cursorReadout(Spectrum->plot, Spectrum->arrays.PaintStartMhz, SpinEdit1->value(), x, y,
-                                          s.ExpandRxBand, s.Lo1Khz, s.PlanMirrored);
+                                          s.ExpandRxBand, s.Plan.Lo1Khz, s.Plan.Mirrored);
     if (!r.Inside) {
         Label1->hide();
         return;

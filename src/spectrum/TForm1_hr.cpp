@@ -197,7 +197,7 @@ void TForm1::hrSecondStage() {
     sp.HrRunning = 0;
 
     Form0->Shape2->show();
-    s.setTuneLofs(s.realLofs());
+    s.setTuneLofs(s.Plan.realLofs());
     const int32_t pol = s.Polarization;
     const int32_t polOffset = polOffsetOf(pol);
     sp.arrays.PolOffset = polOffset;
@@ -221,8 +221,8 @@ void TForm1::hrSecondStage() {
     const HrGeometry g = hrGeometryOf(sp.plot, Form0->SpinEdit1->value(), Form0->SpinEdit3->value(), s.NoiseLevelDbm,
                                       s.LnbNoiseFigure);
     HrWalkParams p;
-    p.RegStartMhz = s.RegStartMhz;
-    p.RegStopMhz = s.RegStopMhz;
+    p.RegStartMhz = s.Plan.RegStartMhz;
+    p.RegStopMhz = s.Plan.RegStopMhz;
     p.DfKhz = df;
     p.MhzPerPixel = plot.MhzPerPixel;
     p.Polarization = pol;

@@ -90,14 +90,14 @@ void TForm1::Button38Click() {
     p.ReadingsPerPoint = SpinEdit16->value();
     p.NoiseLevelDbm = s.NoiseLevelDbm;
     p.Polarization = s.Polarization;
-    p.Lo1Khz = s.Lo1Khz;
-    p.Lo2Khz = s.Lo2Khz;
-    p.FswapMhz = s.FswapMhz;
-    p.BandMinMhz = s.BandMinMhz;
-    p.RegStartMhz = s.RegStartMhz;
-    p.RegStopMhz = s.RegStopMhz;
-    p.RegStartOffsetMhz = s.RegStartOffsetMhz;
-    p.RegStopOffsetMhz = s.RegStopOffsetMhz;
+    p.Lo1Khz = s.Plan.Lo1Khz;
+    p.Lo2Khz = s.Plan.Lo2Khz;
+    p.FswapMhz = s.Plan.FswapMhz;
+    p.BandMinMhz = s.Plan.BandMinMhz;
+    p.RegStartMhz = s.Plan.RegStartMhz;
+    p.RegStopMhz = s.Plan.RegStopMhz;
+    p.RegStartOffsetMhz = s.Plan.RegStartOffsetMhz;
+    p.RegStopOffsetMhz = s.Plan.RegStopOffsetMhz;
     p.Edit13Text = Edit13->text();
     p.Edit14Text = Edit14->text();
     p.MhzPerPixel = sp.plot.MhzPerPixel;
@@ -190,7 +190,7 @@ void TForm1::CheckBox19Click() {
     if (!Form0 || !Form0->Spectrum) return;  // the spectrum window is not wired yet
     const SharedState& s = state();
     showSpectrumWindow();  // the spectrum is painted there
-    copyRegisteredToView(Spectrum->arrays, CheckBox5->isChecked() ? 0 : 1, s.RegStartOffsetMhz, s.RegStopOffsetMhz);
+    copyRegisteredToView(Spectrum->arrays, CheckBox5->isChecked() ? 0 : 1, s.Plan.RegStartOffsetMhz, s.Plan.RegStopOffsetMhz);
     Form0->Paint0Click();
 }
 
@@ -318,5 +318,5 @@ std::vector<float> TForm1::referenceSpectrum() const {
 
 QString TForm1::dumpSpectrum(const QStringList& args, QTextStream& out) {
     const SharedState& s = state();
-    return ::dumpSpectrum(Spectrum->arrays, s.RegStartOffsetMhz, s.RegStopOffsetMhz, args, out);
+    return ::dumpSpectrum(Spectrum->arrays, s.Plan.RegStartOffsetMhz, s.Plan.RegStopOffsetMhz, args, out);
 }

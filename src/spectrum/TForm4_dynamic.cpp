@@ -69,13 +69,13 @@ void TForm1::Button34Click() {
     s.Polarization = ComboBox1->currentIndex() == 1 ? 1 : 0;
     s.TunedFreq = s.TransponderFreqKhz;
     sp.arrays.PaintPol = s.Polarization;
-    sp.arrays.SpecBaseMhz = s.BandMinMhz;
-    sp.arrays.PaintStartMhz = s.RegStartMhz;
+    sp.arrays.SpecBaseMhz = s.Plan.BandMinMhz;
+    sp.arrays.PaintStartMhz = s.Plan.RegStartMhz;
 
     DynamicSpectrum& dyn = sp.Dyn;
-    dyn.place = dynamicWindowPlace(s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz, s.FswapMhz);
+    dyn.place = dynamicWindowPlace(s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz, s.Plan.FswapMhz);
     // The LNB's real oscillators; the switch argument as the window's place needs it.
-    LofArgs lofs = s.realLofs();
+    LofArgs lofs = s.Plan.realLofs();
     lofs.lofSwKhz = dyn.place.LofSwitchKhz;
     s.setTuneLofs(lofs);
     dyn.main.Polarization = s.Polarization;

@@ -140,9 +140,9 @@ void TForm1::Button36Click() {
     Timer2->setInterval(1000);
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), s.NoiseLevelDbm));
     s.TunedFreq = s.TransponderFreqKhz;
-    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
+    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
     s.Polarization = ComboBox1->currentIndex();
-    s.setTuneLofs(s.libraryLofs());
+    s.setTuneLofs(s.Plan.libraryLofs());
     Timer2->start();
     Timer2Timer();
     board->show();

@@ -94,10 +94,10 @@ void TForm1::Button13Click() {
 
     SetChannelRequest rq;
     rq.transponderFreqKhz = s.TransponderFreqKhz;
-    rq.tuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
+    rq.tuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
     s.TunedFreq = s.TransponderFreqKhz / 1000;
     s.TuneFreqKhz = rq.tuneFreqKhz;
-    s.setTuneLofs(s.libraryLofs());
+    s.setTuneLofs(s.Plan.libraryLofs());
     s.SignalInfo.FreqKhz = s.TuneFreqKhz;
     s.SymbolRateSps = SpinEdit9->value() * 1000;
     s.Polarization = ComboBox1->currentIndex();
@@ -106,16 +106,16 @@ void TForm1::Button13Click() {
     rq.lofs = s.tuneLofs();
     rq.noiseLevelDbm = s.NoiseLevelDbm;
     rq.rfScale = s.RfScale;
-    rq.virtualShiftMhz = s.VirtualShiftMhz;
-    rq.mirrored = s.PlanMirrored;
+    rq.virtualShiftMhz = s.Plan.VirtualShiftMhz;
+    rq.mirrored = s.Plan.Mirrored;
     rq.decimalSeparator = textDecimalPoint();
 
     // A frequency outside the band (a stored one from an old plan, say) is not sent: the tuner would
     // refuse it or tune something else, and the status line would go on showing the last channel.
-    const bool inBand = inReceiveBand(s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz);
+    const bool inBand = inReceiveBand(s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
     const SetChannelResult r = inBand ? runSetChannel(Tuner, appClock(), rq) : SetChannelResult{};
     if (!inBand)
-        setStatus(notSentOutsideBandStatus(QStringLiteral("Set Channel"), s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz));
+        setStatus(notSentOutsideBandStatus(QStringLiteral("Set Channel"), s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz));
     else if (!r.tuned)
         setStatus(tunerAnswerStatus(QStringLiteral("Set Channel"), QStringLiteral("the tuner refused the channel"),
                                     s.TransponderFreqKhz, s.Polarization));
@@ -160,12 +160,12 @@ void TForm1::Button62Click() {
     if (f) lastEdit24Khz_ = *f;
     else setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
     s.TunedFreq = lastEdit24Khz_;
-    if (!inReceiveBand(s.TunedFreq, s.BandMinMhz, s.BandMaxMhz)) {
-        setStatus(notSentOutsideBandStatus(QStringLiteral("Get Lock"), s.TunedFreq, s.BandMinMhz, s.BandMaxMhz));
+    if (!inReceiveBand(s.TunedFreq, s.Plan.BandMinMhz, s.Plan.BandMaxMhz)) {
+        setStatus(notSentOutsideBandStatus(QStringLiteral("Get Lock"), s.TunedFreq, s.Plan.BandMinMhz, s.Plan.BandMaxMhz));
         Shape16->setBrushColor(QColor(255, 0, 0));
         return;
     }
-    s.setTuneLofs(s.realLofs());
+    s.setTuneLofs(s.Plan.realLofs());
     s.Polarization = ComboBox8->currentIndex();
     s.SignalInfo.FreqKhz = s.TunedFreq;
     TunerDevice& device = Tuner;
@@ -292,7 +292,7 @@ void TForm1::Edit23Exit() {
     SharedState& s = state();
     if (!Edit23->isModified()) return;  // nothing typed since the last check
     const FrequencyEntry e = frequencyEntry(QStringLiteral("Transponder frequency"), Edit23->text(),
-                                            s.TransponderFreqKhz, s.BandMinMhz, s.BandMaxMhz);
+                                            s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
     if (!e.accepted) setStatus(e.status);
     s.TransponderFreqKhz = e.freqKhz;
     // A refused entry puts the frequency in use back; writing the text also ends the typing.
@@ -311,7 +311,7 @@ void TForm1::Edit23Change() {
 void TForm1::Edit24Exit() {
     SharedState& s = state();
     if (!Edit24->isModified()) return;
-    const FrequencyEntry e = frequencyEntry(QStringLiteral("F"), Edit24->text(), lastEdit24Khz_, s.BandMinMhz, s.BandMaxMhz);
+    const FrequencyEntry e = frequencyEntry(QStringLiteral("F"), Edit24->text(), lastEdit24Khz_, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
     if (!e.accepted) setStatus(e.status);
     Edit24->setModified(false);
     const QString shown = QString::number(e.freqKhz);
@@ -327,13 +327,13 @@ void TForm1::Edit24Change() {
         setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
         return;
     }
-    if (!inReceiveBand(*f, s.BandMinMhz, s.BandMaxMhz)) {
-        setStatus(outsideBandStatus(QStringLiteral("F"), *f, s.BandMinMhz, s.BandMaxMhz, lastEdit24Khz_));
+    if (!inReceiveBand(*f, s.Plan.BandMinMhz, s.Plan.BandMaxMhz)) {
+        setStatus(outsideBandStatus(QStringLiteral("F"), *f, s.Plan.BandMinMhz, s.Plan.BandMaxMhz, lastEdit24Khz_));
         return;
     }
     lastEdit24Khz_ = *f;
     s.TunedFreq = *f;
-    s.setTuneLofs(s.realLofs());
+    s.setTuneLofs(s.Plan.realLofs());
     s.Polarization = ComboBox8->currentIndex();
     s.SignalInfo.FreqKhz = *f;
     // With the HR spectrum set up ("dF") the level is not read: every list pick and scan position
@@ -406,15 +406,15 @@ void TForm1::Label10Click() {
     rq.transponderFreqKhz = s.TransponderFreqKhz;
     rq.edit23Text = Edit23->text();
     rq.polarization = s.Polarization;
-    rq.Lo1Khz = s.Lo1Khz;
-    rq.Lo2Khz = s.Lo2Khz;
-    rq.lofs = s.libraryLofs();
-    rq.VirtualShiftMhz = s.VirtualShiftMhz;
-    rq.mirrored = s.PlanMirrored;
+    rq.Lo1Khz = s.Plan.Lo1Khz;
+    rq.Lo2Khz = s.Plan.Lo2Khz;
+    rq.lofs = s.Plan.libraryLofs();
+    rq.VirtualShiftMhz = s.Plan.VirtualShiftMhz;
+    rq.mirrored = s.Plan.Mirrored;
     rq.rateArg = loSearchRateArg(SpinEdit10->value(), CheckBox31->isChecked() ? 0.1 : 1.0);  // "MHz x0.1"
     rq.decimalSeparator = textDecimalPoint();
-    s.setTuneLofs(s.libraryLofs());
-    s.TuneFreqKhz = loSearchFreqKhz(s.TransponderFreqKhz, s.VirtualShiftMhz, s.PlanMirrored);
+    s.setTuneLofs(s.Plan.libraryLofs());
+    s.TuneFreqKhz = loSearchFreqKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
     s.ScanStepArg = rq.rateArg;
 
     const LoSearchResult r = runLoSearch(Tuner, rq);

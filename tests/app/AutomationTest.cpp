@@ -60,7 +60,7 @@ TEST_F(ScriptCommands, UserActionsRunTheirHandlersOnce) {
 }
 
 TEST_F(ScriptCommands, PrintsControlsStateAndItems) {
-    state.VirtualShiftMhz = 14900;
+    state.Plan.VirtualShiftMhz = 14900;
     ASSERT_TRUE(automation.runText("print TForm1.Edit23\nprint STATE.VirtualShiftMhz  # comment\n"
                                    "print TForm1.ComboBox7.items\nprint TForm1.CheckBox2\n"));
     out.flush();

@@ -4,6 +4,7 @@
 
 #include "FakeTunerDevice.h"
 #include "app/SharedState.h"
+#include "app/StateFields.h"
 
 TEST(SharedStateFoundTable, TheStateCountersAreTheFoundTableCounters) {
     SharedState state;
@@ -22,4 +23,28 @@ TEST(SharedStateFoundTable, TheStateCountersAreTheFoundTableCounters) {
     state.Found.reset();
     EXPECT_EQ(state.TransponderCount, 0);
     EXPECT_EQ(state.FoundCountH, 0);
+}
+
+// `print STATE.NAME` finds every name by its group: the frequency plan's values under their old names,
+// the rest beside them; an unknown name has no value.
+TEST(SharedStateFields, PrintNamesShowTheValuesOfTheirGroups) {
+    SharedState state;
+    state.Plan.Lo1Khz = 5150000;
+    state.Plan.VirtualShiftMhz = -6550;
+    state.Plan.Mirrored = true;
+    state.Plan.LibLofSwMhz = 4150;
+    state.TransponderFreqKhz = 3840000;
+    state.SatFolder = QStringLiteral("13°0E");
+    state.NoiseLevelDbm = -51.5f;
+    state.setTuneLofs({1, 2, 3});
+    const std::pair<const char*, const char*> cases[] = {
+        {"Lo1Khz", "5150000"},       {"VirtualShiftMhz", "-6550"}, {"PlanMirrored", "1"},
+        {"LibLofSwMhz", "4150"},     {"Lo2Khz", "10600000"},       {"RegStopOffsetMhz", "2050"},
+        {"TransponderFreqKhz", "3840000"}, {"SatFolder", "13°0E"}, {"NoiseLevelDbm", "-51.5"},
+        {"TuneLof2Khz", "2"},        {"TuneLofSwKhz", "3"},        {"DiseqcCmd", "E0 10 38 F0"},
+    };
+    for (const auto& [name, value] : cases)
+        EXPECT_EQ(stateFieldText(state, QString::fromLatin1(name)), std::optional<QString>(QString::fromUtf8(value))) << name;
+    EXPECT_EQ(stateFieldText(state, QStringLiteral("Mirrored")), std::nullopt);
+    EXPECT_EQ(stateFieldText(state, QStringLiteral("NoSuchThing")), std::nullopt);
 }

@@ -97,10 +97,10 @@ TEST(Startup, BandPresetsGiveTheirFrequencyPlans) {
     for (const Case& c : cases) {
         run.f().ComboBox7->setCurrentIndex(c.row);
         run.program->frequencyPlan->ComboBox7Click();
-        EXPECT_EQ(run.s().PlanMirrored, c.mirrored) << c.row;
-        EXPECT_EQ(run.s().VirtualShiftMhz, c.shiftMhz) << c.row;
-        EXPECT_EQ(run.s().LibLof1Khz, c.lof1Khz) << c.row;
-        EXPECT_EQ(run.s().LibLof2Khz, c.lof2Khz) << c.row;
+        EXPECT_EQ(run.s().Plan.Mirrored, c.mirrored) << c.row;
+        EXPECT_EQ(run.s().Plan.VirtualShiftMhz, c.shiftMhz) << c.row;
+        EXPECT_EQ(run.s().Plan.LibLof1Khz, c.lof1Khz) << c.row;
+        EXPECT_EQ(run.s().Plan.LibLof2Khz, c.lof2Khz) << c.row;
         EXPECT_EQ(run.f().CheckBox54->isEnabled(), c.expandEnabled) << c.row;
     }
 }
@@ -299,14 +299,14 @@ TEST(StartupBadInput, AbsurdFrequencyPlanValuesAreClampedNamedAndSaved) {
     {
         ProgramRun run(dir);
         EXPECT_FALSE(run.f().Timer4->isActive());
-        EXPECT_EQ(run.s().BandMaxMhz, 10700 + kPlanMaxBandMhz);
-        EXPECT_EQ(run.s().FswapMhz, kPlanMaxMhz);
-        EXPECT_EQ(run.s().Lo1Khz, 0);
+        EXPECT_EQ(run.s().Plan.BandMaxMhz, 10700 + kPlanMaxBandMhz);
+        EXPECT_EQ(run.s().Plan.FswapMhz, kPlanMaxMhz);
+        EXPECT_EQ(run.s().Plan.Lo1Khz, 0);
         EXPECT_EQ(run.f().Edit26->text(), QString::number(10700 + kPlanMaxBandMhz));
         // Fstop defaults to Fmax and is clamped with it.
         EXPECT_EQ(run.s().StatusLine, " Frequency out of range, set to FLo1=0 Fswp=40000 Fmax=13200 Fstop=13200")
             << run.s().StatusLine.toStdString();
-        EXPECT_LE(run.s().RegStopMhz, run.s().BandMaxMhz);
+        EXPECT_LE(run.s().Plan.RegStopMhz, run.s().Plan.BandMaxMhz);
     }
     IniFile written;
     written.load(dir.ini());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 #include "config/CodeTables.h"
 #include "config/FrequencyPlan.h"
@@ -225,4 +227,23 @@ TEST(FrequencyPlan, InputsAreClampedToSaneMegahertzValues) {
         EXPECT_EQ(int64_t(virtualFromRfKhz(p.RegStopMhz * 1000, p.VirtualShiftMhz, p.Mirrored)) / 1000,
                   int64_t(p.Mirrored ? p.RegStartOffsetMhz : p.RegStopOffsetMhz) + 10700);
     }
+}
+
+// The state starts with a plan that was never computed: it must be the plan of the default inputs,
+// or the first calls before start-up would use oscillators that no plan gives.
+TEST(FrequencyPlan, AnUncomputedPlanIsThePlanOfTheDefaultInputs) {
+    const FrequencyPlan made;
+    const FrequencyPlan computed = computeFrequencyPlan(FrequencyPlanInput{}, 2, true);
+    std::vector<std::pair<QString, QString>> madeFields, computedFields;
+    auto collect = [](std::vector<std::pair<QString, QString>>& into) {
+        return [&into](const char* name, const auto& value) { into.emplace_back(name, QString::number(value)); };
+    };
+    made.visitStateFields(collect(madeFields));
+    computed.visitStateFields(collect(computedFields));
+    EXPECT_EQ(madeFields, computedFields);
+    EXPECT_EQ(made.libraryLofs(), computed.libraryLofs());
+    EXPECT_EQ((LofArgs{made.TuneLof1Khz, made.TuneLof2Khz, made.TuneLofSwKhz}),
+              (LofArgs{computed.TuneLof1Khz, computed.TuneLof2Khz, computed.TuneLofSwKhz}));
+    EXPECT_EQ(made.ExpandEnabled, computed.ExpandEnabled);
+    EXPECT_TRUE(computed.Clamped.isEmpty());
 }

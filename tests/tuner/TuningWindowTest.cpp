@@ -385,7 +385,7 @@ TEST_F(TuningWindow, TypedFrequenciesAreCheckedOnceWhenTheEntryEnds) {
 // "Apply" with a plan value that is no number: refused, and the edits show the plan in use again.
 TEST_F(TuningWindow, APlanValueThatIsNoNumberIsRefusedAndTheEditsShowThePlanInUse) {
     form->Button45->click();  // the design plan in use
-    const int32_t lo1 = state.Lo1Khz, bandMax = state.BandMaxMhz;
+    const int32_t lo1 = state.Plan.Lo1Khz, bandMax = state.Plan.BandMaxMhz;
     struct Case {
         const char* edit;
         const char* text;
@@ -405,12 +405,12 @@ TEST_F(TuningWindow, APlanValueThatIsNoNumberIsRefusedAndTheEditsShowThePlanInUs
         form->Button45->click();
         EXPECT_EQ(status(), QString::fromLatin1(c.status)) << c.edit;
         EXPECT_EQ(edit->text(), before) << c.edit;
-        EXPECT_EQ(state.Lo1Khz, lo1) << c.edit;
-        EXPECT_EQ(state.BandMaxMhz, bandMax) << c.edit;
+        EXPECT_EQ(state.Plan.Lo1Khz, lo1) << c.edit;
+        EXPECT_EQ(state.Plan.BandMaxMhz, bandMax) << c.edit;
     }
     form->Edit9->setText(QStringLiteral("9750"));
     form->Button45->click();
-    EXPECT_EQ(state.Lo1Khz, 9750000);
+    EXPECT_EQ(state.Plan.Lo1Khz, 9750000);
 }
 
 TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) {
