@@ -61,10 +61,8 @@ QString SettingsController::noTunerText() const {
 
 void SettingsController::FormCreate() {
     SharedState& s = s_;
-    // Start values of the analysis tables and of the spectrum and dish steps.
+    // Start value of the analysis tables.
     s.LnbNoiseFigure = 0.35f;
-    s.FineTuneStepDeg = 0.02f;
-    s.BeamStepDeg = 0.05f;
 
     // The band list holds the preset names at their rows.
     for (int i = 0; i < kBandPresetCount; ++i) {

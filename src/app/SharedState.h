@@ -19,6 +19,7 @@ struct SharedState {
     QString SatFolder;              // e.g. "13°0E"
     QString SatTag, SatDateTag;     // file-name prefixes
     QString SatIniPath, TransponderListPath;
+    int32_t PositionFileCount = 0;  // transponders the satellite's position file lists
 
     // Frequency plan in use (kHz / MHz as named; Plan.Mirrored: oscillator above the band, the
     // virtual plan runs backwards). Written by the frequency plan's controller only; its oscillator
@@ -63,8 +64,6 @@ struct SharedState {
 
     // Dish
     float StepsPerDegree = 74.0f;   // positioner steps per degree (Edit22)
-    float FineTuneStepDeg = 0.02f;  // fine-tune step, degrees
-    float BeamStepDeg = 0.05f;      // beam-pattern step, degrees
     int32_t Nmemory = 59;           // positioner memory slot
 
     // Blind scan threshold, dB below zero (Edit20 holds its negation)
@@ -85,12 +84,9 @@ struct SharedState {
     int32_t DiseqcLen = 4;
     QString DiseqcCmdText;          // description of the last prepared command (status line)
 
-    // Transponder table of the current satellite
-    std::vector<TransponderRow> TransponderRows;
-
-    // Found-carrier table counts, and the table's rows (Found counts with these three variables)
-    int32_t TransponderCount = 0, FoundCountV = 0, FoundCountH = 0;
-    FoundCarrierTable Found{TransponderCount, FoundCountV, FoundCountH};
+    // Found-carrier table with its counters (Found.TransponderCount: its rows in use; FoundCountV,
+    // FoundCountH: rows by polarization)
+    FoundCarrierTable Found;
 
     // Stop flags of the long measurements (1 = stop requested)
     int32_t StopFlag = 0, ScanStopFlag = 0, DynStopFlag = 0;
@@ -108,7 +104,6 @@ struct SharedState {
     QString ProgramDir;             // folder of the executable, no trailing separator
     QString ExeFullName;            // the running executable's full path
     QString TsFileName;             // ProgramDir + "/TS.ts"
-    QString ReportPath;             // the PSI/SI report's path (.htm); saving a feed report sets it
 
     // Every value automation's `print STATE.NAME` shows, by its name: visit(name, value) for each;
     // a group lists its own (the DiSEqC message's bytes are shown as text by StateFields).
@@ -117,6 +112,7 @@ struct SharedState {
         visit("SatPosition", SatPosition), visit("SatCode", SatCode), visit("SatName", SatName);
         visit("SatFolder", SatFolder), visit("SatTag", SatTag), visit("SatDateTag", SatDateTag);
         visit("SatIniPath", SatIniPath), visit("TransponderListPath", TransponderListPath);
+        visit("PositionFileCount", PositionFileCount);
         Plan.visitStateFields(visit);
         visit("ExpandRxBand", ExpandRxBand);
         visit("TransponderFreqKhz", TransponderFreqKhz), visit("TunedFreq", TunedFreq), visit("TuneFreqKhz", TuneFreqKhz);
@@ -130,13 +126,13 @@ struct SharedState {
         visit("NoiseLevelDbm", NoiseLevelDbm), visit("RfScale", RfScale), visit("LnbNoiseFigure", LnbNoiseFigure);
         visit("MaxSnr", MaxSnr), visit("MaxRfDbm", MaxRfDbm), visit("LevelPercent", LevelPercent);
         visit("S2XScale", S2XScale), visit("S2XShift", S2XShift);
-        visit("StepsPerDegree", StepsPerDegree), visit("FineTuneStepDeg", FineTuneStepDeg);
-        visit("BeamStepDeg", BeamStepDeg), visit("Nmemory", Nmemory);
+        visit("StepsPerDegree", StepsPerDegree), visit("Nmemory", Nmemory);
         visit("ThresholdDb", ThresholdDb);
         visit("DeviceIndex", DeviceIndex), visit("DeviceStarted", DeviceStarted), visit("DeviceCaps", DeviceCaps);
         visit("DeviceName", DeviceName), visit("VersionText", VersionText), visit("StatusLine", StatusLine);
         visit("DiseqcLen", DiseqcLen);
-        visit("TransponderCount", TransponderCount), visit("FoundCountV", FoundCountV), visit("FoundCountH", FoundCountH);
+        visit("TransponderCount", Found.TransponderCount), visit("FoundCountV", Found.FoundCountV);
+        visit("FoundCountH", Found.FoundCountH);
         visit("StopFlag", StopFlag), visit("ScanStopFlag", ScanStopFlag), visit("DynStopFlag", DynStopFlag);
         visit("ScanJumpKhz", ScanJumpKhz);
         visit("TopSpectr", TopSpectr), visit("LeftSpectr", LeftSpectr), visit("HeightSpectr", HeightSpectr);

@@ -19,10 +19,9 @@ private:
 public:
     static constexpr int kRows = 200;
 
-    // A table with counters of its own (tests, scratch tables).
+    // A table with counters of its own (the shared state's table, tests, scratch tables).
     FoundCarrierTable() : TransponderCount(own_[0]), FoundCountV(own_[1]), FoundCountH(own_[2]) {}
-    // A table whose counters are process-wide variables held elsewhere (the shared state's
-    // TransponderCount, FoundCountV, FoundCountH), so that every command sees one count.
+    // A table whose counters are variables held elsewhere, so that every user of them sees one count.
     FoundCarrierTable(int32_t& count, int32_t& countV, int32_t& countH)
         : TransponderCount(count), FoundCountV(countV), FoundCountH(countH) {}
     // Copies rows and counter values, never where the counters live.

@@ -125,11 +125,11 @@ void TForm0::Image1DblClick() {
     paintClickMarker(Image2->canvas(), marker, plot.colorBack);
     Image1->update();
 
-    const int countBefore = s.TransponderCount;
+    const int countBefore = s.Found.TransponderCount;
     const SavedRow before = saveRow(s.Found, countBefore + 1);
     f1->Constelation1Click();
-    const bool appended = s.TransponderCount == countBefore + 1;
-    const int row = appended ? s.TransponderCount : 0;
+    const bool appended = s.Found.TransponderCount == countBefore + 1;
+    const int row = appended ? s.Found.TransponderCount : 0;
     const SignalInfoRec rec = appended ? s.Found.FoundInfo[size_t(row)] : SignalInfoRec{};
     const int paintPol = f1->ComboBox1->currentIndex() == 1 ? 1 : 0;
     const int32_t freqKhz = appended ? rec.FreqKhz : s.TransponderFreqKhz;
@@ -147,9 +147,9 @@ void TForm0::Image1DblClick() {
         if (appended) {
             // The row this report appended is withdrawn: the table is as it was before the click.
             s.Found.countOff(row);
-            s.TransponderCount -= 1;
+            s.Found.TransponderCount -= 1;
             restoreRow(s.Found, row, before);
-            Label2->setText(" K=" + QString::number(s.TransponderCount));
+            Label2->setText(" K=" + QString::number(s.Found.TransponderCount));
         }
     } else {
         MarkCarrier c;

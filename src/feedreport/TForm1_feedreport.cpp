@@ -442,7 +442,7 @@ bool FeedRun::forecastStage() {
     const int32_t rawRate = rec.SymbolRate;
     row_ = s_.Found.append(polarization_ == 1 ? 1 : 0, roundHalfEven(rec.FreqKhz / 100.0), float(rec.Snr) - required_,
                            mode, rec);
-    if (f_.Form0) f_.Form0->Label2->setText(" K=" + QString::number(s_.TransponderCount));
+    if (f_.Form0) f_.Form0->Label2->setText(" K=" + QString::number(s_.Found.TransponderCount));
 
     // Symbol rate and carrier width
     const int32_t ks = roundedSymbolRateKs(rawRate, f_.CheckBox29->isChecked());

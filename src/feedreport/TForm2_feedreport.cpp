@@ -39,7 +39,6 @@ void TForm2::Image1Click() {
     QDir().mkpath(folder);
     const QString base =
         feedReportBaseName(folder, state_.SatTag, state_.FreqTag, Form1 ? Form1->SpinEdit18->value() : 1);
-    state_.ReportPath = base + ".htm";
     QImage& picture = Image1->canvas();
     annotateReport(picture, annotationOf(Form1, state_));
     Image1->update();

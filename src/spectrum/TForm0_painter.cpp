@@ -248,7 +248,7 @@ void TForm0::Button3Click() {
             info.RegistrationMs = Spectrum->arrays.RegistrationMs;
             info.DeviceName = s.DeviceName;
             info.VersionText = s.VersionText;
-            info.HasCarriers = s.TransponderCount > 0;
+            info.HasCarriers = s.Found.TransponderCount > 0;
             info.SatPosition = s.SatPosition;
             info.SatName = Form1->Edit2->text();
             info.Latitude = Form1->Edit3->text();

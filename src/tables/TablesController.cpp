@@ -64,7 +64,7 @@ void TablesController::Edit1Change() {
     s.SatCode = f_.Edit1->text();
     s.SatName = f_.Edit2->text();
     s.SatPosition = strToIntDef(f_.Edit1->text(), 315);
-    s.TransponderCount = p.count;
+    s.PositionFileCount = p.count;
     setComboRows(f_.ComboBox4, p.listRows);
     f_.setStatus(p.statusLine + chainNote);
     s.SatFolder = satFolderName(s.SatPosition);
@@ -124,7 +124,6 @@ void TablesController::ReadIniFile(const QString& fileName) {
     for (int i = 0; i < f_.ListBox1->count(); ++i) f_.ListBox1->item(i)->setText(QStringLiteral(" "));
     setComboRows(f_.ComboBox4, t.listRows);
     f_.setStatus(x.statusLine);
-    s.TransponderRows = t.rows;
     if (t.hasFirstRow) {
         s.TransponderFreqKhz = t.firstFreqKhz;
         f_.Edit23->setText(QString::number(t.firstFreqKhz));

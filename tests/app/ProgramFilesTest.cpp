@@ -211,8 +211,12 @@ TEST(StartupSaysWhatItCouldNotUse, AMissingPositionTableShowsNoNameAndNoRows) {
     ProgramRun run(dir);
     run.f().Edit1->setText("0130");
     ASSERT_EQ(run.f().Edit2->text(), "Meridian 2A");
+    // The position file's count has its own name: the found-carrier table starts empty beside it.
+    EXPECT_EQ(run.s().PositionFileCount, 24);
+    EXPECT_EQ(run.s().Found.TransponderCount, 0);
     run.f().Edit1->setText("0777");  // no Positions/0777.INI
     EXPECT_EQ(run.f().Edit2->text(), "") << "before: Meridian 2A stayed";
+    EXPECT_EQ(run.s().PositionFileCount, 0);
     EXPECT_EQ(run.s().StatusLine, " No position table Positions/0777.INI: no satellite name, no transponders ");
     EXPECT_EQ(run.f().ComboBox4->itemText(0), "0  transponders");
     for (int i = 1; i < run.f().ComboBox4->count(); ++i) EXPECT_TRUE(run.f().ComboBox4->itemText(i).isEmpty()) << i;

@@ -6,23 +6,23 @@
 #include "app/SharedState.h"
 #include "app/StateFields.h"
 
-TEST(SharedStateFoundTable, TheStateCountersAreTheFoundTableCounters) {
+TEST(SharedStateFoundTable, TheTableCountsItsRowsAndKeepsItsCountersOverCopiesAndResets) {
     SharedState state;
     SignalInfoRec r = lockedRecord(11000000, 1, 27500000);
     state.Found.append(1, 110000, 1.0f, QStringLiteral("ACM"), r);
-    EXPECT_EQ(state.TransponderCount, 1);
-    EXPECT_EQ(state.FoundCountV, 1);
-    state.TransponderCount = state.FoundCountV = 0;  // as starting the device does
+    EXPECT_EQ(state.Found.TransponderCount, 1);
+    EXPECT_EQ(state.Found.FoundCountV, 1);
+    state.Found.TransponderCount = state.Found.FoundCountV = 0;  // as starting the device does
     EXPECT_EQ(state.Found.TransponderCount, 0);
     FoundCarrierTable scratch;
     scratch.append(0, 117000, 1.0f, QStringLiteral("ACM"), r);
     scratch.append(0, 118000, 1.0f, QStringLiteral("ACM"), r);
-    state.Found = scratch;  // values copied, counters stay the shared ones
-    EXPECT_EQ(state.TransponderCount, 2);
-    EXPECT_EQ(state.FoundCountH, 2);
+    state.Found = scratch;  // values copied, counters stay the state table's own
+    EXPECT_EQ(state.Found.TransponderCount, 2);
+    EXPECT_EQ(state.Found.FoundCountH, 2);
     state.Found.reset();
-    EXPECT_EQ(state.TransponderCount, 0);
-    EXPECT_EQ(state.FoundCountH, 0);
+    EXPECT_EQ(state.Found.TransponderCount, 0);
+    EXPECT_EQ(state.Found.FoundCountH, 0);
 }
 
 // `print STATE.NAME` finds every name by its group: the frequency plan's values under their old names,

@@ -77,14 +77,14 @@ TEST(ProgramBlindscan, BothPolarizationsOfTheDefaultSkyAndDumpFound) {
     f1.CheckBox5->setChecked(true);
     f1.CheckBox4->setChecked(false);
     f0.Button5->click();
-    const int h = p.program->state.FoundCountH;
+    const int h = p.program->state.Found.FoundCountH;
     f1.CheckBox4->setChecked(true);
     f1.CheckBox5->setChecked(false);
     f0.Button5->click();
-    const int v = p.program->state.FoundCountV;
+    const int v = p.program->state.Found.FoundCountV;
     EXPECT_GE(h, 12);
     EXPECT_GE(v, 15);
-    EXPECT_EQ(p.program->state.TransponderCount, h + v);
+    EXPECT_EQ(p.program->state.Found.TransponderCount, h + v);
     EXPECT_TRUE(f0.Edit1->text().endsWith(QStringLiteral("     Locked  %1 V  %2 H transp.").arg(v).arg(h)))
         << f0.Edit1->text().toStdString();
 
@@ -125,12 +125,12 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     // The default sky holds 42 carriers: one is PLS-scrambled, two lack the Es/N0 their MODCOD needs,
     // and the scan asks for at least the step box's rate (10 MS/s), which eight are below.
     const SharedState& s = p.program->state;
-    EXPECT_GE(s.FoundCountH + s.FoundCountV, 31) << f1.Edit17->text().toStdString();
-    EXPECT_LE(s.FoundCountH + s.FoundCountV, 42);
-    for (int n = 1; n <= s.TransponderCount; ++n)
+    EXPECT_GE(s.Found.FoundCountH + s.Found.FoundCountV, 31) << f1.Edit17->text().toStdString();
+    EXPECT_LE(s.Found.FoundCountH + s.Found.FoundCountV, 42);
+    for (int n = 1; n <= s.Found.TransponderCount; ++n)
         EXPECT_GE(s.Found.FoundInfo[n].SymbolRate, f1.SpinEdit10->value() * 1000000) << "row " << n;
     RealProgram::expectNoCarrierTwice(s.Found);
-    std::printf("registered and scanned: %d H, %d V\n", s.FoundCountH, s.FoundCountV);
+    std::printf("registered and scanned: %d H, %d V\n", s.Found.FoundCountH, s.Found.FoundCountV);
     EXPECT_TRUE(f0.Edit1->text().contains(QStringLiteral("     Locked  ")));
 }
 
@@ -214,12 +214,12 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
         DrawnTextRecorder drawn;
         f0.Button5->click();
         SharedState& s = p.program->state;
-        ASSERT_GE(s.TransponderCount, 2);
+        ASSERT_GE(s.Found.TransponderCount, 2);
         std::vector<QRect> labels;
-        for (int n = 1; n <= s.TransponderCount; ++n)
+        for (int n = 1; n <= s.Found.TransponderCount; ++n)
             for (const DrawnText& t : drawn.texts())
                 if (t.vertical && t.text == s.Found.FoundLabel[size_t(n)]) labels.push_back(t.cell);
-        ASSERT_EQ(int(labels.size()), s.TransponderCount);
+        ASSERT_EQ(int(labels.size()), s.Found.TransponderCount);
         for (const QRect& cell : labels) ASSERT_GT(darkPixels(f0.Image1->canvas(), cell), 20);
 
         if (byButton) {
@@ -229,7 +229,7 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
             s.ThresholdDb = 0;                // no column reaches 0 dBm: the scan finds nothing
             f0.Button5->click();
         }
-        EXPECT_EQ(s.TransponderCount, 0);
+        EXPECT_EQ(s.Found.TransponderCount, 0);
         for (const QRect& cell : labels)
             EXPECT_EQ(darkPixels(f0.Image1->canvas(), cell), 0) << (byButton ? "CleanTransp" : "Clean") << " at x " << cell.x();
     }
@@ -263,7 +263,7 @@ TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
     f1.CheckBox4->setChecked(true);
     const SharedState& s = p.program->state;
     f0.Button5->click();
-    EXPECT_GE(s.FoundCountH + s.FoundCountV, 39) << f1.Edit17->text().toStdString();
+    EXPECT_GE(s.Found.FoundCountH + s.Found.FoundCountV, 39) << f1.Edit17->text().toStdString();
     RealProgram::expectNoCarrierTwice(s.Found);
     EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" Scan kept; no earlier scan of this satellite to compare with "));
     const QDir scans(s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Scans"));
@@ -281,10 +281,10 @@ TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8) << text.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Polarization=H"));
-    EXPECT_EQ(lines[3], QStringLiteral("Found=%1").arg(s.FoundCountH));
+    EXPECT_EQ(lines[3], QStringLiteral("Found=%1").arg(s.Found.FoundCountH));
     EXPECT_EQ(lines[4], QStringLiteral("Polarization=V"));
-    EXPECT_EQ(lines[7], QStringLiteral("Found=%1").arg(s.FoundCountV));
+    EXPECT_EQ(lines[7], QStringLiteral("Found=%1").arg(s.Found.FoundCountV));
     const int searches = lines[1].mid(9).toInt() + lines[5].mid(9).toInt();
-    EXPECT_LE(searches, 1.3 * (s.FoundCountH + s.FoundCountV)) << text.toStdString();
+    EXPECT_LE(searches, 1.3 * (s.Found.FoundCountH + s.Found.FoundCountV)) << text.toStdString();
     EXPECT_GT(lines[2].mid(12).toDouble(), 0.0) << text.toStdString();
 }

@@ -86,7 +86,7 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     f1.Edit23->setText(QString::number(carrier.freqKhz));
     f1.CheckBox29->setChecked(true);
     f1.Form2->CheckBox1->setChecked(true);  // "Auto": saved at the end
-    const int before = s.TransponderCount;
+    const int before = s.Found.TransponderCount;
     f1.Constelation1Click();
 
     const FeedFigures& r = f1.feed().last;
@@ -95,8 +95,8 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     EXPECT_EQ(r.Validity, 98);
     EXPECT_GE(r.Presence, 1);
     EXPECT_NEAR(r.Margin, double(r.step.MERr) - r.RequiredEsNo, 1.5);
-    ASSERT_EQ(s.TransponderCount, before + 1);
-    const int row = s.TransponderCount;
+    ASSERT_EQ(s.Found.TransponderCount, before + 1);
+    const int row = s.Found.TransponderCount;
     EXPECT_EQ(s.Found.FoundFreq[size_t(row)], carrier.freqKhz / 100);
     EXPECT_EQ(s.Found.FoundInfo[size_t(row)].SymbolRate, 10000000);
     EXPECT_EQ(s.Found.FoundInfo[size_t(row)].LevelDbm, 98);  // the quality code is the validity
@@ -160,7 +160,7 @@ TEST(FeedReportWindow, ForecastBoxDrawsHundredthsAndItsRowKeepsTheMeasuredSnrAnd
     const QString margin = snrRegardingLm.mid(18).section(QLatin1Char(' '), 0, 0);
     EXPECT_TRUE(hundredths.match(margin).hasMatch()) << snrRegardingLm.toStdString();
 
-    const size_t row = size_t(s.TransponderCount);
+    const size_t row = size_t(s.Found.TransponderCount);
     ASSERT_GE(row, 1u);
     const SignalInfoRec& rec = s.Found.FoundInfo[row];
     EXPECT_NEAR(rec.Snr, 14.0, 1.0) << "the scenario's C/N";
@@ -182,7 +182,7 @@ TEST(FeedReportWindow, RunWhoseCapturesAllFailReportsNoSignalAndAddsNoRow) {
     EXPECT_EQ(r.Presence, 0);
     EXPECT_DOUBLE_EQ(r.step.MERr, -10.0);  // nothing accumulated
     EXPECT_DOUBLE_EQ(r.step.MERa, -20.0);
-    EXPECT_EQ(p.program->state.TransponderCount, 0);
+    EXPECT_EQ(p.program->state.Found.TransponderCount, 0);
     EXPECT_TRUE(f1.Edit17->text().startsWith(" Last searching at 1103")) << f1.Edit17->text().toStdString();
 }
 
@@ -199,7 +199,7 @@ TEST(FeedReportWindow, SecondStartDuringARunIsRefusedWithAStatusLine) {
     });
     f1.Constelation1Click();
     EXPECT_EQ(seen, " Feed Report is running: wait for its end ");
-    EXPECT_EQ(p.program->state.TransponderCount, 1);
+    EXPECT_EQ(p.program->state.Found.TransponderCount, 1);
 }
 
 TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableAsItWas) {
@@ -208,7 +208,7 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     TForm0& f0 = p.program->form0;
     SharedState& s = p.program->state;
     s.Found.append(0, 109100, 5.0f, "CCM", SignalInfoRec{});  // an earlier row
-    const int before = s.TransponderCount;
+    const int before = s.Found.TransponderCount;
     const int32_t nextFreqBefore = s.Found.FoundFreq[size_t(before + 1)];
     f1.Spectrum->MouseFreqMhz = float(truthsky::kWideFreqKhz / 1000.0);
     f1.Spectrum->MouseLevelDbm = -40;
@@ -216,8 +216,8 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     f0.Image1DblClick();
     EXPECT_EQ(f1.Spectrum->HrWalk.LastFoundKhz, 0);
     EXPECT_GE(f1.feed().last.Presence, 1);  // the carrier was measured and a row appended ...
-    EXPECT_EQ(s.TransponderCount, before);     // ... and withdrawn
-    EXPECT_EQ(s.FoundCountH, before);
+    EXPECT_EQ(s.Found.TransponderCount, before);     // ... and withdrawn
+    EXPECT_EQ(s.Found.FoundCountH, before);
     EXPECT_EQ(s.Found.FoundFreq[size_t(before + 1)], nextFreqBefore);
     EXPECT_EQ(f0.Label2->text(), " K=" + QString::number(before));
     EXPECT_EQ(s.FeedFromSpectrum, 0);
@@ -232,11 +232,11 @@ TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasure
     f1.Spectrum->MouseFreqMhz = float(carrier.freqKhz / 1000.0);
     f1.Spectrum->MouseLevelDbm = -40;
     const QImage before = f0.Image1->canvas().copy();
-    const int count = s.TransponderCount;
+    const int count = s.Found.TransponderCount;
     f0.Image1DblClick();
 
-    ASSERT_EQ(s.TransponderCount, count + 1);
-    const size_t row = size_t(s.TransponderCount);
+    ASSERT_EQ(s.Found.TransponderCount, count + 1);
+    const size_t row = size_t(s.Found.TransponderCount);
     const SignalInfoRec& rec = s.Found.FoundInfo[row];
     EXPECT_EQ(s.Found.FoundLabel[row], carrierLabel(rec.FreqKhz, 0, rec.SymbolRate / 1000, rec.Fec, rec.Modulation,
                                                     s.Found.FoundMode[row], false));
@@ -370,11 +370,11 @@ TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
     // The first message pump of the scan runs "Go to Finish".
     QTimer::singleShot(0, &f0, [&] { f0.StopProces1Click(); });
     f0.Button5->click();
-    EXPECT_EQ(s.FoundCountH, 0) << f1.Edit17->text().toStdString();
+    EXPECT_EQ(s.Found.FoundCountH, 0) << f1.Edit17->text().toStdString();
     EXPECT_FALSE(f0.Button7->isVisible());
     // Without the jump the same scan finds the carriers.
     f0.Button5->click();
-    EXPECT_GE(s.FoundCountH, 10);
+    EXPECT_GE(s.Found.FoundCountH, 10);
 }
 
 }  // namespace

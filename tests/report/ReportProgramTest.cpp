@@ -67,7 +67,7 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
         f0.Button5->click();   // "Blindscan"
     }
     const SharedState& s = p.program->state;
-    ASSERT_GE(s.TransponderCount, 20) << f1.Edit17->text().toStdString();
+    ASSERT_GE(s.Found.TransponderCount, 20) << f1.Edit17->text().toStdString();
 
     const QString out = runScript(p, QStringLiteral("click TForm1.ReportButton\ndump report\n"));
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
@@ -86,7 +86,7 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
 
     int rowLines = 0;
     for (const QString& l : lines) rowLines += l.startsWith(QStringLiteral("ROW ")) ? 1 : 0;
-    EXPECT_EQ(rowLines, s.TransponderCount);
+    EXPECT_EQ(rowLines, s.Found.TransponderCount);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("SUMMARY pass=")));
 
     // Margins against the scenario's truth: Es/N0 of the sky less the MODCOD's required Es/N0.

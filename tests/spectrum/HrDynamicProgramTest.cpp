@@ -102,11 +102,11 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
     const std::vector<SkyCarrierTruth> truth = scenarioCarriers('H', lo1ErrorMhz);
     ASSERT_EQ(truth.size(), 5u);
     const SharedState& s = p.program->state;
-    ASSERT_EQ(s.TransponderCount, int(truth.size())) << f1.Edit17->text().toStdString();
-    EXPECT_EQ(s.FoundCountH, int(truth.size()));
+    ASSERT_EQ(s.Found.TransponderCount, int(truth.size())) << f1.Edit17->text().toStdString();
+    EXPECT_EQ(s.Found.FoundCountH, int(truth.size()));
     // Every carrier of the scenario once, at its frequency as the LNB's oscillator error moves it.
     std::vector<bool> matched(truth.size(), false);
-    for (int row = 1; row <= s.TransponderCount; ++row) {
+    for (int row = 1; row <= s.Found.TransponderCount; ++row) {
         const double mhz = s.Found.FoundFreq[size_t(row)] / 10.0;
         size_t best = 0;
         for (size_t i = 1; i < truth.size(); ++i)
@@ -167,7 +167,7 @@ TEST(HrDynamicProgram, HrRegistrationLeavesThePerMhzSpectrumAndAFloorOfTwoDecima
     ASSERT_TRUE(sp.HrTraceValid);
     // The display floor is the noise less 3 dB, in the noise's two decimals (not "-53.0099983215332").
     EXPECT_EQ(f1.Edit21->text(), QStringLiteral("-53.01"));
-    ASSERT_GE(p.program->state.TransponderCount, 1);
+    ASSERT_GE(p.program->state.Found.TransponderCount, 1);
     const float noise = p.program->state.NoiseLevelDbm;
     // SpecPol (what "Paint" and the .rfs file take) is still one level per MHz: the 27.5 MS/s carrier at
     // 10757 MHz stands above the noise there, the empty 10730 MHz does not.
@@ -278,7 +278,7 @@ TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) 
     p.program->frequencyPlan->ComboBox1Change();
     auto foundMhz = [&s] {
         std::vector<double> mhz;
-        for (int row = 1; row <= s.TransponderCount; ++row)
+        for (int row = 1; row <= s.Found.TransponderCount; ++row)
             if (s.Found.FoundInfo[size_t(row)].SymbolRate >= 1000000) mhz.push_back(s.Found.FoundFreq[size_t(row)] / 10.0);
         return mhz;
     };
