@@ -16,6 +16,8 @@
 #include "report/ReportController.h"
 #include "report/SignalLogController.h"
 #include "ui/SignalLogWindow.h"
+#include "spectrum/DynamicController.h"
+#include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamController.h"
@@ -80,6 +82,37 @@ void Program::buildStreamController() {
     form0.Stream = stream.get();
 }
 
+RegistrationController::Links registrationLinks(TForm1& form1, TForm0& form0) {
+    RegistrationController::Links links;
+    // Until the meters and the spectrum window have their controllers, their steps are called here.
+    links.stopMeterTimer = [&form1] { form1.Timer3->stop(); };
+    links.cleanSpectrum = [&form0] { form0.Button1Click(); };
+    links.paintSpectrum = [&form0] { form0.Paint0Click(); };
+    links.restoreScanBoxes = [&form0] { form0.restoreScanBoxes(); };
+    links.applyBand = [&form1] { form1.Button45->click(); };
+    links.iqData = [&form1]() -> FeedReportData& {
+        if (form1.feed().geometry.entries.empty()) form1.buildIqGeometryTable();  // made at first use
+        return form1.feed();
+    };
+    return links;
+}
+
+void Program::buildSpectrumControllers() {
+    // The spectrum window's painting and handlers (its own area) reach the spectrum's data.
+    form0.Form1 = &form1;
+    form0.Spectrum = &form1.SpectrumData;
+    form0.connectSpectrumHandlers();
+    registration = std::make_unique<RegistrationController>(form1, &form0, state, form1.SpectrumData, tuner,
+                                                             appClock(), registrationLinks(form1, form0));
+    DynamicController::Links dynamicLinks;
+    dynamicLinks.stopMeters = [this] {
+        form1.Timer2->stop();
+        form1.Timer3->stop();
+    };
+    dynamic = std::make_unique<DynamicController>(form1, form4, &form0, state, form1.SpectrumData, tuner, appClock(),
+                                                  std::move(dynamicLinks));
+}
+
 void Program::buildReportAndLog() {
     // What the report takes from the areas that own it: the spectrum pictures of H and V as they
     // stand, the beam pattern's picture and figures when one was measured, the last feed report.
@@ -117,12 +150,12 @@ void Program::start() {
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     tables = std::make_unique<TablesController>(form1, state);
     buildStreamController();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream);
+    buildSpectrumControllers();
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration);
     dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     form1.connectTuningHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
-    form1.connectSpectrumHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
@@ -143,7 +176,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
     automation.addForm("SignalLog", signalLog->window());
-    addDumps(automation, form1, *dish, *stream);
+    addDumps(automation, form1, *dish, *stream, *registration, *dynamic);
     addBlindscanDumps(automation, state, form0.BlindScan);
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });

@@ -206,7 +206,7 @@ void TForm0::DynamicSpectrum1Click() {
     if (!f1) return;
     announce(*f1, " Dinamical Spectrum at the center Frequency  " + QString::number(state().TransponderFreqKhz) + " kHz ",
              false);
-    f1->Button34Click();
+    if (Spectrum && Spectrum->StartDynamic) Spectrum->StartDynamic();  // "Dynamical" of the dynamic spectrum
 }
 
 void TForm0::TunetoFrequency1Click() {

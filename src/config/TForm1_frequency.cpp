@@ -6,6 +6,7 @@
 #include "config/CodeTables.h"
 #include "config/FrequencyPlan.h"
 #include "config/StartupText.h"
+#include "spectrum/SpectrumContext.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -99,7 +100,8 @@ void TForm1::Edit13KeyPress(int key) {
 
 void TForm1::Button45Click() {
     Edit13Change();
-    minLevelRfChanged();
+    // The registered range of the new band painted (the registration area's operation).
+    if (SpectrumData.RepaintRegistered) SpectrumData.RepaintRegistered();
 }
 
 void TForm1::ComboBox7Click() {

@@ -23,8 +23,8 @@
 //  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
 //  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
 //  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
-//  - registration, calibration, spectrum files, frequency step RadioGroup1: spectrum/TForm1_registration.cpp;
-//    HR spectrum: spectrum/TForm1_hr.cpp; dynamic spectrum: spectrum/TForm4_dynamic.cpp;
+//  - registration, calibration, spectrum files, frequency step RadioGroup1, display style and the
+//    HR spectrum: spectrum/RegistrationController; "Dynamical" and its window: spectrum/DynamicController;
 //  - feed report and IQ: feedreport/TForm1_feedreport.cpp (its window: feedreport/TForm2_feedreport.cpp);
 //  - DiSEqC bytes, switches, positioner, USALS, fine tune and beam pattern (with the beam-pattern
 //    window): the dish area's controller dish/DishController.cpp;
@@ -57,7 +57,6 @@ class QLineEdit;
 class QComboBox;
 class VoicePlayer;
 class QTextStream;
-struct RegistrationParams;
 struct FeedReportData;
 class TunerDevice;
 // Held by the window, included only where used: the spectrum's data and the board's averaging window.
@@ -231,14 +230,6 @@ public:
     void applyFrequencyPlan(const FrequencyPlan& plan);
     void connectFrequencyPlanHandlers();
 
-    // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
-    void RadioGroup1Click();
-    void minLevelRfChanged();
-    void Edit20Change();
-    void resetSpectrumArrays(const std::vector<float>& reference);
-    void copyReferenceToDisplay();
-    std::vector<float> referenceSpectrum() const;
-
     // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
     // ---- (src/tables) ----
     // Replacements of the program's own links, for tests: another board, a silent voice. Unset
@@ -312,40 +303,15 @@ private:
     // ---- end of tuning ----
 
 public:
-    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
-    // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
+    // --- spectrum: the spectrum's data (arrays, plot state), shared by the spectrum window and the
+    // registration area (handlers: spectrum/RegistrationController, spectrum/DynamicController)
 private:
     std::unique_ptr<SpectrumContext> spectrumData_;
 public:
     SpectrumContext& SpectrumData;            // arrays, plot state: the spectrum subsystem's data
     SpectrumContext* Spectrum = &SpectrumData;
-    void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
-    void Button38Click();                     // "  Spectrum   "
-    void GroupBox9Click();                    // shows the option panel Panel2 over the tuning group
-    void GroupBox13Click();                   // hides it again
-    void Button66Click();                     // "   STOP  "
-    void CheckBox19Click();                   // copy the registered range and paint (also "Paint ")
-    void Button14Click();                     // "Load"
-    void Button17Click();                     // "Standard"
-    void Button25Click();                     // "\"Paper diagram\""
-    void Button26Click();                     // "\"Oscillograph\""
-    void pickSpectrumColor(int button);       // Button20..24, 29..31: the colour dialog for one colour
-    // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
-    QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
 
-    // --- HR spectrum and dynamic spectrum (src/spectrum/TForm1_hr.cpp, src/spectrum/TForm4_dynamic.cpp)
-    void connectHrHandlers();                 // also the transponders window's handlers (Form4)
-    void CheckBox52Click();                   // symbol-rate limits of the HR column searches
-    void Button67Click();                     // "Paint HR"
-    void Button68Click();                     // "Clean HR"
-    void Button34Click();                     // "Dynamical": reference reading and the refresh loop
-    void hrFirstStage(RegistrationParams& p);        // before the guide registration of "dF"
-    void hrSecondStage();                     // after it: the column walk
-    // `dump hr`: levels of the columns under the carriers, then the found carriers; `dump dynamic`.
-    QString dumpHr(const QStringList& args, QTextStream& out);
-    QString dumpDynamic(const QStringList& args, QTextStream& out);
-    // --- end HR and dynamic spectrum
 
     // --- feed report: IQ capture, statistics, forecast and the report pictures
     // (defined in src/feedreport/TForm1_feedreport.cpp)

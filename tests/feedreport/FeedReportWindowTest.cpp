@@ -33,6 +33,7 @@
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
+#include "spectrum/RegistrationController.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
     f1.CheckBox4->setChecked(false);
     // A 6 MHz registration (start-up chooses "dF", whose walk enters the carriers itself).
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     f1.Button38->click();  // registers the horizontal band
     f1.Edit14->setText("12750");
     // The first message pump of the scan runs "Go to Finish".
