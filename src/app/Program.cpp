@@ -10,7 +10,7 @@
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "dish/BeamPattern.h"
-#include "feedreport/FeedReportData.h"
+#include "feedreport/FeedReportController.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "report/ReportController.h"
@@ -75,9 +75,21 @@ void Program::buildStreamController() {
     };
     links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
-    // The feed report and "Tune to Frequency" reach the stream through its operations.
-    form1.Stream = stream.get();
+    // "Tune to Frequency" reaches the stream through its operations.
     form0.Stream = stream.get();
+}
+
+void Program::buildFeedReport() {
+    // Until tuning and meters have their controller, their actions are the main window's.
+    FeedReportController::Tuning tuning;
+    tuning.stopSearch = [this] { form1.Button63Click(); };
+    tuning.getLock = [this] { form1.Button62Click(); };
+    tuning.pauseMeters = [this] { return std::make_shared<TForm1::MetersPause>(form1); };
+    feedReport = std::make_unique<FeedReportController>(form1, form2, &form0, state, tuner, appClock(), *stream,
+                                                        form1.SpectrumData.plot, std::move(tuning));
+    // The spectrum window's double click runs the report; the HR walk analyses on its IQ tables.
+    form0.runFeedReport = [this] { feedReport->runReport(); };
+    form1.feedIqWorkspace = [this] { return feedReport->iqWorkspace(); };
 }
 
 void Program::buildReportAndLog() {
@@ -93,12 +105,12 @@ void Program::buildReportAndLog() {
                 pictures.push_back({pol == 1 ? QStringLiteral("Spectrum V/R") : QStringLiteral("Spectrum H/L"), std::move(image)});
         }
         if (dish->lastBeam().done) pictures.push_back({QStringLiteral("Beam pattern"), form6.Image1->canvas()});
-        if (form1.feed().last.present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
+        if (feedReport->lastRun().present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
         return pictures;
     };
     sources.beamFigures = [this] { return beamFigureLines(dish->lastBeam()); };
     sources.feedMer = [this]() -> std::optional<FeedMer> {
-        const FeedFigures& f = form1.feed().last;
+        const FeedFigures& f = feedReport->lastRun();
         if (!f.present || f.freqKhz <= 0) return std::nullopt;
         return FeedMer{f.freqKhz, f.polarization == 1, f.step.MERr};
     };
@@ -125,7 +137,7 @@ void Program::start() {
     form1.connectSpectrumHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
-    form1.connectFeedReportHandlers();
+    buildFeedReport();
     form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
@@ -145,6 +157,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("SignalLog", signalLog->window());
     addDumps(automation, form1, *dish, *stream);
     addBlindscanDumps(automation, state, form0.BlindScan);
+    automation.addDump("feed", [this](const QStringList& a, QTextStream& out) { return feedReport->dumpFeed(a, out); });
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });
     if (analyser) analyser->attach(automation);

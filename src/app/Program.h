@@ -18,6 +18,7 @@
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class FeedReportController;
 class ReportController;
 class SettingsController;
 class SignalLogController;
@@ -60,12 +61,14 @@ public:
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
+    std::unique_ptr<FeedReportController> feedReport;
     std::unique_ptr<ReportController> report;          // installation report
     std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
     std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
 
 private:
     void buildStreamController();
+    void buildFeedReport();
     void buildReportAndLog();
 
     bool virtualTime_;

@@ -231,10 +231,9 @@ void TForm1::hrSecondStage() {
     p.ClearLoop = CheckBox53->isChecked();
     p.Tbs6983 = CheckBox29->isChecked();
     // Every new carrier gets the feed report's constellation capture on the program's IQ buffer.
-    FeedReportData& iq = feed();
-    if (iq.geometry.entries.empty()) buildIqGeometryTable();  // made at first use, not at start-up
-    p.Analysis.Geometry = &iq.geometry;
-    p.Analysis.Samples = &iq.samples;
+    const IqWorkspace iq = feedIqWorkspace ? feedIqWorkspace() : IqWorkspace{};
+    p.Analysis.Geometry = iq.geometry;
+    p.Analysis.Samples = iq.samples;
     p.Analysis.Points = SpinEdit3->value();
     p.Analysis.InputPoint = SpinEdit18->value();
     p.Analysis.Mapping.s2x = CheckBox49->isChecked();
