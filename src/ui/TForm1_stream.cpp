@@ -1,6 +1,8 @@
 // Main window: transport stream capture and relay, PSI/SI report, players, outside analysers and
 // screenshots (group GroupBox8 " Content "), programme list Memo1 and channel tree TreeView1.
-#include <QStyle>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include "ui/FormBuild.h"
 #include "ui/TForm1.h"
@@ -16,6 +18,19 @@ Button* closeButton(QWidget* parent, const char* name, int x, int y, const QStri
     b->setFont(f);
     setTextColor(b, colour);
     return b;
+}
+
+// A close sign (a dark cross on 16 x 16 pixels), drawn: the style's standard icon reads image files
+// through the image-format plug-ins (about 6 % of the instructions of a start and quit).
+QIcon closeSign() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+    p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+    return QIcon(pm);
 }
 }  // namespace
 
@@ -55,7 +70,7 @@ void TForm1::buildStream() {
     Button52 = make<Button>(g, "Button52", 8, 260, 118, 24, "DVB Inspector", "Start Java & DVB Inspector");
     Button50 = closeButton(g, "Button50", 130, 260, "Close program DVB Inspector", Qt::red);
     SpeedButton2 = make<SpeedButton>(g, "SpeedButton2", 158, 260, 24, 24, {}, "Close program DVB Inspector");
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    SpeedButton2->setIcon(closeSign());
     Button58 = make<Button>(g, "Button58", 186, 260, 106, 24, " TSReader", "Start TSReader from TS.ts or UDP port 2103");
     Button47 = closeButton(g, "Button47", 296, 260, "Close program TSReader", Qt::red);
     Button64 = make<Button>(g, "Button64", 8, 288, 118, 24, "TransEdit", "Start TransEdit Analyser");
