@@ -28,9 +28,6 @@ void addDumps(Automation& automation, TForm1& form1, const DishController& dish,
     automation.addDump("dynamic", [&dynamic](const QStringList& args, QTextStream& out) {
         return dynamic.dumpDynamic(args, out);
     });
-    automation.addDump("feed", [&form1](const QStringList& args, QTextStream& out) {  // `dump feed`
-        return form1.dumpFeed(args, out);
-    });
     // `dump beam` and `dump finetune`: the last beam pattern and fine tune.
     automation.addDump("beam", [&dish](const QStringList&, QTextStream& out) {
         out << dish.dumpBeam();

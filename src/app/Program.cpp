@@ -10,7 +10,7 @@
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "dish/BeamPattern.h"
-#include "feedreport/FeedReportData.h"
+#include "feedreport/FeedReportController.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "report/ReportController.h"
@@ -77,8 +77,7 @@ void Program::buildStreamController() {
     };
     links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
-    // The feed report and "Tune to Frequency" reach the stream through its operations.
-    form1.Stream = stream.get();
+    // "Tune to Frequency" reaches the stream through its operations.
     form0.Stream = stream.get();
 }
 
@@ -90,10 +89,6 @@ RegistrationController::Links registrationLinks(TForm1& form1, TForm0& form0) {
     links.paintSpectrum = [&form0] { form0.Paint0Click(); };
     links.restoreScanBoxes = [&form0] { form0.restoreScanBoxes(); };
     links.applyBand = [&form1] { form1.Button45->click(); };
-    links.iqData = [&form1]() -> FeedReportData& {
-        if (form1.feed().geometry.entries.empty()) form1.buildIqGeometryTable();  // made at first use
-        return form1.feed();
-    };
     return links;
 }
 
@@ -102,8 +97,11 @@ void Program::buildSpectrumControllers() {
     form0.Form1 = &form1;
     form0.Spectrum = &form1.SpectrumData;
     form0.connectSpectrumHandlers();
+    RegistrationController::Links links = registrationLinks(form1, form0);
+    // The HR walk captures on the feed report's IQ tables (built after this controller).
+    links.iqWorkspace = [this] { return feedReport ? feedReport->iqWorkspace() : IqWorkspace{}; };
     registration = std::make_unique<RegistrationController>(form1, &form0, state, form1.SpectrumData, tuner,
-                                                             appClock(), registrationLinks(form1, form0));
+                                                             appClock(), std::move(links));
     DynamicController::Links dynamicLinks;
     dynamicLinks.stopMeters = [this] {
         form1.Timer2->stop();
@@ -111,6 +109,18 @@ void Program::buildSpectrumControllers() {
     };
     dynamic = std::make_unique<DynamicController>(form1, form4, &form0, state, form1.SpectrumData, tuner, appClock(),
                                                   std::move(dynamicLinks));
+}
+
+void Program::buildFeedReport() {
+    // Until tuning and meters have their controller, their actions are the main window's.
+    FeedReportController::Tuning tuning;
+    tuning.stopSearch = [this] { form1.Button63Click(); };
+    tuning.getLock = [this] { form1.Button62Click(); };
+    tuning.pauseMeters = [this] { return std::make_shared<TForm1::MetersPause>(form1); };
+    feedReport = std::make_unique<FeedReportController>(form1, form2, &form0, state, tuner, appClock(), *stream,
+                                                        form1.SpectrumData.plot, std::move(tuning));
+    // The spectrum window's double click runs the report.
+    form0.runFeedReport = [this] { feedReport->runReport(); };
 }
 
 void Program::buildReportAndLog() {
@@ -126,12 +136,12 @@ void Program::buildReportAndLog() {
                 pictures.push_back({pol == 1 ? QStringLiteral("Spectrum V/R") : QStringLiteral("Spectrum H/L"), std::move(image)});
         }
         if (dish->lastBeam().done) pictures.push_back({QStringLiteral("Beam pattern"), form6.Image1->canvas()});
-        if (form1.feed().last.present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
+        if (feedReport->lastRun().present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
         return pictures;
     };
     sources.beamFigures = [this] { return beamFigureLines(dish->lastBeam()); };
     sources.feedMer = [this]() -> std::optional<FeedMer> {
-        const FeedFigures& f = form1.feed().last;
+        const FeedFigures& f = feedReport->lastRun();
         if (!f.present || f.freqKhz <= 0) return std::nullopt;
         return FeedMer{f.freqKhz, f.polarization == 1, f.step.MERr};
     };
@@ -158,7 +168,7 @@ void Program::start() {
     form1.connectFrequencyPlanHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
-    form1.connectFeedReportHandlers();
+    buildFeedReport();
     form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
@@ -178,6 +188,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("SignalLog", signalLog->window());
     addDumps(automation, form1, *dish, *stream, *registration, *dynamic);
     addBlindscanDumps(automation, state, form0.BlindScan);
+    automation.addDump("feed", [this](const QStringList& a, QTextStream& out) { return feedReport->dumpFeed(a, out); });
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });
     if (analyser) analyser->attach(automation);

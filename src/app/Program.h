@@ -20,6 +20,7 @@
 
 class Automation;
 class DynamicController;
+class FeedReportController;
 class ReportController;
 class SettingsController;
 class SignalLogController;
@@ -66,6 +67,7 @@ public:
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
+    std::unique_ptr<FeedReportController> feedReport;
     std::unique_ptr<ReportController> report;          // installation report
     std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
     std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
@@ -75,6 +77,7 @@ public:
 private:
     void buildStreamController();
     void buildSpectrumControllers();
+    void buildFeedReport();
     void buildReportAndLog();
 
     bool virtualTime_;

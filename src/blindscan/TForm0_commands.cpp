@@ -127,7 +127,7 @@ void TForm0::Image1DblClick() {
 
     const int countBefore = s.TransponderCount;
     const SavedRow before = saveRow(s.Found, countBefore + 1);
-    f1->Constelation1Click();
+    if (runFeedReport) runFeedReport();
     const bool appended = s.TransponderCount == countBefore + 1;
     const int row = appended ? s.TransponderCount : 0;
     const SignalInfoRec rec = appended ? s.Found.FoundInfo[size_t(row)] : SignalInfoRec{};

@@ -533,10 +533,10 @@ HrWalkRequest RegistrationController::hrWalkRequest(const HrGeometry& g) {
     p.ClearLoop = f.CheckBox53->isChecked();
     p.Tbs6983 = f.CheckBox29->isChecked();
     // Every new carrier gets the feed report's constellation capture on the program's IQ buffer.
-    if (links_.iqData) {
-        FeedReportData& iq = links_.iqData();
-        p.Analysis.Geometry = &iq.geometry;
-        p.Analysis.Samples = &iq.samples;
+    if (links_.iqWorkspace) {
+        const IqWorkspace iq = links_.iqWorkspace();
+        p.Analysis.Geometry = iq.geometry;
+        p.Analysis.Samples = iq.samples;
     }
     p.Analysis.Points = f.SpinEdit3->value();
     p.Analysis.InputPoint = f.SpinEdit18->value();

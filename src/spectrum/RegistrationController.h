@@ -36,6 +36,7 @@ class TForm0;
 class TForm1;
 class TunerDevice;
 struct FeedReportData;
+struct IqWorkspace;
 struct HrGeometry;
 struct HrWalkRequest;
 struct HrWalkResult;
@@ -61,7 +62,7 @@ public:
         std::function<void()> applyBand;
         // The feed report's IQ tables and buffer, its geometry table made at first use: the HR walk
         // captures every new carrier's constellation on them. Unset: no capture.
-        std::function<FeedReportData&()> iqData;
+        std::function<IqWorkspace()> iqWorkspace;
     };
 
     // `spectrumWindow` may be null (a main-window test without it): nothing is drawn then. Connects

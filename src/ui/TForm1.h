@@ -25,7 +25,7 @@
 //  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
 //  - registration, calibration, spectrum files, frequency step RadioGroup1, display style and the
 //    HR spectrum: spectrum/RegistrationController; "Dynamical" and its window: spectrum/DynamicController;
-//  - feed report and IQ: feedreport/TForm1_feedreport.cpp (its window: feedreport/TForm2_feedreport.cpp);
+//  - feed report and IQ (with the feed report window): the controller feedreport/FeedReportController.h;
 //  - DiSEqC bytes, switches, positioner, USALS, fine tune and beam pattern (with the beam-pattern
 //    window): the dish area's controller dish/DishController.cpp;
 //  - transport stream: capture and relay, PSI/SI report, players, outside tools and screenshots:
@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,12 +53,10 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
-class StreamOperations;
 class QLineEdit;
 class QComboBox;
 class VoicePlayer;
 class QTextStream;
-struct FeedReportData;
 class TunerDevice;
 // Held by the window, included only where used: the spectrum's data and the board's averaging window.
 struct SpectrumContext;
@@ -206,7 +205,6 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
-    StreamOperations* Stream = nullptr;  // the transport-stream area (the feed report stops it); set by the program
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
@@ -314,20 +312,7 @@ public:
     // --- end spectrum
 
 
-    // --- feed report: IQ capture, statistics, forecast and the report pictures
-    // (defined in src/feedreport/TForm1_feedreport.cpp)
-    FeedReportData& feed();                   // IQ tables, buffers and the last run's figures
-    void buildIqGeometryTable();              // the IQ geometry table, made by the first feed report or HR walk
-    void connectFeedReportHandlers();         // Button32, the small feed picture, the report window
-    void Constelation1Click();                // "Feed Report": the whole run
-    void Image1Click();                       // the small feed picture: save
-    void Image1DblClick();                    // the small feed picture: save as
-    // `dump feed`: the figures of the last run, one NAME=value a line.
-    QString dumpFeed(const QStringList& args, QTextStream& out);
-private:
-    std::shared_ptr<FeedReportData> feedData_;  // made at first use (start-up)
-public:
-    // --- end feed report
+    // The feed report's handlers and IQ tables are the controller feedreport/FeedReportController's.
 
     // Values read at start-up that the settings file writes back
     Settings settings;
