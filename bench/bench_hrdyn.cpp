@@ -16,6 +16,7 @@
 #include "blindscan/FoundTable.h"
 #include "spectrum/DynamicPainter.h"
 #include "spectrum/DynamicSpectrum.h"
+#include "platform/Clock.h"
 #include "spectrum/HrSpectrum.h"
 
 namespace {
@@ -66,7 +67,6 @@ public:
     SymbolRateLimits readLimits() override { return symbolRateLimits(false, false, 1429, "1000", "10000"); }
     std::span<const float> guideLevels() override { return guide; }
     int32_t& jumpRequestKhz() override { return jump; }
-    void sleepMs(int) override {}
     void progress(int32_t k) override { benchmark::DoNotOptimize(k); }
     void repeated(int32_t kj) override { benchmark::DoNotOptimize(kj); }
     void traceChanged(int32_t from, int32_t to) override { drawHrTrace(image, *trace, from, to, qRgb(255, 0, 0)); }
@@ -96,12 +96,13 @@ void BM_HrWalkWorkPerColumn(benchmark::State& state) {
     std::vector<uint8_t> samples(2 * 5502);
     p.Analysis.Geometry = &geometry;
     p.Analysis.Samples = &samples;
+    VirtualClock clock;  // the walk's pauses cost no time here
     int64_t columns = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         FoundCarrierTable table;
         SignalInfoRec rec{};
-        const HrWalkResult r = runHrWalk(p, host, tuner, rec, table, trace);
+        const HrWalkResult r = runHrWalk(p, host, tuner, clock, rec, table, trace);
         columns += r.Columns;
         benchmark::DoNotOptimize(r.Found);
     }

@@ -5,7 +5,7 @@
 # core folder includes a folder that is not below it in the layers below (the core folders include each other
 # without a cycle: general helpers live in common/, which includes no other folder).
 cmake_policy(SET CMP0054 NEW)
-set(layer_order common platform config tuner tables feedreport blindscan spectrum dish stream report)
+set(layer_order common platform config tuner tables blindscan feedreport spectrum dish stream report)
 file(STRINGS "${SOURCES_FILE}" sources)
 list(LENGTH sources count)
 if(NOT CHECK STREQUAL "layers")

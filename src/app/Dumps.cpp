@@ -2,14 +2,17 @@
 
 #include "app/Automation.h"
 #include "dish/DishController.h"
+#include "spectrum/DynamicController.h"
+#include "spectrum/RegistrationController.h"
 #include "stream/StreamController.h"
 #include "tables/TransponderDump.h"
 #include "ui/TForm1.h"
 
-void addDumps(Automation& automation, TForm1& form1, const DishController& dish, StreamController& stream) {
+void addDumps(Automation& automation, TForm1& form1, const DishController& dish, StreamController& stream,
+              RegistrationController& registration, DynamicController& dynamic) {
     addTransponderDump(automation, form1.ComboBox4);  // `dump transponders`
-    automation.addDump("spectrum", [&form1](const QStringList& args, QTextStream& out) {
-        return form1.dumpSpectrum(args, out);
+    automation.addDump("spectrum", [&registration](const QStringList& args, QTextStream& out) {
+        return registration.dumpSpectrum(args, out);
     });
     // `dump programmes`, `dump stream`: the programme list of the PSI/SI report and the capture.
     automation.addDump("programmes", [&stream](const QStringList& args, QTextStream& out) {
@@ -19,12 +22,11 @@ void addDumps(Automation& automation, TForm1& form1, const DishController& dish,
         return stream.dumpStream(args, out);
     });
     // HR spectrum and dynamic spectrum
-    automation.addDump("hr", [&form1](const QStringList& args, QTextStream& out) { return form1.dumpHr(args, out); });
-    automation.addDump("dynamic", [&form1](const QStringList& args, QTextStream& out) {
-        return form1.dumpDynamic(args, out);
+    automation.addDump("hr", [&registration](const QStringList& args, QTextStream& out) {
+        return registration.dumpHr(args, out);
     });
-    automation.addDump("feed", [&form1](const QStringList& args, QTextStream& out) {  // `dump feed`
-        return form1.dumpFeed(args, out);
+    automation.addDump("dynamic", [&dynamic](const QStringList& args, QTextStream& out) {
+        return dynamic.dumpDynamic(args, out);
     });
     // `dump beam` and `dump finetune`: the last beam pattern and fine tune.
     automation.addDump("beam", [&dish](const QStringList&, QTextStream& out) {

@@ -11,12 +11,14 @@
 #include "config/IniFile.h"
 #include "config/Settings.h"
 #include "dish/BeamPattern.h"
-#include "feedreport/FeedReportData.h"
+#include "feedreport/FeedReportController.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "report/ReportController.h"
 #include "report/SignalLogController.h"
 #include "ui/SignalLogWindow.h"
+#include "spectrum/DynamicController.h"
+#include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamController.h"
@@ -76,9 +78,50 @@ void Program::buildStreamController() {
     };
     links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
-    // The feed report and "Tune to Frequency" reach the stream through its operations.
-    form1.Stream = stream.get();
+    // "Tune to Frequency" reaches the stream through its operations.
     form0.Stream = stream.get();
+}
+
+RegistrationController::Links registrationLinks(TForm1& form1, TForm0& form0) {
+    RegistrationController::Links links;
+    // Until the meters and the spectrum window have their controllers, their steps are called here.
+    links.stopMeterTimer = [&form1] { form1.Timer3->stop(); };
+    links.cleanSpectrum = [&form0] { form0.Button1Click(); };
+    links.paintSpectrum = [&form0] { form0.Paint0Click(); };
+    links.restoreScanBoxes = [&form0] { form0.restoreScanBoxes(); };
+    links.applyBand = [&form1] { form1.Button45->click(); };
+    return links;
+}
+
+void Program::buildSpectrumControllers() {
+    // The spectrum window's painting and handlers (its own area) reach the spectrum's data.
+    form0.Form1 = &form1;
+    form0.Spectrum = &form1.SpectrumData;
+    form0.connectSpectrumHandlers();
+    RegistrationController::Links links = registrationLinks(form1, form0);
+    // The HR walk captures on the feed report's IQ tables (built after this controller).
+    links.iqWorkspace = [this] { return feedReport ? feedReport->iqWorkspace() : IqWorkspace{}; };
+    registration = std::make_unique<RegistrationController>(form1, &form0, state, form1.SpectrumData, tuner,
+                                                             appClock(), std::move(links));
+    DynamicController::Links dynamicLinks;
+    dynamicLinks.stopMeters = [this] {
+        form1.Timer2->stop();
+        form1.Timer3->stop();
+    };
+    dynamic = std::make_unique<DynamicController>(form1, form4, &form0, state, form1.SpectrumData, tuner, appClock(),
+                                                  std::move(dynamicLinks));
+}
+
+void Program::buildFeedReport() {
+    // Until tuning and meters have their controller, their actions are the main window's.
+    FeedReportController::Tuning tuning;
+    tuning.stopSearch = [this] { form1.Button63Click(); };
+    tuning.getLock = [this] { form1.Button62Click(); };
+    tuning.pauseMeters = [this] { return std::make_shared<TForm1::MetersPause>(form1); };
+    feedReport = std::make_unique<FeedReportController>(form1, form2, &form0, state, tuner, appClock(), *stream,
+                                                        form1.SpectrumData.plot, std::move(tuning));
+    // The spectrum window's double click runs the report.
+    form0.runFeedReport = [this] { feedReport->runReport(); };
 }
 
 void Program::buildReportAndLog() {
@@ -94,12 +137,12 @@ void Program::buildReportAndLog() {
                 pictures.push_back({pol == 1 ? QStringLiteral("Spectrum V/R") : QStringLiteral("Spectrum H/L"), std::move(image)});
         }
         if (dish->lastBeam().done) pictures.push_back({QStringLiteral("Beam pattern"), form6.Image1->canvas()});
-        if (form1.feed().last.present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
+        if (feedReport->lastRun().present) pictures.push_back({QStringLiteral("Feed report"), form2.Image1->canvas()});
         return pictures;
     };
     sources.beamFigures = [this] { return beamFigureLines(dish->lastBeam()); };
     sources.feedMer = [this]() -> std::optional<FeedMer> {
-        const FeedFigures& f = form1.feed().last;
+        const FeedFigures& f = feedReport->lastRun();
         if (!f.present || f.freqKhz <= 0) return std::nullopt;
         return FeedMer{f.freqKhz, f.polarization == 1, f.step.MERr};
     };
@@ -116,22 +159,24 @@ void Program::buildReportAndLog() {
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
-    // "Apply" reads the minimal level after the plan (the registration's handler, until it has its controller).
-    frequencyPlan = std::make_unique<FrequencyPlanController>(form1, state, [this] { form1.minLevelRfChanged(); });
+    // "Apply" has the registered range of the new band painted (the registration area's operation).
+    frequencyPlan = std::make_unique<FrequencyPlanController>(form1, state, [this] {
+        if (form1.SpectrumData.RepaintRegistered) form1.SpectrumData.RepaintRegistered();
+    });
     form1.FrequencyPlanArea = frequencyPlan.get();
     tables = std::make_unique<TablesController>(form1, state, *frequencyPlan);
     buildStreamController();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *frequencyPlan);
+    buildSpectrumControllers();
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration, *frequencyPlan);
     dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     // The DiSEqC switches follow the polarization list.
     QObject::connect(frequencyPlan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
                      &DishController::sendSwitches);
     form1.connectTuningHandlers();
     form1.connectDeviceHandlers();
-    form1.connectSpectrumHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
-    form1.connectFeedReportHandlers();
+    buildFeedReport();
     form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
@@ -149,8 +194,9 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm2", &form2);
     automation.addForm("TForm6", &form6);
     automation.addForm("SignalLog", signalLog->window());
-    addDumps(automation, form1, *dish, *stream);
+    addDumps(automation, form1, *dish, *stream, *registration, *dynamic);
     addBlindscanDumps(automation, state, form0.BlindScan);
+    automation.addDump("feed", [this](const QStringList& a, QTextStream& out) { return feedReport->dumpFeed(a, out); });
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });
     if (analyser) analyser->attach(automation);

@@ -8,6 +8,7 @@
 
 #include "app/SharedState.h"
 #include "dish/DishController.h"
+#include "spectrum/RegistrationController.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
@@ -19,12 +20,18 @@
 
 class Automation;
 class FrequencyPlanController;
+class DynamicController;
+class FeedReportController;
 class ReportController;
 class SettingsController;
 class SignalLogController;
 class StreamController;
 class SpectrumAnalyserController;
 class TablesController;
+
+// The registration area's links to the meters, the spectrum window, the frequency plan and the feed
+// report's IQ tables, as the program wires them (a window test wires its forms the same way).
+RegistrationController::Links registrationLinks(TForm1& form1, TForm0& form0);
 
 class Program {
 public:
@@ -62,12 +69,17 @@ public:
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
+    std::unique_ptr<FeedReportController> feedReport;
     std::unique_ptr<ReportController> report;          // installation report
     std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
     std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
+    std::unique_ptr<RegistrationController> registration;  // registration, spectrum file, style, HR spectrum
+    std::unique_ptr<DynamicController> dynamic;            // "Dynamical" and the transponders window
 
 private:
     void buildStreamController();
+    void buildSpectrumControllers();
+    void buildFeedReport();
     void buildReportAndLog();
 
     bool virtualTime_;

@@ -24,6 +24,7 @@
 #include "platform/FileVersion.h"
 #include "platform/SaveFile.h"
 #include "platform/WindowPlace.h"
+#include "spectrum/RegistrationController.h"
 #include "stream/StreamController.h"
 #include "tables/TablesController.h"
 #include "tuner/TunerDevice.h"
@@ -32,8 +33,9 @@
 #include "ui/TForm1.h"
 
 SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables,
-                                       StreamController& stream, FrequencyPlanController& plan)
-    : f_(form), s_(state), tables_(tables), stream_(stream), plan_(plan) {
+                                       StreamController& stream, RegistrationController& registration,
+                                       FrequencyPlanController& plan)
+    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration), plan_(plan) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -146,7 +148,7 @@ void SettingsController::FormCreate() {
     applySettings(f_.settings);
 
     // Spectrum arrays start at the noise level; the reference spectrum comes from the settings.
-    f_.resetSpectrumArrays(f_.settings.ReferenceSpectrum);
+    registration_.resetSpectrumArrays(f_.settings.ReferenceSpectrum);
 
     // Tool buttons whose program file exists.
     f_.Button52->setEnabled(QFileInfo::exists(f_.settings.ToolPaths[int(ParserTool::Java)]));
@@ -193,7 +195,7 @@ void SettingsController::Timer4Timer() {
     if (!f_.Timer4->isActive()) return;
     SharedState& s = s_;
     // Reference spectrum into the display arrays (the spectrum subsystem's arrays).
-    f_.copyReferenceToDisplay();
+    registration_.copyReferenceToDisplay();
     // Place the spectrum window (and give the other windows their first places).
     if (f_.Form0) {
         f_.Form0->Image1->hide();
@@ -243,8 +245,7 @@ void SettingsController::Timer4Timer() {
     // Outside tools.
     toolsPresent_ = stream_.checkOutsideTools(f_.settings.ToolPaths);
     // Frequency step "dF".
-    f_.RadioGroup1->setItemIndex(3);
-    f_.RadioGroup1Click();
+    registration_.selectFrequencyStep(3);
     // Start-up is over: from now on a settled change of the settings is written.
     f_.Timer4->stop();
     startSettingsAutosave();
@@ -409,6 +410,6 @@ Settings SettingsController::currentSettings() const {
     st.LNB_NF = s.LnbNoiseFigure;
     st.Noise = f_.Edit6->text();
     st.Scale = f_.Edit19->text();
-    st.ReferenceSpectrum = f_.referenceSpectrum();
+    st.ReferenceSpectrum = registration_.referenceSpectrum();
     return st;
 }

@@ -18,6 +18,7 @@
 
 class FrequencyPlanController;
 class QTimer;
+class RegistrationController;
 class StreamController;
 class TForm1;
 class TablesController;
@@ -28,10 +29,11 @@ class SettingsController : public QObject {
 public:
     // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here). `tables`: the
     // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
-    // outside tools start-up checks and closing stops; `plan`: the frequency plan, which start-up sets
-    // from the settings values.
+    // outside tools start-up checks and closing stops; `registration`: the spectrum's registration area,
+    // whose reference spectrum the settings file keeps and whose frequency step start-up picks; `plan`:
+    // the frequency plan, which start-up sets from the settings values.
     SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream,
-                       FrequencyPlanController& plan);
+                       RegistrationController& registration, FrequencyPlanController& plan);
 
     void FormCreate();
     void Timer4Timer();
@@ -55,6 +57,7 @@ private:
     SharedState& s_;
     TablesController& tables_;  // the satellite's position file at start-up
     StreamController& stream_;
+    RegistrationController& registration_;
     FrequencyPlanController& plan_;  // the plan from the settings values at start-up
     ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;

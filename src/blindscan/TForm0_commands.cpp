@@ -127,7 +127,7 @@ void TForm0::Image1DblClick() {
 
     const int countBefore = s.Found.TransponderCount;
     const SavedRow before = saveRow(s.Found, countBefore + 1);
-    f1->Constelation1Click();
+    if (runFeedReport) runFeedReport();
     const bool appended = s.Found.TransponderCount == countBefore + 1;
     const int row = appended ? s.Found.TransponderCount : 0;
     const SignalInfoRec rec = appended ? s.Found.FoundInfo[size_t(row)] : SignalInfoRec{};
@@ -206,7 +206,7 @@ void TForm0::DynamicSpectrum1Click() {
     if (!f1) return;
     announce(*f1, " Dinamical Spectrum at the center Frequency  " + QString::number(state().TransponderFreqKhz) + " kHz ",
              false);
-    f1->Button34Click();
+    if (Spectrum && Spectrum->StartDynamic) Spectrum->StartDynamic();  // "Dynamical" of the dynamic spectrum
 }
 
 void TForm0::TunetoFrequency1Click() {

@@ -19,8 +19,8 @@ void setCaptionColour(QWidget* w, const QColor& c) {
 }
 }  // namespace
 
-FrequencyPlanController::FrequencyPlanController(TForm1& form, SharedState& state, std::function<void()> minLevelChanged)
-    : f_(form), s_(state), minLevelChanged_(std::move(minLevelChanged)) {
+FrequencyPlanController::FrequencyPlanController(TForm1& form, SharedState& state, std::function<void()> planApplied)
+    : f_(form), s_(state), planApplied_(std::move(planApplied)) {
     connectControls();
 }
 
@@ -103,7 +103,7 @@ void FrequencyPlanController::Edit13KeyPress(int key) {
 
 void FrequencyPlanController::Button45Click() {
     Edit13Change();
-    if (minLevelChanged_) minLevelChanged_();
+    if (planApplied_) planApplied_();
 }
 
 void FrequencyPlanController::ComboBox7Click() {

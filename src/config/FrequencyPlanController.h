@@ -26,9 +26,9 @@ struct SharedState;
 class FrequencyPlanController : public QObject {
     Q_OBJECT
 public:
-    // `minLevelChanged`: the registration area's reading of the minimal level (Edit21), which "Apply"
-    // runs after the plan; may be empty. Connects the controls (once, here).
-    FrequencyPlanController(TForm1& form, SharedState& state, std::function<void()> minLevelChanged);
+    // `planApplied`: what "Apply" runs after the plan (the registration area repaints the registered
+    // range of the new band); may be empty. Connects the controls (once, here).
+    FrequencyPlanController(TForm1& form, SharedState& state, std::function<void()> planApplied);
 
     void Edit13Change();            // the plan from the seven edits (also what Enter in one of them runs)
     void Edit13KeyPress(int key);   // any of the seven edits: red caption while typing, Enter applies
@@ -66,7 +66,7 @@ private:
 
     TForm1& f_;
     SharedState& s_;
-    std::function<void()> minLevelChanged_;
+    std::function<void()> planApplied_;
     FrequencyPlanInput storedPlan_;
     std::optional<FrequencyEditTexts> appliedPlanTexts_;  // the edits' texts of the plan in use (Apply)
 };

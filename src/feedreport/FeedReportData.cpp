@@ -28,3 +28,8 @@ QStringList feedDumpLines(const FeedFigures& f) {
                    .arg(QString::number(double(l.lm), 'f', 2));
     return out;
 }
+
+IqWorkspace FeedReportData::workspace() {
+    if (geometry.entries.empty()) geometry = buildIqGeometryTable();
+    return IqWorkspace{&geometry, &samples};
+}

@@ -1,6 +1,5 @@
-// What the feed report keeps between events: the IQ geometry table (built at start-up), the run's
-// densities and sample buffer, the MODCOD token table, and the figures of the last run for the
-// automation's `dump feed`.
+// What the feed report keeps between runs: the IQ geometry table and sample buffer (built at first
+// use, shared with the HR walk), and the figures of the last run for the automation's `dump feed`.
 #pragma once
 
 #include <QString>
@@ -31,11 +30,20 @@ struct FeedFigures {
 // line per family line of the forecast.
 QStringList feedDumpLines(const FeedFigures& f);
 
+// The IQ tables a capture analysis works on: the geometry table and the sample buffer (2 bytes a
+// sample), shared by the feed report and the HR walk's carrier analysis.
+struct IqWorkspace {
+    const IqGeometryTable* geometry = nullptr;
+    std::vector<uint8_t>* samples = nullptr;
+};
+
+// What the feed report keeps between runs.
 struct FeedReportData {
-    IqGeometryTable geometry;      // empty until the first feed report or HR walk builds it
-    IqDensities densities;
+    IqGeometryTable geometry;      // empty until the first feed report or HR walk asks for it
     std::vector<uint8_t> samples = std::vector<uint8_t>(size_t(2 * kIqBufferSamples), 0);
-    ModcodTokenTable tokens;
     FeedFigures last;
     bool running = false;          // a run is in progress (a second start is refused)
+
+    // The geometry table (built at the first call) and the sample buffer.
+    IqWorkspace workspace();
 };

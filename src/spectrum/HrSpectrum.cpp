@@ -10,6 +10,7 @@
 #include "blindscan/FoundTable.h"
 #include "common/NumberText.h"
 #include "feedreport/Forecast.h"
+#include "platform/Clock.h"
 #include "tuner/TunerDevice.h"
 
 namespace {
@@ -242,112 +243,152 @@ HrCarrierAnalysis analyseHrCarrier(TunerDevice& tuner, const HrAnalysisParams& a
     return out;
 }
 
-HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, SignalInfoRec& rec,
-                       FoundCarrierTable& table, HrTrace& trace) {
-    HrWalkResult r;
-    const HrGeometry& g = p.Geometry;
-    const int32_t df = std::max(1, p.DfKhz);
-    const int64_t stopKhz = int64_t(p.RegStopMhz) * 1000;
-    auto column = [&](int64_t f) { return hrColumn(f, p.RegStartMhz, df, g.PlotLeft); };
-    trace.fillFloor(g, 0, kHrTraceSize - 1);
-    host.traceChanged(g.PlotLeft, g.PlotLeft + g.Columns + 1);
+namespace {
+// The walk's state between columns: the frequency, the carriers it found, the repeats and how far the
+// last shape reaches; one method per kind of column.
+class HrWalk {
+public:
+    HrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, Clock& clock, SignalInfoRec& rec,
+           FoundCarrierTable& table, HrTrace& trace)
+        : p_(p), g_(p.Geometry), host_(host), tuner_(tuner), clock_(clock), rec_(rec), table_(table), trace_(trace),
+          df_(std::max(1, p.DfKhz)), stopKhz_(int64_t(p.RegStopMhz) * 1000), position_(host.position()) {
+        ctx_.paintPol = p.Polarization;
+        ctx_.lofs = p.Lofs;
+        ctx_.boxes.tbs6983 = p.Tbs6983;
+    }
 
-    PositionContext ctx;
-    ctx.paintPol = p.Polarization;
-    ctx.lofs = p.Lofs;
-    ctx.boxes.tbs6983 = p.Tbs6983;
-    ScanRunState run;
+    HrWalkResult run() {
+        trace_.fillFloor(g_, 0, kHrTraceSize - 1);
+        host_.traceChanged(g_.PlotLeft, g_.PlotLeft + g_.Columns + 1);
+        int64_t& f = position_.CurrentKhz;
+        f = int64_t(p_.RegStartMhz) * 1000 - df_;
+        position_.LastFoundKhz = 0;
+        while (true) {
+            host_.pumpMessages();
+            if (host_.stopRequested()) {
+                r_.End = HrWalkEnd::Stopped;
+                break;
+            }
+            if (position_.LastFoundKhz == 0 && !found_.empty()) {
+                // The carriers behind were forgotten (a feed report tuned elsewhere meanwhile).
+                found_.clear();
+                kj_ = 0;
+            }
+            if (const std::optional<int32_t> jump = takeJumpRequest(host_.jumpRequestKhz())) f = int64_t(*jump) * 100 - df_;
+            f += df_;
+            if (f > stopKhz_) break;
+            ++r_.Columns;
+            if (!column(f)) break;
+        }
+        return r_;
+    }
+
+private:
     struct Found {
         int64_t khz;
         int32_t halfBandKhz;
     };
-    std::vector<Found> found;   // carriers of this walk
-    int32_t lastShapeEnd = g.PlotLeft - 1;
-    int32_t kj = 0;
-    HrWalkPosition& position = host.position();
-    int64_t& f = position.CurrentKhz;
-    f = int64_t(p.RegStartMhz) * 1000 - df;
-    position.LastFoundKhz = 0;
 
-    while (true) {
-        host.pumpMessages();
-        if (host.stopRequested()) {
-            r.End = HrWalkEnd::Stopped;
-            break;
-        }
-        if (position.LastFoundKhz == 0 && !found.empty()) {
-            // The carriers behind were forgotten (a feed report tuned elsewhere meanwhile).
-            found.clear();
-            kj = 0;
-        }
-        if (const std::optional<int32_t> jump = takeJumpRequest(host.jumpRequestKhz())) f = int64_t(*jump) * 100 - df;
-        f += df;
-        if (f > stopKhz) break;
-        ++r.Columns;
-        const int32_t x = column(f);
-        const std::span<const float> guide = host.guideLevels();
-        const int32_t k = x - g.PlotLeft;
-        if (k < 0 || size_t(k) >= guide.size() || x >= kHrTraceSize) continue;
-        if (double(guide[size_t(k)]) < host.thresholdDbm()) continue;
-        if (x % 10 == 0) host.progress(k);
+    int32_t columnOf(int64_t f) const { return hrColumn(f, p_.RegStartMhz, df_, g_.PlotLeft); }
 
-        const SymbolRateLimits limits = host.readLimits();
-        rec.Locked = 0;
-        rec.Snr = -10.0;
-        rec.PolCode = p.Polarization;
-        rec.SymbolRate = 0;
-        ++r.Searched;
-        const int32_t ok = tuner.BLScan(int32_t(f), hrSearchBandKhz(limits, p.Tbs6983), p.Polarization, p.Lofs.lof1Khz,
-                                        p.Lofs.lof2Khz, p.Lofs.lofSwKhz, limits.MinKs * 1000, &rec);
-        if (ok == 0 || rec.Locked == 0) continue;
-        rec.Snr = hrColumnSnr(rec.Snr, [&] { return tuner.signalSnr(); }, p.SnrFallbackDb);
+    // One column: searched when its guide level reaches the threshold. False: the walk ends.
+    bool column(int64_t& f) {
+        const int32_t x = columnOf(f);
+        const std::span<const float> guide = host_.guideLevels();
+        const int32_t k = x - g_.PlotLeft;
+        if (k < 0 || size_t(k) >= guide.size() || x >= kHrTraceSize) return true;
+        if (double(guide[size_t(k)]) < host_.thresholdDbm()) return true;
+        if (x % 10 == 0) host_.progress(k);
 
-        const int64_t locked = rec.FreqKhz;
-        const bool repeat = std::any_of(found.begin(), found.end(), [&](const Found& c) {
-            return hrSameCarrier(locked, c.khz, p.MhzPerPixel, c.halfBandKhz);
+        const SymbolRateLimits limits = host_.readLimits();
+        rec_.Locked = 0;
+        rec_.Snr = -10.0;
+        rec_.PolCode = p_.Polarization;
+        rec_.SymbolRate = 0;
+        ++r_.Searched;
+        const int32_t ok = tuner_.BLScan(int32_t(f), hrSearchBandKhz(limits, p_.Tbs6983), p_.Polarization, p_.Lofs.lof1Khz,
+                                         p_.Lofs.lof2Khz, p_.Lofs.lofSwKhz, limits.MinKs * 1000, &rec_);
+        if (ok == 0 || rec_.Locked == 0) return true;
+        rec_.Snr = hrColumnSnr(rec_.Snr, [&] { return tuner_.signalSnr(); }, p_.SnrFallbackDb);
+
+        const int64_t locked = rec_.FreqKhz;
+        const bool repeat = std::any_of(found_.begin(), found_.end(), [&](const Found& c) {
+            return hrSameCarrier(locked, c.khz, p_.MhzPerPixel, c.halfBandKhz);
         });
-        if (repeat) {
-            ++kj;
-            host.repeated(kj);
-            if (kj > p.MaxRepeats) {
-                r.End = HrWalkEnd::Repeats;
-                break;
-            }
-            host.sleepMs(50);
-            // Past the carrier: never backwards, so a lock on an earlier carrier cannot loop the walk.
-            const int64_t target = std::max(f, locked + rec.CarrierWidthKhz / 2 + int64_t(kj) * df);
-            const int32_t from = x + 1, to = std::min(column(target), g.PlotLeft + g.Columns + 1);
-            if (to >= from && from > lastShapeEnd) {
-                trace.fillFloor(g, from, to);
-                host.traceChanged(from, to);
-            }
-            f = target;
-            continue;
+        if (repeat) return repeated(f, x, locked);
+        if (table_.isFull()) {
+            r_.End = HrWalkEnd::TableFull;
+            return false;
         }
-        if (table.isFull()) {
-            r.End = HrWalkEnd::TableFull;
-            break;
+        newCarrier(locked, limits);
+        return true;
+    }
+
+    // A lock on a carrier found before: on past it, unless it came too often.
+    bool repeated(int64_t& f, int32_t x, int64_t locked) {
+        ++kj_;
+        host_.repeated(kj_);
+        if (kj_ > p_.MaxRepeats) {
+            r_.End = HrWalkEnd::Repeats;
+            return false;
         }
-        kj = 0;
-        const HrCarrierAnalysis analysis = analyseHrCarrier(tuner, p.Analysis, rec);
-        const int32_t libraryWidthKhz = rec.CarrierWidthKhz, librarySps = rec.SymbolRate;
-        const NewCarrier carrier = recordNewCarrier(rec, ctx, tuner, run, table);
-        found.push_back({locked, carrier.occupiedKhz / 2});
-        position.LastFoundKhz = locked;
-        ++r.Found;
-        const HrCarrierShape shape = hrCarrierShape(column(locked), librarySps, libraryWidthKhz, carrier.snr,
-                                                    g.NoiseLevelDbm, df);
+        clock_.sleep(50);
+        // Past the carrier: never backwards, so a lock on an earlier carrier cannot loop the walk.
+        const int64_t target = std::max(f, locked + rec_.CarrierWidthKhz / 2 + int64_t(kj_) * df_);
+        const int32_t from = x + 1, to = std::min(columnOf(target), g_.PlotLeft + g_.Columns + 1);
+        if (to >= from && from > lastShapeEnd_) {
+            trace_.fillFloor(g_, from, to);
+            host_.traceChanged(from, to);
+        }
+        f = target;
+        return true;
+    }
+
+    // A new carrier: analysed, entered in the table and drawn as its modelled shape.
+    void newCarrier(int64_t locked, const SymbolRateLimits& limits) {
+        kj_ = 0;
+        const HrCarrierAnalysis analysis = analyseHrCarrier(tuner_, p_.Analysis, rec_);
+        const int32_t libraryWidthKhz = rec_.CarrierWidthKhz, librarySps = rec_.SymbolRate;
+        const NewCarrier carrier = recordNewCarrier(rec_, ctx_, tuner_, run_, table_);
+        found_.push_back({locked, carrier.occupiedKhz / 2});
+        position_.LastFoundKhz = locked;
+        ++r_.Found;
+        const HrCarrierShape shape = hrCarrierShape(columnOf(locked), librarySps, libraryWidthKhz, carrier.snr,
+                                                    g_.NoiseLevelDbm, df_);
         // The floor between the last carrier and this one is laid again before the shape is drawn:
         // from the top's edge less half the widest symbol rate, else one column.
-        const int32_t clear = p.ClearLoop ? int32_t(limits.MaxKs / 2 / df) : 1;
-        const int32_t clearFrom = std::max(lastShapeEnd + 1, shape.Centre - shape.HalfTop - clear);
-        if (clearFrom < shape.Centre - shape.HalfFloor) trace.fillFloor(g, clearFrom, shape.Centre - shape.HalfFloor - 1);
-        trace.drawShape(g, shape);
-        lastShapeEnd = shape.Centre + shape.HalfFloor;
-        host.traceChanged(std::min(clearFrom, shape.Centre - shape.HalfFloor), lastShapeEnd);
-        host.newCarrier(carrier, shape, analysis);
+        const int32_t clear = p_.ClearLoop ? int32_t(limits.MaxKs / 2 / df_) : 1;
+        const int32_t clearFrom = std::max(lastShapeEnd_ + 1, shape.Centre - shape.HalfTop - clear);
+        if (clearFrom < shape.Centre - shape.HalfFloor) trace_.fillFloor(g_, clearFrom, shape.Centre - shape.HalfFloor - 1);
+        trace_.drawShape(g_, shape);
+        lastShapeEnd_ = shape.Centre + shape.HalfFloor;
+        host_.traceChanged(std::min(clearFrom, shape.Centre - shape.HalfFloor), lastShapeEnd_);
+        host_.newCarrier(carrier, shape, analysis);
     }
-    return r;
+
+    const HrWalkParams& p_;
+    const HrGeometry& g_;
+    HrWalkHost& host_;
+    TunerDevice& tuner_;
+    Clock& clock_;
+    SignalInfoRec& rec_;
+    FoundCarrierTable& table_;
+    HrTrace& trace_;
+    const int32_t df_;
+    const int64_t stopKhz_;
+    HrWalkPosition& position_;
+    PositionContext ctx_;
+    ScanRunState run_;
+    HrWalkResult r_;
+    std::vector<Found> found_;  // carriers of this walk
+    int32_t lastShapeEnd_ = p_.Geometry.PlotLeft - 1;
+    int32_t kj_ = 0;
+};
+}  // namespace
+
+HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, Clock& clock, SignalInfoRec& rec,
+                       FoundCarrierTable& table, HrTrace& trace) {
+    return HrWalk(p, host, tuner, clock, rec, table, trace).run();
 }
 
 void drawHrTrace(QImage& image, const HrTrace& trace, int32_t from, int32_t to, QRgb color) {

@@ -4,8 +4,8 @@
 // new-carrier code and are drawn as modelled shapes on a textured noise floor; at the end the trace
 // of pixel rows becomes one level per column.
 //
-// This file holds the arithmetic and the walk; the handler gives it the controls, the window and
-// the tuner through HrWalkHost and the tuner device.
+// This file holds the arithmetic and the walk; the HR session (HrWalkSession) runs the walk with the
+// controller's window and controls behind HrWalkHost.
 #pragma once
 
 #include <QImage>
@@ -24,6 +24,7 @@
 #include "feedreport/IqStatistics.h"
 #include "spectrum/SpectrumArrays.h"
 
+class Clock;
 class TunerDevice;
 struct FoundCarrierTable;
 struct NewCarrier;
@@ -183,7 +184,6 @@ public:
     virtual SymbolRateLimits readLimits() = 0;         // CheckBox52Click at every analysed column
     virtual std::span<const float> guideLevels() = 0;  // the guide curve per plot column (SpecLast)
     virtual int32_t& jumpRequestKhz() = 0;             // "Jump to Frequency" / "Go to Finish"
-    virtual void sleepMs(int ms) = 0;
     virtual void progress(int32_t plotColumn) = 0;     // every tenth column
     virtual void repeated(int32_t kj) = 0;             // "  Kj = "
     virtual void traceChanged(int32_t fromColumn, int32_t toColumn) = 0;  // image columns to redraw
@@ -203,8 +203,9 @@ struct HrWalkResult {
     int32_t Columns = 0;        // columns walked
 };
 
-// The walk from RegStartMhz to RegStopMhz. The trace starts as a textured floor.
-HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, SignalInfoRec& record,
+// The walk from RegStartMhz to RegStopMhz. The trace starts as a textured floor. A carrier met again
+// pauses the walk 50 ms on `clock`.
+HrWalkResult runHrWalk(const HrWalkParams& p, HrWalkHost& host, TunerDevice& tuner, Clock& clock, SignalInfoRec& record,
                        FoundCarrierTable& table, HrTrace& trace);
 
 // Trace columns as a polyline of the given colour (the live picture of the walk).

@@ -51,4 +51,10 @@ struct SpectrumContext {
     std::function<void(int32_t polarization, int32_t firstIndex, int32_t lastIndex)> Registered;
     // Terms text of the last blind scan (the picture's info strip).
     std::function<QString()> ScanTermsText;
+    // The registration area's and the dynamic spectrum's operations for the spectrum window and the
+    // frequency plan, set by their controllers (unset: nothing to do): "Paint HR" of the HR trace, the
+    // registered range copied to the view and painted, "Dynamical" at the current transponder.
+    std::function<void()> PaintHr;
+    std::function<void()> RepaintRegistered;
+    std::function<void()> StartDynamic;
 };

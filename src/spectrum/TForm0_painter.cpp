@@ -121,9 +121,13 @@ void TForm0::Button1Click() {
 
 // An HR spectrum on show is repainted from its per-pixel levels, never as a per-MHz curve.
 static bool paintsHr(const SpectrumContext& sp) { return sp.HrPresent != 0 && sp.HrRunning == 0 && sp.HrTraceValid; }
+// "Paint HR" of the registration area.
+static void paintHr(const SpectrumContext& sp) {
+    if (sp.PaintHr) sp.PaintHr();
+}
 
 void TForm0::Button4Click() {
-    if (paintsHr(*Spectrum)) return Form1->Button67Click();
+    if (paintsHr(*Spectrum)) return paintHr(*Spectrum);
     Spectrum->plot.WidthRfV = Form1->SpinEdit4->value();
     Spectrum->plot.WidthRfH = Form1->SpinEdit5->value();
     applyPaintResult(paintSpectrum(Image1->canvas(), Spectrum->plot, Spectrum->arrays,
@@ -131,7 +135,7 @@ void TForm0::Button4Click() {
 }
 
 void TForm0::Paint0Click() {
-    if (paintsHr(*Spectrum)) return Form1->Button67Click();
+    if (paintsHr(*Spectrum)) return paintHr(*Spectrum);
     Spectrum->plot.WidthRfV = Form1->SpinEdit4->value();
     Spectrum->plot.WidthRfH = Form1->SpinEdit5->value();
     applyPaintResult(paintShownPolarizations(Image1->canvas(), Spectrum->plot, Spectrum->arrays,
@@ -294,7 +298,7 @@ void TForm0::Button2Click() {
 void TForm0::paintSweptPolarization(int32_t polarization) {
     if (!Spectrum || !Form1) return;
     SpectrumContext& sp = *Spectrum;
-    if (paintsHr(sp) && sp.HrPolarization == polarization) return Form1->Button67Click();
+    if (paintsHr(sp) && sp.HrPolarization == polarization) return paintHr(sp);
     sp.arrays.PaintPol = polarization;
     sp.arrays.PolOffset = polOffsetOf(polarization);
     sp.arrays.CleanBeforePaint = 0;  // over the picture: the marks of the carriers found stay

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ui/FormBase.h"
@@ -132,6 +133,8 @@ public:
     void TunetoFrequency1Click();
     void SetOptions1Click();
     void StopProces1Click();               // "Go to Finish"
+    // The feed report's run (its controller's named operation; set by the program).
+    std::function<void()> runFeedReport;
     // --- end spectrum-window commands
 
 protected:

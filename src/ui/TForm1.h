@@ -23,9 +23,9 @@
 //  - frequency plan, band list, polarization boxes: config/FrequencyPlanController;
 //  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
 //  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
-//  - registration, calibration, spectrum files, frequency step RadioGroup1: spectrum/TForm1_registration.cpp;
-//    HR spectrum: spectrum/TForm1_hr.cpp; dynamic spectrum: spectrum/TForm4_dynamic.cpp;
-//  - feed report and IQ: feedreport/TForm1_feedreport.cpp (its window: feedreport/TForm2_feedreport.cpp);
+//  - registration, calibration, spectrum files, frequency step RadioGroup1, display style and the
+//    HR spectrum: spectrum/RegistrationController; "Dynamical" and its window: spectrum/DynamicController;
+//  - feed report and IQ (with the feed report window): the controller feedreport/FeedReportController.h;
 //  - DiSEqC bytes, switches, positioner, USALS, fine tune and beam pattern (with the beam-pattern
 //    window): the dish area's controller dish/DishController.cpp;
 //  - transport stream: capture and relay, PSI/SI report, players, outside tools and screenshots:
@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,14 +53,11 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
-class StreamOperations;
 class FrequencyPlanController;
 class QLineEdit;
 class QComboBox;
 class VoicePlayer;
 class QTextStream;
-struct RegistrationParams;
-struct FeedReportData;
 class TunerDevice;
 // Held by the window, included only where used: the spectrum's data and the board's averaging window.
 struct SpectrumContext;
@@ -208,7 +206,6 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
-    StreamOperations* Stream = nullptr;  // the transport-stream area (the feed report stops it); set by the program
     // The frequency plan's area (the tuning handlers rebuild the tag and apply the polarization through
     // it); set by the program.
     FrequencyPlanController* FrequencyPlanArea = nullptr;
@@ -224,13 +221,6 @@ public:
     void Button37Click();
     void connectDeviceHandlers();
 
-    // Provided by the subsystems that own them (satellite tables, DiSEqC, spectrum)
-    void RadioGroup1Click();
-    void minLevelRfChanged();
-    void Edit20Change();
-    void resetSpectrumArrays(const std::vector<float>& reference);
-    void copyReferenceToDisplay();
-    std::vector<float> referenceSpectrum() const;
 
     // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
     // ---- (src/tables) ----
@@ -305,55 +295,17 @@ private:
     // ---- end of tuning ----
 
 public:
-    // --- spectrum: registration, spectrum file, standard (defined in src/spectrum/TForm1_registration.cpp;
-    // RadioGroup1Click, minLevelRfChanged, Edit20Change and the three reference-spectrum steps above too)
+    // --- spectrum: the spectrum's data (arrays, plot state), shared by the spectrum window and the
+    // registration area (handlers: spectrum/RegistrationController, spectrum/DynamicController)
 private:
     std::unique_ptr<SpectrumContext> spectrumData_;
 public:
     SpectrumContext& SpectrumData;            // arrays, plot state: the spectrum subsystem's data
     SpectrumContext* Spectrum = &SpectrumData;
-    void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
-    void Button38Click();                     // "  Spectrum   "
-    void GroupBox9Click();                    // shows the option panel Panel2 over the tuning group
-    void GroupBox13Click();                   // hides it again
-    void Button66Click();                     // "   STOP  "
-    void CheckBox19Click();                   // copy the registered range and paint (also "Paint ")
-    void Button14Click();                     // "Load"
-    void Button17Click();                     // "Standard"
-    void Button25Click();                     // "\"Paper diagram\""
-    void Button26Click();                     // "\"Oscillograph\""
-    void pickSpectrumColor(int button);       // Button20..24, 29..31: the colour dialog for one colour
-    // `dump spectrum H|V` of the automation: one "MHz level" pair a line.
-    QString dumpSpectrum(const QStringList& args, QTextStream& out);
     // --- end spectrum
 
-    // --- HR spectrum and dynamic spectrum (src/spectrum/TForm1_hr.cpp, src/spectrum/TForm4_dynamic.cpp)
-    void connectHrHandlers();                 // also the transponders window's handlers (Form4)
-    void CheckBox52Click();                   // symbol-rate limits of the HR column searches
-    void Button67Click();                     // "Paint HR"
-    void Button68Click();                     // "Clean HR"
-    void Button34Click();                     // "Dynamical": reference reading and the refresh loop
-    void hrFirstStage(RegistrationParams& p);        // before the guide registration of "dF"
-    void hrSecondStage();                     // after it: the column walk
-    // `dump hr`: levels of the columns under the carriers, then the found carriers; `dump dynamic`.
-    QString dumpHr(const QStringList& args, QTextStream& out);
-    QString dumpDynamic(const QStringList& args, QTextStream& out);
-    // --- end HR and dynamic spectrum
 
-    // --- feed report: IQ capture, statistics, forecast and the report pictures
-    // (defined in src/feedreport/TForm1_feedreport.cpp)
-    FeedReportData& feed();                   // IQ tables, buffers and the last run's figures
-    void buildIqGeometryTable();              // the IQ geometry table, made by the first feed report or HR walk
-    void connectFeedReportHandlers();         // Button32, the small feed picture, the report window
-    void Constelation1Click();                // "Feed Report": the whole run
-    void Image1Click();                       // the small feed picture: save
-    void Image1DblClick();                    // the small feed picture: save as
-    // `dump feed`: the figures of the last run, one NAME=value a line.
-    QString dumpFeed(const QStringList& args, QTextStream& out);
-private:
-    std::shared_ptr<FeedReportData> feedData_;  // made at first use (start-up)
-public:
-    // --- end feed report
+    // The feed report's handlers and IQ tables are the controller feedreport/FeedReportController's.
 
     // Values read at start-up that the settings file writes back
     Settings settings;

@@ -19,6 +19,7 @@
 #include "config/IniFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/RegistrationController.h"
 
 TEST(Startup, FirstCloseWritesEverySectionAndASecondRunLeavesTheFileUnchanged) {
     ProgramDir dir;
@@ -374,7 +375,7 @@ TEST(StartupBadInput, BlindscanIsRefusedUntilTheSweptPolarizationHasAMeasuredCur
     EXPECT_FALSE(spectrum.Button7->isVisible());
 
     run.f().RadioGroup1->setItemIndex(2);  // 6 MHz
-    run.f().RadioGroup1Click();
+    run.program->registration->RadioGroup1Click();
     run.f().Button38->click();
     // Now the scan runs; STOP at its first frequency.
     QObject::connect(run.f().Edit23, &QLineEdit::textChanged, &spectrum, [&spectrum] { spectrum.Button7Click(); });

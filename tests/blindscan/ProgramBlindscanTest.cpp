@@ -24,6 +24,7 @@
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
 #include "common/TextDrawing.h"
+#include "spectrum/RegistrationController.h"
 
 namespace {
 struct RealProgram : FastProgram {
@@ -104,7 +105,6 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
     f0.BlindScan.spectrum = ScanSpectrumSource{};  // the spectrum subsystem's own data, not the test's curve
-    f1.connectSpectrumHandlers();
     f0.connectBlindscanHandlers();
     f0.connectBlindscanHandlers();  // a second call connects nothing twice
     int polarizationsSwept = 0;
@@ -112,7 +112,7 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     // registration leaves the table to the blind scan.
     f0.FromSpectrum->setChecked(false);
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     for (int pol : {0, 1}) {
         // The polarization list decides what is registered; the H and V boxes follow it.
         f1.ComboBox1->setCurrentIndex(pol);
@@ -201,10 +201,9 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
         TForm0& f0 = p.program->form0;
         f0.BlindScan.spectrum = ScanSpectrumSource{};
         f0.FromSpectrum->setChecked(false);  // the described sweep: its "Clean" case relies on the threshold
-        f1.connectSpectrumHandlers();
-        f0.connectBlindscanHandlers();
+            f0.connectBlindscanHandlers();
         f1.RadioGroup1->setItemIndex(kMode6Mhz);
-        f1.RadioGroup1Click();
+        p.program->registration->RadioGroup1Click();
         f1.ComboBox1->setCurrentIndex(0);
         p.program->frequencyPlan->ComboBox1Change();
         f1.Edit13->setText(QStringLiteral("10700"));

@@ -27,6 +27,7 @@
 #include "config/FrequencyPlanController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "blindscan/CandidateScan.h"
+#include "feedreport/FeedReportController.h"
 #include "feedreport/FeedReportData.h"
 #include "platform/Dialogs.h"
 #include "spectrum/Registration.h"
@@ -34,6 +35,7 @@
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
+#include "spectrum/RegistrationController.h"
 
 namespace {
 
@@ -87,9 +89,9 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     f1.CheckBox29->setChecked(true);
     f1.Form2->CheckBox1->setChecked(true);  // "Auto": saved at the end
     const int before = s.Found.TransponderCount;
-    f1.Constelation1Click();
+    p.program->feedReport->Constelation1Click();
 
-    const FeedFigures& r = f1.feed().last;
+    const FeedFigures& r = p.program->feedReport->lastRun();
     ASSERT_TRUE(r.present);
     EXPECT_NEAR(r.step.MERr, carrier.esNoDb, 1.0);
     EXPECT_EQ(r.Validity, 98);
@@ -141,8 +143,8 @@ TEST(FeedReportWindow, ForecastBoxDrawsHundredthsAndItsRowKeepsTheMeasuredSnrAnd
     f1.Edit23->setText(QString::number(truthsky::kAcmFreqKhz));
     f1.CheckBox29->setChecked(true);  // "TBS-6983": the MODCOD forecast
     DrawnTextRecorder drawn;
-    f1.Constelation1Click();
-    const FeedFigures& r = f1.feed().last;
+    p.program->feedReport->Constelation1Click();
+    const FeedFigures& r = p.program->feedReport->lastRun();
     ASSERT_TRUE(r.present);
     ASSERT_GE(r.forecast.size(), 2u);
 
@@ -176,8 +178,8 @@ TEST(FeedReportWindow, RunWhoseCapturesAllFailReportsNoSignalAndAddsNoRow) {
     TForm1& f1 = p.program->form1;
     f1.Edit23->setText("11036000");
     f1.SpinEdit17->setValue(3);
-    f1.Constelation1Click();
-    const FeedFigures& r = f1.feed().last;
+    p.program->feedReport->Constelation1Click();
+    const FeedFigures& r = p.program->feedReport->lastRun();
     ASSERT_TRUE(r.present);
     EXPECT_EQ(r.Presence, 0);
     EXPECT_DOUBLE_EQ(r.step.MERr, -10.0);  // nothing accumulated
@@ -194,10 +196,10 @@ TEST(FeedReportWindow, SecondStartDuringARunIsRefusedWithAStatusLine) {
     f1.SpinEdit17->setValue(2);
     QString seen;
     QTimer::singleShot(0, &f1, [&] {
-        f1.Constelation1Click();
+        p.program->feedReport->Constelation1Click();
         seen = f1.Edit17->text();
     });
-    f1.Constelation1Click();
+    p.program->feedReport->Constelation1Click();
     EXPECT_EQ(seen, " Feed Report is running: wait for its end ");
     EXPECT_EQ(p.program->state.Found.TransponderCount, 1);
 }
@@ -215,7 +217,7 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     f1.Spectrum->HrWalk.LastFoundKhz = 10900000;  // an HR walk's carrier found last is forgotten
     f0.Image1DblClick();
     EXPECT_EQ(f1.Spectrum->HrWalk.LastFoundKhz, 0);
-    EXPECT_GE(f1.feed().last.Presence, 1);  // the carrier was measured and a row appended ...
+    EXPECT_GE(p.program->feedReport->lastRun().Presence, 1);  // the carrier was measured and a row appended ...
     EXPECT_EQ(s.Found.TransponderCount, before);     // ... and withdrawn
     EXPECT_EQ(s.Found.FoundCountH, before);
     EXPECT_EQ(s.Found.FoundFreq[size_t(before + 1)], nextFreqBefore);
@@ -364,7 +366,7 @@ TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
     f1.CheckBox4->setChecked(false);
     // A 6 MHz registration (start-up chooses "dF", whose walk enters the carriers itself).
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     f1.Button38->click();  // registers the horizontal band
     f1.Edit14->setText("12750");
     // The first message pump of the scan runs "Go to Finish".

@@ -22,6 +22,7 @@
 #include "spectrum/Registration.h"
 #include "ui/SignalLogWindow.h"
 #include "ui/TForm0.h"
+#include "spectrum/RegistrationController.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
     TForm0& f0 = p.program->form0;
     f0.FromSpectrum->setChecked(false);
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     for (int pol : {0, 1}) {
         f1.ComboBox1->setCurrentIndex(pol);
         p.program->frequencyPlan->ComboBox1Change();

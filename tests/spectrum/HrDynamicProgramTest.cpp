@@ -14,6 +14,8 @@
 
 #include "FastProgram.h"
 #include "config/FrequencyPlanController.h"
+#include "spectrum/DynamicController.h"
+#include "spectrum/RegistrationController.h"
 #include "blindscan/FoundTable.h"
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
@@ -72,7 +74,7 @@ struct SmallSkyProgram : FastProgram {
     // "Dynamical" at `khz`: the reference and the first "Start" loop; the transponders window.
     TForm4& dynamicAt(int32_t khz) {
         atTransponder(khz);
-        program->form1.Button34Click();
+        program->dynamic->Button34Click();
         return program->form4;
     }
     double averagedReading(int32_t freqKhz, int pol) {
@@ -94,7 +96,7 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
     f1.RadioGroup1->setItemIndex(kModeDf);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     EXPECT_EQ(f1.Label61->text(), QStringLiteral("HR spectrum Mode"));
     f1.Button38->click();
 
@@ -161,7 +163,7 @@ TEST(HrDynamicProgram, HrRegistrationLeavesThePerMhzSpectrumAndAFloorOfTwoDecima
     TForm1& f1 = p.program->form1;
     f1.Edit6->setText(QStringLiteral("-50.01"));  // a noise level of two decimals (a 32-bit value)
     f1.RadioGroup1->setItemIndex(kModeDf);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     f1.Button38->click();
     const SpectrumContext& sp = *f1.Spectrum;
     ASSERT_TRUE(sp.HrTraceValid);
@@ -177,7 +179,7 @@ TEST(HrDynamicProgram, HrRegistrationLeavesThePerMhzSpectrumAndAFloorOfTwoDecima
 
     // "Paint " in 6 MHz mode draws the carriers where they are.
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     f1.Button15->click();
     const auto column = [&](double mhz) {
         return size_t(std::lround((mhz - sp.arrays.PaintStartMhz) / double(sp.plot.MhzPerPixel)));
@@ -194,11 +196,11 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
     TForm4& f4 = p.program->form4;
     f1.Edit23->setText(QStringLiteral("10757000"));
     p.program->state.TransponderFreqKhz = 10757000;
-    f1.Button34Click();
+    p.program->dynamic->Button34Click();
     const DynamicSpectrum& dyn = f1.Spectrum->Dyn;
     EXPECT_EQ(dyn.place.StartMhz, 10732);
     EXPECT_EQ(dyn.cycles, 330);
-    EXPECT_FALSE(f4.loopRunning());
+    EXPECT_FALSE(p.program->dynamic->loopRunning());
     EXPECT_TRUE(f4.isVisible());
     // Truth: the carrier's level at its centre over the lowest level of the window, read many times.
     double floor = 1e9;
@@ -215,7 +217,7 @@ TEST(HrDynamicProgram, OtherPolarizationTickedAfterTheReferenceGetsItsOwnReferen
     ASSERT_FALSE(f4.CheckBox1->isChecked());
     // "H+v" ticked now, then "Start 100": the V levels are read before the loop divides by them.
     f4.CheckBox1->setChecked(true);
-    f4.Button5Click();
+    p.program->dynamic->Button5Click();
     const DynamicSpectrum& dyn = f1.Spectrum->Dyn;
     EXPECT_EQ(dyn.cycles, 1000);
     for (int i = 0; i < kDynRefPoints; ++i) {
@@ -235,8 +237,8 @@ TEST(HrDynamicProgram, ScaleChangeRedrawsTheLastTraceAndAnIdleStopSaysSo) {
     auto tracePixels = [&] {
         const QImage& image = f4.Image1->canvas();
         int n = 0;
-        for (int y = f4.dynPlot.Top; y <= f4.dynPlot.Bottom; ++y)
-            for (int x = f4.dynPlot.Left + 1; x < f4.dynPlot.Right; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == traceColor;
+        for (int y = p.program->dynamic->dynPlot().Top; y <= p.program->dynamic->dynPlot().Bottom; ++y)
+            for (int x = p.program->dynamic->dynPlot().Left + 1; x < p.program->dynamic->dynPlot().Right; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == traceColor;
         return n;
     };
     ASSERT_GT(tracePixels(), 400);
@@ -245,7 +247,7 @@ TEST(HrDynamicProgram, ScaleChangeRedrawsTheLastTraceAndAnIdleStopSaysSo) {
     f4.SpinEdit3->setValue(f4.SpinEdit3->value() + 10);
     EXPECT_GT(tracePixels(), 400);
     EXPECT_FLOAT_EQ(f1.Spectrum->Dyn.cnMean(), meanBefore);
-    f4.Button6Click();
+    p.program->dynamic->Button6Click();
     EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" The dynamic spectrum is not running"));
 }
 
@@ -255,16 +257,16 @@ TEST(HrDynamicProgram, DynamicLoopStopsWhenTheWindowClosesOrTheScaleChanges) {
     TForm1& f1 = p.program->form1;
     TForm4& f4 = p.program->form4;
     QTimer::singleShot(0, &f4, [&f4] { f4.close(); });
-    f1.Button34Click();
+    p.program->dynamic->Button34Click();
     EXPECT_LT(f1.Spectrum->Dyn.cycles, 330);
-    EXPECT_FALSE(f4.loopRunning());
+    EXPECT_FALSE(p.program->dynamic->loopRunning());
     EXPECT_FALSE(f4.isVisible());
 
     f4.show();
     QTimer::singleShot(0, &f4, [&f4] { f4.SpinEdit1->setValue(f4.SpinEdit1->value() + 1); });
-    f4.Button5Click();
+    p.program->dynamic->Button5Click();
     EXPECT_LT(f1.Spectrum->Dyn.cycles, 1000);
-    EXPECT_FALSE(f4.loopRunning());
+    EXPECT_FALSE(p.program->dynamic->loopRunning());
 }
 
 TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) {
@@ -284,7 +286,7 @@ TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) 
     };
     // A blind scan of the 6 MHz spectrum with "  MHz x0.1".
     f1.RadioGroup1->setItemIndex(kMode6Mhz);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     f1.Button38->click();
     f1.CheckBox31->setChecked(true);
     f0.Button5->click();
@@ -293,7 +295,7 @@ TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) 
     f0.Button2Click();  // "CleanTransp"
 
     f1.RadioGroup1->setItemIndex(kModeDf);
-    f1.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     f1.Button38->click();
     const std::vector<double> hr = foundMhz();
     double lo1ErrorMhz = 0;
@@ -323,10 +325,10 @@ TEST(HrDynamicProgram, ResizedWindowKeepsItsWidthAndTheBottomScaleUnderThePlot) 
         EXPECT_EQ(f4.width(), 480);
         EXPECT_EQ(f4.height(), h);
         EXPECT_EQ(f4.Image1->canvas().height(), h);
-        EXPECT_EQ(f4.dynPlot.Bottom, h - 34);
+        EXPECT_EQ(p.program->dynamic->dynPlot().Bottom, h - 34);
         // The bottom scale stays inside the window, under the plot, whatever the height.
         const QRect spin = f4.SpinEdit3->geometry();
-        EXPECT_GT(spin.top(), f4.dynPlot.Bottom);
+        EXPECT_GT(spin.top(), p.program->dynamic->dynPlot().Bottom);
         EXPECT_LE(spin.bottom(), h - 1);
     }
 }

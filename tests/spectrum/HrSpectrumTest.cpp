@@ -8,6 +8,7 @@
 #include "FakeTunerDevice.h"
 #include "blindscan/CandidateScan.h"
 #include "blindscan/FoundTable.h"
+#include "platform/Clock.h"
 #include "spectrum/HrSpectrum.h"
 
 TEST(HrSpectrum, SymbolRateLimitsFollowTheBoxTheCardAndTheBounds) {
@@ -160,6 +161,12 @@ TEST(HrSpectrum, TraceBecomesLevelsWithTheMinimumLevel) {
 }
 
 namespace {
+// The walk's pauses pass on a virtual clock.
+Clock& walkClock() {
+    static VirtualClock clock;
+    return clock;
+}
+
 struct FakeHrHost : HrWalkHost {
     std::vector<float> guide = std::vector<float>(200, -45.0f);
     double threshold = -60.0;
@@ -178,7 +185,6 @@ struct FakeHrHost : HrWalkHost {
     SymbolRateLimits readLimits() override { return limits; }
     std::span<const float> guideLevels() override { return guide; }
     int32_t& jumpRequestKhz() override { return jump; }
-    void sleepMs(int) override {}
     void progress(int32_t) override { ++progressCalls; }
     void repeated(int32_t kj) override { kjs.push_back(kj); }
     void traceChanged(int32_t, int32_t) override {}
@@ -213,7 +219,7 @@ TEST(HrSpectrum, WalkFindsEachCarrierOnceAndDrawsItsShape) {
     FoundCarrierTable table;
     HrTrace trace;
     const HrWalkParams p = walkParams();
-    const HrWalkResult r = runHrWalk(p, host, tuner, rec, table, trace);
+    const HrWalkResult r = runHrWalk(p, host, tuner, walkClock(), rec, table, trace);
 
     EXPECT_EQ(r.End, HrWalkEnd::Finished);
     ASSERT_EQ(r.Found, 3);
@@ -248,7 +254,7 @@ TEST(HrSpectrum, ColumnsBelowTheThresholdAreNotSearched) {
     SignalInfoRec rec{};
     FoundCarrierTable table;
     HrTrace trace;
-    const HrWalkResult r = runHrWalk(walkParams(), host, tuner, rec, table, trace);
+    const HrWalkResult r = runHrWalk(walkParams(), host, tuner, walkClock(), rec, table, trace);
     EXPECT_EQ(r.Searched, 0);
     EXPECT_EQ(r.Found, 0);
     EXPECT_GT(r.Columns, 99);
@@ -267,7 +273,7 @@ TEST(HrSpectrum, WalkEndsAfterTwoHundredFiftyRepeats) {
     SignalInfoRec rec{};
     FoundCarrierTable table;
     HrTrace trace;
-    const HrWalkResult r = runHrWalk(p, host, tuner, rec, table, trace);
+    const HrWalkResult r = runHrWalk(p, host, tuner, walkClock(), rec, table, trace);
     EXPECT_EQ(r.End, HrWalkEnd::Repeats);
     EXPECT_EQ(r.Found, 1);
     EXPECT_EQ(table.TransponderCount, 1);
@@ -282,7 +288,7 @@ TEST(HrSpectrum, StopAndJumpSteerTheWalk) {
     SignalInfoRec rec{};
     FoundCarrierTable table;
     HrTrace trace;
-    HrWalkResult r = runHrWalk(walkParams(), host, tuner, rec, table, trace);
+    HrWalkResult r = runHrWalk(walkParams(), host, tuner, walkClock(), rec, table, trace);
     EXPECT_EQ(r.End, HrWalkEnd::Finished);
     ASSERT_FALSE(tuner.blScanKhz.empty());
     EXPECT_EQ(tuner.blScanKhz.front(), 10790000);
@@ -290,7 +296,7 @@ TEST(HrSpectrum, StopAndJumpSteerTheWalk) {
 
     FakeHrHost stopping;
     stopping.stopAfterColumns = 5;
-    r = runHrWalk(walkParams(), stopping, tuner, rec, table, trace);
+    r = runHrWalk(walkParams(), stopping, tuner, walkClock(), rec, table, trace);
     EXPECT_EQ(r.End, HrWalkEnd::Stopped);
     EXPECT_EQ(r.Columns, 5);
 }
@@ -317,7 +323,7 @@ TEST(HrSpectrum, GoToFinishAndAFeedReportFromTheSpectrumMoveTheWalksPosition) {
     SteeredHrHost finish;
     finish.at = 4;
     finish.command = [](HrWalkPosition& p) { p.CurrentKhz = 10800000; };
-    HrWalkResult r = runHrWalk(walkParams(), finish, tuner, rec, table, trace);
+    HrWalkResult r = runHrWalk(walkParams(), finish, tuner, walkClock(), rec, table, trace);
     EXPECT_EQ(r.End, HrWalkEnd::Finished);
     EXPECT_EQ(r.Columns, 3);
     EXPECT_GT(finish.position().CurrentKhz, 10800000);
@@ -328,7 +334,7 @@ TEST(HrSpectrum, GoToFinishAndAFeedReportFromTheSpectrumMoveTheWalksPosition) {
     for (int i = 0; i < 400; ++i) tuner.script.push_back({1, same});
     SteeredHrHost steady;
     steady.at = -1;
-    r = runHrWalk(walkParams(), steady, tuner, rec, table, trace);
+    r = runHrWalk(walkParams(), steady, tuner, walkClock(), rec, table, trace);
     EXPECT_EQ(r.Found, 1);
     EXPECT_EQ(steady.position().LastFoundKhz, 10701000);
 
@@ -336,7 +342,7 @@ TEST(HrSpectrum, GoToFinishAndAFeedReportFromTheSpectrumMoveTheWalksPosition) {
     SteeredHrHost feed;
     feed.at = 10;
     feed.command = [](HrWalkPosition& p) { p.LastFoundKhz = 0; };
-    r = runHrWalk(walkParams(), feed, tuner, rec, table2, trace);
+    r = runHrWalk(walkParams(), feed, tuner, walkClock(), rec, table2, trace);
     EXPECT_EQ(r.Found, 2);
     EXPECT_EQ(std::count(feed.kjs.begin(), feed.kjs.end(), 1), 2);  // the repeat count started again
 }
@@ -435,7 +441,7 @@ TEST(HrSpectrum, WalkAnalysesEveryNewCarrierBeforeItsRowIsWritten) {
     HrTrace trace;
     HrWalkParams p = walkParams();
     p.Analysis = setup.params();
-    const HrWalkResult r = runHrWalk(p, host, tuner, rec, table, trace);
+    const HrWalkResult r = runHrWalk(p, host, tuner, walkClock(), rec, table, trace);
     ASSERT_EQ(r.Found, 2);
     ASSERT_EQ(host.analyses.size(), 2u);
     EXPECT_TRUE(host.analyses[0].Captured);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "app/Program.h"
 #include "app/SharedState.h"
 #include "blindscan/BlindScanState.h"
 #include "platform/Clock.h"
@@ -18,6 +19,7 @@
 #include "tuner/TunerDevice.h"
 #include "FakeTunerDevice.h"
 #include "spectrum/Registration.h"
+#include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumContext.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -46,11 +48,17 @@ struct Windows {
     TForm1 form1{state, tuner};
     TForm0 form0{state};
     SpectrumContext& spectrum = form1.SpectrumData;
+    std::unique_ptr<RegistrationController> registration;
 
     Windows() {
         setAppClock(&clock);
         form1.Form0 = &form0;
-        form1.connectSpectrumHandlers();
+        // The spectrum window and the registration area wired as the program wires them.
+        form0.Form1 = &form1;
+        form0.Spectrum = &spectrum;
+        form0.connectSpectrumHandlers();
+        registration = std::make_unique<RegistrationController>(form1, &form0, state, spectrum, tuner, clock,
+                                                                 registrationLinks(form1, form0));
         tuner.rfScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
             *level = skyLevel(f / 1000.0, pol);
             return 1;

@@ -16,6 +16,7 @@
 #include "config/CodeTables.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumContext.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/Controls.h"
@@ -417,13 +418,15 @@ TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) 
     form->Edit24->setText(QStringLiteral("11500000"));
     const int readings = tuner.rfCalls;
     ASSERT_GT(readings, 0);
+    // The frequency step's handler without the spectrum window.
+    RegistrationController registration(*form, nullptr, state, form->SpectrumData, tuner, clock, {});
     form->RadioGroup1->setItemIndex(3);  // "dF"
-    form->RadioGroup1Click();
+    registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11600000"));  // before: one RFScan per pick
     EXPECT_EQ(tuner.rfCalls, readings);
     EXPECT_EQ(state.TunedFreq, 11600000);
     form->RadioGroup1->setItemIndex(2);
-    form->RadioGroup1Click();
+    registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11700000"));
     EXPECT_EQ(tuner.rfCalls, readings + 1);
 }

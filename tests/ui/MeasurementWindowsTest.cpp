@@ -18,6 +18,7 @@
 #include "ui/TForm3.h"
 #include "ui/TForm4.h"
 #include "ui/TForm6.h"
+#include "spectrum/RegistrationController.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(MeasurementRuns, OnlyStopActsWhileARegistrationRunsAndOtherClicksAreDropped
     TForm1& f = p.program->form1;
     SharedState& s = p.program->state;
     f.RadioGroup1->setItemIndex(2);  // 6 MHz steps
-    f.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     QStringList lines;
     QObject::connect(f.Edit17, &QLineEdit::textChanged, [&lines](const QString& t) { lines << t; });
     // A click on "Set Channel" while the registration runs: before, it ran in the middle of it.
@@ -125,7 +126,7 @@ TEST(WindowsMenu, ACommandThatDrawsOnTheSpectrumShowsItsWindow) {
     TForm1& f = p.program->form1;
     TForm0& spectrum = p.program->form0;
     f.RadioGroup1->setItemIndex(2);
-    f.RadioGroup1Click();
+    p.program->registration->RadioGroup1Click();
     for (const char* button : {"Button38", "Button15", "Button17"}) {
         spectrum.close();
         f.findChild<QPushButton*>(QString::fromLatin1(button))->click();
