@@ -19,6 +19,8 @@
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamController.h"
+#include "tuner/MeterController.h"
+#include "tuner/TuningController.h"
 
 namespace {
 // The command line's choice, else the settings' (read here: the library loads before FormCreate).
@@ -68,11 +70,7 @@ Program::~Program() = default;
 
 void Program::buildStreamController() {
     StreamController::Links links;
-    // Until the meters have their controller, the capture stops their timers here.
-    links.stopMeters = [this] {
-        form1.Timer2->stop();
-        form1.Timer3->stop();
-    };
+    links.stopMeters = [this] { meters->stopMeters(); };
     links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
     // The feed report and "Tune to Frequency" reach the stream through its operations.
@@ -107,9 +105,22 @@ void Program::buildReportAndLog() {
     };
     report = std::make_unique<ReportController>(form1, state, form1.settings, appClock(), std::move(sources));
     // The log follows the meters' tick: it starts them when they do not run.
-    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(), [this] {
-        if (!form1.Timer3->isActive()) form1.Timer3->start();
-    });
+    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(),
+                                                      [this] { meters->runMeters(); });
+    QObject::connect(meters.get(), &MeterController::metersRead, signalLog.get(), &SignalLogController::meterTick);
+}
+
+void Program::buildTuningControllers() {
+    meters = std::make_unique<MeterController>(form1, &form3, state, tuner, appClock());
+    TuningController::Links links;
+    // The frequency plan's steps are the main window's handlers until that area has its controller.
+    links.applyPolarization = [this] { form1.ComboBox1Change(); };
+    links.rebuildFreqTag = [this] { form1.rebuildFreqTag(); };
+    links.stream = stream.get();
+    tuning = std::make_unique<TuningController>(form1, *meters, state, tuner, appClock(), std::move(links));
+    // The areas without a controller yet (feed report, the spectrum window's commands) reach both here.
+    form1.Tuning = tuning.get();
+    form1.Meters = meters.get();
 }
 
 void Program::start() {
@@ -117,10 +128,9 @@ void Program::start() {
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     tables = std::make_unique<TablesController>(form1, state);
     buildStreamController();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream);
-    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
-    form1.connectTuningHandlers();
-    form1.connectDeviceHandlers();
+    buildTuningControllers();
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *tuning);
+    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock(), *meters);
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
     form1.connectWindowsMenu();
@@ -129,7 +139,7 @@ void Program::start() {
     form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
-    appClock().follow(form1.Timer3, [this] { form1.Timer3Timer(); });
+    appClock().follow(form1.Timer3, [this] { meters->Timer3Timer(); });
     analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
     settings->FormCreate();
     form1.show();

@@ -24,6 +24,8 @@ class SignalLogController;
 class StreamController;
 class SpectrumAnalyserController;
 class TablesController;
+class MeterController;
+class TuningController;
 
 class Program {
 public:
@@ -57,6 +59,8 @@ public:
     // The areas' controllers, built by start() once the forms exist: each holds its windows and
     // connects its controls when built.
     std::unique_ptr<TablesController> tables;
+    std::unique_ptr<MeterController> meters;           // the main window's meters and the SNR board
+    std::unique_ptr<TuningController> tuning;          // tuning, Get Lock, LO correction, the device row
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
@@ -66,6 +70,7 @@ public:
 
 private:
     void buildStreamController();
+    void buildTuningControllers();
     void buildReportAndLog();
 
     bool virtualTime_;

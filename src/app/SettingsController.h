@@ -20,6 +20,7 @@ class QTimer;
 class StreamController;
 class TForm1;
 class TablesController;
+class TuningOperations;
 struct SharedState;
 
 class SettingsController : public QObject {
@@ -27,8 +28,10 @@ class SettingsController : public QObject {
 public:
     // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here). `tables`: the
     // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
-    // outside tools start-up checks and closing stops.
-    SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream);
+    // outside tools start-up checks and closing stops; `tuning`: the tuning area, which starts the
+    // stored device.
+    SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream,
+                       TuningOperations& tuning);
 
     void FormCreate();
     void Timer4Timer();
@@ -52,6 +55,7 @@ private:
     SharedState& s_;
     TablesController& tables_;  // the satellite's position file at start-up
     StreamController& stream_;
+    TuningOperations& tuning_;
     ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end

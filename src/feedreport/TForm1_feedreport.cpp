@@ -28,6 +28,7 @@
 #include "common/ShortestText.h"
 #include "tuner/SymbolRate.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/TuningOperations.h"
 #include "ui/BusyCursor.h"
 #include "ui/TForm0.h"
 #include "stream/StreamOperations.h"
@@ -511,11 +512,11 @@ void FeedRun::run() {
     if (f_.Stream) f_.Stream->stopStream();
     wait(250);
     pumpMessages();
-    f_.Button63Click();
+    f_.Tuning->stopSearch();
     wait(250);
     pumpMessages();
     if (f_.Form2) f_.Form2->move(s_.LeftFeedReport, s_.TopFeedReport);
-    const TForm1::MetersPause meters(f_);
+    const MetersPause meters(*f_.Meters);
 
     s_.SignalSnr = -3;
     peakEstimate_ = -2;
@@ -559,7 +560,7 @@ void FeedRun::run() {
     const QString typedGetLockText = f_.Edit24->text();
     f_.Edit24->setText(f_.Edit23->text());
 
-    f_.Button62Click();
+    f_.Tuning->getLock();
     if (typedGetLockText != f_.Edit23->text()) {
         const QSignalBlocker keepLevel(f_.Edit24);
         f_.Edit24->setText(typedGetLockText);
@@ -586,7 +587,7 @@ void FeedRun::run() {
 
     points_ = std::clamp(f_.SpinEdit3->value(), 2, 5500);
     steps_ = std::max(1, f_.SpinEdit17->value());
-    f_.Button62Click();
+    f_.Tuning->getLock();
     waitPumping(250);
 
     if (captureSteps()) {

@@ -19,7 +19,6 @@ SignalLogController::SignalLogController(TForm1& form, SharedState& state, Setti
     window_->setSamples(&samples_, kChartSpanMs);
     connect(form_.LogBox, &QCheckBox::toggled, this, [this] { LogBoxClick(); });
     connect(form_.LogSeconds, &QSpinBox::valueChanged, this, [this] { LogSecondsChange(); });
-    connect(&form_, &TForm1::metersRead, this, &SignalLogController::meterTick);
     connect(&form_, &TForm1::startupFinished, this, [this] { applySettings(); });
 }
 
