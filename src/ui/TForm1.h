@@ -57,7 +57,6 @@ class TuningOperations;
 class MeterOperations;
 class QLineEdit;
 class QComboBox;
-class VoicePlayer;
 class QTextStream;
 struct RegistrationParams;
 struct FeedReportData;
