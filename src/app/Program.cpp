@@ -21,6 +21,8 @@
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
 #include "stream/StreamController.h"
+#include "tuner/MeterController.h"
+#include "tuner/TuningController.h"
 
 namespace {
 // The command line's choice, else the settings' (read here: the library loads before FormCreate).
@@ -70,11 +72,7 @@ Program::~Program() = default;
 
 void Program::buildStreamController() {
     StreamController::Links links;
-    // Until the meters have their controller, the capture stops their timers here.
-    links.stopMeters = [this] {
-        form1.Timer2->stop();
-        form1.Timer3->stop();
-    };
+    links.stopMeters = [this] { meters->stopMeters(); };
     links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
     // "Tune to Frequency" reaches the stream through its operations.
@@ -103,22 +101,19 @@ void Program::buildSpectrumControllers() {
     registration = std::make_unique<RegistrationController>(form1, &form0, state, form1.SpectrumData, tuner,
                                                              appClock(), std::move(links));
     DynamicController::Links dynamicLinks;
-    dynamicLinks.stopMeters = [this] {
-        form1.Timer2->stop();
-        form1.Timer3->stop();
-    };
+    dynamicLinks.stopMeters = [this] { meters->stopMeters(); };
     dynamic = std::make_unique<DynamicController>(form1, form4, &form0, state, form1.SpectrumData, tuner, appClock(),
                                                   std::move(dynamicLinks));
 }
 
 void Program::buildFeedReport() {
-    // Until tuning and meters have their controller, their actions are the main window's.
-    FeedReportController::Tuning tuning;
-    tuning.stopSearch = [this] { form1.Button63Click(); };
-    tuning.getLock = [this] { form1.Button62Click(); };
-    tuning.pauseMeters = [this] { return std::make_shared<TForm1::MetersPause>(form1); };
+    // The tuning area's lock and the meters' pause.
+    FeedReportController::Tuning lock;
+    lock.stopSearch = [this] { tuning->stopSearch(); };
+    lock.getLock = [this] { tuning->getLock(); };
+    lock.pauseMeters = [this] { return std::make_shared<MetersPause>(*meters); };
     feedReport = std::make_unique<FeedReportController>(form1, form2, &form0, state, tuner, appClock(), *stream,
-                                                        form1.SpectrumData.plot, std::move(tuning));
+                                                        form1.SpectrumData.plot, std::move(lock));
     // The spectrum window's double click runs the report.
     form0.runFeedReport = [this] { feedReport->runReport(); };
 }
@@ -150,9 +145,22 @@ void Program::buildReportAndLog() {
     };
     report = std::make_unique<ReportController>(form1, state, form1.settings, appClock(), std::move(sources));
     // The log follows the meters' tick: it starts them when they do not run.
-    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(), [this] {
-        if (!form1.Timer3->isActive()) form1.Timer3->start();
-    });
+    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(),
+                                                      [this] { meters->runMeters(); });
+    QObject::connect(meters.get(), &MeterController::metersRead, signalLog.get(), &SignalLogController::meterTick);
+}
+
+void Program::buildTuningControllers() {
+    meters = std::make_unique<MeterController>(form1, &form3, state, tuner, appClock());
+    TuningController::Links links;
+    // The frequency plan's steps are the main window's handlers until that area has its controller.
+    links.applyPolarization = [this] { form1.ComboBox1Change(); };
+    links.rebuildFreqTag = [this] { form1.rebuildFreqTag(); };
+    links.stream = stream.get();
+    tuning = std::make_unique<TuningController>(form1, *meters, state, tuner, appClock(), std::move(links));
+    // The spectrum window's commands (no controller yet) reach both here.
+    form1.Tuning = tuning.get();
+    form1.Meters = meters.get();
 }
 
 void Program::start() {
@@ -160,11 +168,10 @@ void Program::start() {
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     tables = std::make_unique<TablesController>(form1, state);
     buildStreamController();
+    buildTuningControllers();
     buildSpectrumControllers();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration);
-    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
-    form1.connectTuningHandlers();
-    form1.connectDeviceHandlers();
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration, *tuning);
+    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock(), *meters);
     form1.connectFrequencyPlanHandlers();
     form1.connectWindowsMenu();
     form0.connectBlindscanHandlers();
@@ -172,7 +179,7 @@ void Program::start() {
     form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
-    appClock().follow(form1.Timer3, [this] { form1.Timer3Timer(); });
+    appClock().follow(form1.Timer3, [this] { meters->Timer3Timer(); });
     analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
     settings->FormCreate();
     form1.show();

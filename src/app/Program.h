@@ -27,6 +27,8 @@ class SignalLogController;
 class StreamController;
 class SpectrumAnalyserController;
 class TablesController;
+class MeterController;
+class TuningController;
 
 // The registration area's links to the meters, the spectrum window, the frequency plan and the feed
 // report's IQ tables, as the program wires them (a window test wires its forms the same way).
@@ -64,6 +66,8 @@ public:
     // The areas' controllers, built by start() once the forms exist: each holds its windows and
     // connects its controls when built.
     std::unique_ptr<TablesController> tables;
+    std::unique_ptr<MeterController> meters;           // the main window's meters and the SNR board
+    std::unique_ptr<TuningController> tuning;          // tuning, Get Lock, LO correction, the device row
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
@@ -78,6 +82,7 @@ private:
     void buildStreamController();
     void buildSpectrumControllers();
     void buildFeedReport();
+    void buildTuningControllers();
     void buildReportAndLog();
 
     bool virtualTime_;

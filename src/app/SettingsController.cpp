@@ -27,13 +27,15 @@
 #include "stream/StreamController.h"
 #include "tables/TablesController.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/TuningOperations.h"
 #include "ui/FormBase.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables,
-                                       StreamController& stream, RegistrationController& registration)
-    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration) {
+                                       StreamController& stream, RegistrationController& registration,
+                                       TuningOperations& tuning)
+    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration), tuning_(tuning) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -178,7 +180,7 @@ void SettingsController::FormCreate() {
 
     // Start the stored device.
     f_.SpinEdit8->setValue(s.DeviceIndex);
-    f_.Button37Click();
+    tuning_.startDevice();
 
     // The plan from the settings values (50 MHz minimum span, band edges kept).
     f_.ComboBox7->setCurrentIndex(0);

@@ -21,6 +21,7 @@ class RegistrationController;
 class StreamController;
 class TForm1;
 class TablesController;
+class TuningOperations;
 struct SharedState;
 
 class SettingsController : public QObject {
@@ -29,9 +30,10 @@ public:
     // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here). `tables`: the
     // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
     // outside tools start-up checks and closing stops; `registration`: the spectrum's registration area,
-    // whose reference spectrum the settings file keeps and whose frequency step start-up picks.
+    // whose reference spectrum the settings file keeps and whose frequency step start-up picks;
+    // `tuning`: the tuning area, which starts the stored device.
     SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream,
-                       RegistrationController& registration);
+                       RegistrationController& registration, TuningOperations& tuning);
 
     void FormCreate();
     void Timer4Timer();
@@ -56,6 +58,7 @@ private:
     TablesController& tables_;  // the satellite's position file at start-up
     StreamController& stream_;
     RegistrationController& registration_;
+    TuningOperations& tuning_;
     ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end

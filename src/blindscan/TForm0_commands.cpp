@@ -22,6 +22,7 @@
 #include "spectrum/SpectrumPainter.h"
 #include "common/TextDrawing.h"
 #include "stream/StreamOperations.h"
+#include "tuner/TuningOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -220,9 +221,9 @@ void TForm0::TunetoFrequency1Click() {
     // Whatever was streamed stops before the tuner moves.
     f1->Panel2->hide();
     if (Stream) Stream->stopStreamAndRelay();
-    f1->Button63Click();
+    f1->Tuning->stopSearch();
     announce(*f1, " Trying to tune to the frequency  " + khz + " kHz     Please wait ", true);
-    f1->Button62Click();
+    f1->Tuning->getLock();
     appClock().sleepWithMessages(500);
     if (f1->Shape16->brushColor() == QColor(0, 255, 0)) {
         // Locked: record the stream, read its tables and offer its programmes.

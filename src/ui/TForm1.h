@@ -19,10 +19,12 @@
 //  - start-up (FormCreate, Timer4Timer), closing (FormClose) and the settings file:
 //    app/SettingsController.cpp;
 //  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TablesController;
-//  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
+//  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction and the device row (ComboBox5, SpinEdit8,
+//    Button37): the tuning area's controller tuner/TuningController.h;
+//  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterController.h;
 //  - frequency plan, band list, polarization boxes: config/TForm1_frequency.cpp;
-//  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
-//  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
+//  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction, the device row: tuner/TuningController;
+//  - meters, SNR board, voices (the level timers Timer2/Timer3 stay here): tuner/MeterController;
 //  - registration, calibration, spectrum files, frequency step RadioGroup1, display style and the
 //    HR spectrum: spectrum/RegistrationController; "Dynamical" and its window: spectrum/DynamicController;
 //  - feed report and IQ (with the feed report window): the controller feedreport/FeedReportController.h;
@@ -53,14 +55,14 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
+class TuningOperations;
+class MeterOperations;
 class QLineEdit;
 class QComboBox;
-class VoicePlayer;
 class QTextStream;
 class TunerDevice;
-// Held by the window, included only where used: the spectrum's data and the board's averaging window.
+// Held by the window, included only where used: the spectrum's data.
 struct SpectrumContext;
-class RfAverageWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -205,17 +207,15 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
+    // The tuning area and the meters (the spectrum window's commands lock through it and pause the
+    // meters); set by the program.
+    TuningOperations* Tuning = nullptr;
+    MeterOperations* Meters = nullptr;
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
     QString programFile(const QString& name) const; // a file in the program directory
-
-    // Device (tuner/TForm1_device.cpp)
-    void ComboBox5Change();
-    void SpinEdit8Change();
-    void Button37Click();
-    void connectDeviceHandlers();
 
     // Frequency plan and polarization (config/TForm1_frequency.cpp)
     void Edit13Change();
@@ -229,77 +229,8 @@ public:
     void applyFrequencyPlan(const FrequencyPlan& plan);
     void connectFrequencyPlanHandlers();
 
-    // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
-    // ---- (src/tables) ----
-    // Replacements of the program's own links, for tests: another board, a silent voice. Unset
-    // members keep the program's: Form3, Form0's caption line and the system's sound output.
-    struct TuningLinks {
-        TForm3* board = nullptr;
-        VoicePlayer* voice = nullptr;
-    };
-    void setTuningLinks(const TuningLinks& links);
-    // Connect the controls of the tuning area to their handlers (once, at start-up, after the
-    // windows exist).
-    void connectTuningHandlers();
-
-    void Button13Click();
-    void Button62Click();
-    void Button63Click();
-    void Edit23Change();
-    void Edit23Exit();  // Enter or leaving the field: the typed transponder frequency checked once
-    void Edit24Change();
-    void Edit24Exit();  // Enter or leaving the field: the typed Get Lock frequency checked once
-    void Edit27Change();
-    void ComboBox8Change();
-    void ComboBox9Change();
-    void ComboBox10Change();
-    void ComboBox13Click();
-    void SpinEdit9Change();
-    void CheckBox29Click();
-    void CheckBox49Click();
-    void CheckBox54Click();
-    void Label10Click();
-
-    void Timer3Timer();
-    void CheckBox50Click();
-    void Shape23MouseDown();
-    void Shape25MouseDown();
-    void Shape26MouseDown();
-    void Button36Click();
-    void Timer2Timer();
-    void Edit6Change();
-    void Edit19Change();
-    void layoutBoard();  // the board's FormResize
-
-
-public:
     // The status note for a click or key dropped while a measurement runs.
     void noteDroppedInput();
-    // For the length of a measurement that has the tuner to itself (feed report, beam pattern, fine
-    // tune): the meter and SNR board timers stop, and run again afterwards when they ran before, the
-    // meters also when "Show" is ticked and the board when it is shown.
-    class MetersPause {
-    public:
-        explicit MetersPause(TForm1& form);
-        ~MetersPause();
-        MetersPause(const MetersPause&) = delete;
-        MetersPause& operator=(const MetersPause&) = delete;
-    private:
-        TForm1& form_;
-        bool meters_ = false, board_ = false;
-    };
-private:
-    TForm3* snrBoard() const;
-    void showCarrierLevel(double levelDbm);
-    void connectBoardWindow();
-    void speakBoardValue(float snrDb);
-    TuningLinks tuningLinks_;
-    int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
-    std::unique_ptr<RfAverageWindow> boardWindowData_;
-    RfAverageWindow& boardWindow_;
-    bool tuningConnected_ = false;
-    VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
-    // ---- end of tuning ----
 
 public:
     // --- spectrum: the spectrum's data (arrays, plot state), shared by the spectrum window and the
@@ -324,8 +255,9 @@ Q_SIGNALS:
     // The polarization list's handler (ComboBox1Change) has run, with the list's item text: the DiSEqC
     // switches follow it (the dish area sends them in the cascade order).
     void polarizationApplied(const QString& polarizationItemText);
-    // A meter tick has read the signal: RF level (dBm, before the meter's cap), SNR (dB), BER.
-    void metersRead(double levelDbm, float snrDb, float ber);
+    // The "Windows" menu asks for the SNR board: a hidden board opens with its tick running (the meters'
+    // area does it), then the board comes forward.
+    void snrBoardAsked();
     void closing();  // the window is closing: FormClose runs here, before the application ends
 
 protected:

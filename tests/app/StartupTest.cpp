@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/RegistrationController.h"
+#include "tuner/TuningController.h"
 
 TEST(Startup, FirstCloseWritesEverySectionAndASecondRunLeavesTheFileUnchanged) {
     ProgramDir dir;
@@ -131,10 +132,10 @@ TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
 
     // Picking the item the spin edit already shows keeps characters 4..63; another item ends with 1..60.
     run.f().ComboBox5->setCurrentIndex(0);
-    run.f().ComboBox5Change();
+    run.program->tuning->ComboBox5Change();
     EXPECT_EQ(run.s().DeviceName, "rst card");
     run.f().ComboBox5->setCurrentIndex(3);
-    run.f().ComboBox5Change();
+    run.program->tuning->ComboBox5Change();
     EXPECT_EQ(run.s().DeviceName, " Third card");
     EXPECT_EQ(run.f().SpinEdit8->value(), 3);
 

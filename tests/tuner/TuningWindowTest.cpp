@@ -17,6 +17,8 @@
 #include "platform/Dialogs.h"
 #include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumContext.h"
+#include "tuner/MeterController.h"
+#include "tuner/TuningController.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/Controls.h"
 #include "tables/TablesController.h"
@@ -24,6 +26,14 @@
 #include "ui/TForm3.h"
 
 namespace {
+
+// The frequency plan's steps as the program links them: the main window's handlers.
+TuningController::Links formLinks(TForm1& form) {
+    TuningController::Links links;
+    links.applyPolarization = [&form] { form.ComboBox1Change(); };
+    links.rebuildFreqTag = [&form] { form.rebuildFreqTag(); };
+    return links;
+}
 
 struct RecordingVoice : VoicePlayer {
     QStringList played;
@@ -40,6 +50,8 @@ struct TuningWindow : ::testing::Test {
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<MeterController> meters;
+    std::unique_ptr<TuningController> tuning;
     std::unique_ptr<DishController> dish;
 
     void SetUp() override {
@@ -49,18 +61,17 @@ struct TuningWindow : ::testing::Test {
         state.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
         form = std::make_unique<TForm1>(state, tuner);
         board = std::make_unique<TForm3>(state);
-        TForm1::TuningLinks links;
-        links.board = board.get();
-        links.voice = &voice;
-        form->setTuningLinks(links);
-        form->connectTuningHandlers();
+        meters = std::make_unique<MeterController>(*form, board.get(), state, tuner, appClock(), &voice);
+        tuning = std::make_unique<TuningController>(*form, *meters, state, tuner, appClock(), formLinks(*form));
         tables = std::make_unique<TablesController>(*form, state);
-        dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock());
+        dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock(), *meters);
         form->connectFrequencyPlanHandlers();
     }
     void TearDown() override {
         dish.reset();
         tables.reset();
+        tuning.reset();
+        meters.reset();
         form.reset();
         board.reset();
         setAppClock(nullptr);
@@ -152,13 +163,13 @@ TEST_F(TuningWindow, MeterTicksFollowTheSignalAfterSetChannel) {
         return 1;
     };
     tuner.signalSnr = 4.0f;
-    form->Timer3Timer();
+    meters->Timer3Timer();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
     EXPECT_LT(form->Shape24->width(), barAtSetChannel);
     EXPECT_EQ(form->Label4->text(), QStringLiteral("20,0"));
 
     tuner.rfScan = [](int32_t, int32_t, int32_t, int32_t, int32_t, double*) { return 0; };
-    form->Timer3Timer();
+    meters->Timer3Timer();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
 }
 
@@ -177,7 +188,7 @@ TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
         tuner.caps = c.caps;
         form->setStatus(QStringLiteral("before"));
         form->Timer3->start();
-        form->Timer3Timer();
+        meters->Timer3Timer();
         EXPECT_EQ(status() == QStringLiteral(" Tuner is gone: reconnect it and press Start "), c.gone);
         EXPECT_EQ(form->Timer3->isActive(), !c.gone);
         EXPECT_EQ(state.DeviceStarted, c.gone ? 0 : -1);
@@ -188,7 +199,7 @@ TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
 TEST_F(TuningWindow, StartSaysWhenTheMetersAreRelative) {
     for (const int32_t extra : {0, int32_t(kCapRelativeMeters)}) {
         tuner.caps = kCapSignalEx | extra;
-        form->Button37Click();
+        tuning->Button37Click();
         EXPECT_EQ(status().endsWith(QStringLiteral("   SNR, RF relative")), extra != 0) << status().toStdString();
     }
 }
@@ -215,7 +226,7 @@ TEST_F(TuningWindow, SnrBoardShowsTheAveragedSnrAndSpeaksIt) {
     form->Button36->click();
     EXPECT_TRUE(form->Timer2->isActive());
     EXPECT_TRUE(board->isVisible());
-    for (int tick = 0; tick < 3; ++tick) form->Timer2Timer();  // the window is full of -37.75 now
+    for (int tick = 0; tick < 3; ++tick) meters->Timer2Timer();  // the window is full of -37.75 now
     EXPECT_EQ(board->Label1->text(), QStringLiteral("12.25"));
     EXPECT_EQ(board->Label3->text(), QStringLiteral("12"));
     EXPECT_EQ(voice.played.mid(voice.played.size() - 3),
@@ -469,7 +480,8 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
         s.DeviceCaps = kCapSignalEx;
         FakeTunerDevice t;
         TForm1 f(s, t);
-        f.connectTuningHandlers();
+        MeterController m(f, nullptr, s, t, appClock());
+        TuningController tc(f, m, s, t, appClock(), formLinks(f));
         f.ComboBox1->setCurrentIndex(1);
         f.ComboBox8->setCurrentIndex(1);
         c.arrange(s, t, f);
