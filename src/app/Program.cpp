@@ -6,6 +6,7 @@
 #include "app/Dumps.h"
 #include "app/SettingsController.h"
 #include "tables/TablesController.h"
+#include "blindscan/BlindScanController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/IniFile.h"
 #include "config/Settings.h"
@@ -18,6 +19,7 @@
 #include "ui/SignalLogWindow.h"
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumWindowController.h"
 #include "stream/StreamController.h"
 
 namespace {
@@ -73,11 +75,32 @@ void Program::buildStreamController() {
         form1.Timer2->stop();
         form1.Timer3->stop();
     };
-    links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
+    links.browse = [this] { spectrumWindow->Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
-    // The feed report and "Tune to Frequency" reach the stream through its operations.
+    // The feed report reaches the stream through its operations.
     form1.Stream = stream.get();
-    form0.Stream = stream.get();
+}
+
+void Program::buildSpectrumWindow() {
+    SpectrumWindowController::Links paint;
+    // Until the HR spectrum has its controller, its repaint is the main window's "Paint HR".
+    paint.paintHr = [this] { form1.Button67Click(); };
+    paint.saveListSteps = [this] { return blindScan->saveTransponderListSteps(); };
+    paint.saveListPicture = [this] { blindScan->saveTransponderListPicture(); };
+    paint.restoreScanBoxes = [this](int32_t band, int32_t step) { blindScan->restoreScanBoxes(band, step); };
+    spectrumWindow = std::make_unique<SpectrumWindowController>(form0, form1, state, form1.SpectrumData, appClock(),
+                                                                std::move(paint));
+    form1.SpectrumWindow = spectrumWindow.get();
+    // The spectrum commands chain the feed report, the dynamic spectrum and the tuning; until those
+    // areas have controllers, these are the main window's handlers.
+    BlindScanController::Links links;
+    links.feedReport = [this] { form1.Constelation1Click(); };
+    links.dynamicSpectrum = [this] { form1.Button34Click(); };
+    links.stopSearch = [this] { form1.Button63Click(); };
+    links.getLock = [this] { form1.Button62Click(); };
+    links.locked = [this] { return form1.Shape16->brushColor() == QColor(0, 255, 0); };
+    blindScan = std::make_unique<BlindScanController>(form0, form1, state, form1.SpectrumData, *spectrumWindow, *stream,
+                                                      tuner, appClock(), std::move(links));
 }
 
 void Program::buildReportAndLog() {
@@ -88,7 +111,7 @@ void Program::buildReportAndLog() {
         std::vector<ReportPicture> pictures;
         const SpectrumContext& sp = form1.SpectrumData;
         for (int32_t pol : {0, 1}) {
-            QImage image = polarizationPicture(sp.plot, sp.arrays, pol, form0.spectrumPaintInput(pol));
+            QImage image = polarizationPicture(sp.plot, sp.arrays, pol, spectrumWindow->spectrumPaintInput(pol));
             if (!image.isNull())
                 pictures.push_back({pol == 1 ? QStringLiteral("Spectrum V/R") : QStringLiteral("Spectrum H/L"), std::move(image)});
         }
@@ -117,20 +140,20 @@ void Program::start() {
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
     tables = std::make_unique<TablesController>(form1, state);
     buildStreamController();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream);
+    buildSpectrumWindow();
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *spectrumWindow);
     dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
     form1.connectTuningHandlers();
     form1.connectDeviceHandlers();
     form1.connectFrequencyPlanHandlers();
     form1.connectSpectrumHandlers();
     form1.connectWindowsMenu();
-    form0.connectBlindscanHandlers();
     form1.connectFeedReportHandlers();
-    form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
     appClock().follow(form1.Timer3, [this] { form1.Timer3Timer(); });
-    analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
+    analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, *spectrumWindow,
+                                                            tuner, appClock());
     settings->FormCreate();
     form1.show();
 }
@@ -144,7 +167,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm6", &form6);
     automation.addForm("SignalLog", signalLog->window());
     addDumps(automation, form1, *dish, *stream);
-    addBlindscanDumps(automation, state, form0.BlindScan);
+    addBlindscanDumps(automation, state, blindScan->scan());
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });
     if (analyser) analyser->attach(automation);

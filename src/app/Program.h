@@ -18,11 +18,13 @@
 #include "tuner/TunerDevice.h"
 
 class Automation;
+class BlindScanController;
 class ReportController;
 class SettingsController;
 class SignalLogController;
 class StreamController;
 class SpectrumAnalyserController;
+class SpectrumWindowController;
 class TablesController;
 
 class Program {
@@ -63,10 +65,13 @@ public:
     std::unique_ptr<ReportController> report;          // installation report
     std::unique_ptr<SignalLogController> signalLog;    // signal log and its strip chart
     std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
+    std::unique_ptr<SpectrumWindowController> spectrumWindow;  // the spectrum window's painting and save
+    std::unique_ptr<BlindScanController> blindScan;        // the blind scan and the spectrum window's commands
 
 private:
     void buildStreamController();
     void buildReportAndLog();
+    void buildSpectrumWindow();
 
     bool virtualTime_;
 };

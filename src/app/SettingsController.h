@@ -17,6 +17,7 @@
 #include "config/SettingsAutosave.h"
 
 class QTimer;
+class SpectrumWindowOperations;
 class StreamController;
 class TForm1;
 class TablesController;
@@ -27,8 +28,10 @@ class SettingsController : public QObject {
 public:
     // Connects the main window's closing, Timer4 and its own SettingsTimer (once, here). `tables`: the
     // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
-    // outside tools start-up checks and closing stops.
-    SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream);
+    // outside tools start-up checks and closing stops; `spectrumWindow`: the spectrum window, whose blind
+    // scan boxes start-up sets.
+    SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream,
+                       SpectrumWindowOperations& spectrumWindow);
 
     void FormCreate();
     void Timer4Timer();
@@ -52,6 +55,7 @@ private:
     SharedState& s_;
     TablesController& tables_;  // the satellite's position file at start-up
     StreamController& stream_;
+    SpectrumWindowOperations& spectrumWindow_;
     ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end

@@ -17,6 +17,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "spectrum/SpectrumPainter.h"
 #include "common/TextDrawing.h"
+#include "spectrum/SpectrumWindowOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 #include "tuner/TunerDevice.h"
@@ -179,7 +180,7 @@ void TForm1::hrFirstStage(RegistrationParams& p) {
     const auto hundredths = [](double v) { return shortestDecimalText(roundHalfEven(v * 100) / 100.0); };
     Edit20->setText(hundredths(double(noise) - 10));
     Edit21->setText(hundredths(double(noise) - 3));
-    Form0->Button1Click();
+    SpectrumWindow->cleanFrame();
     p.RegStopOffsetMhz = std::min(p.RegStopOffsetMhz + kGuideRangeExtraMhz, kPolHalfPoints);
 }
 
@@ -300,7 +301,7 @@ void TForm1::Button67Click() {
                  state().LnbNoiseFigure);
     smoothHrInto(px.P, w, std::max(0, RadioGroup2->itemIndex()), sp.arrays.SpecLast);
     sp.arrays.CleanBeforePaint = -1;
-    Form0->Button1Click();
+    SpectrumWindow->cleanFrame();
     QImage& image = Form0->Image1->canvas();
     LinFromTo2(image, plot, sp.arrays.SpecLast, curveColorOf(plot, pol), pol == 0 ? plot.WidthRfH : plot.WidthRfV);
     QPainter p(&image);
@@ -342,7 +343,7 @@ void TForm1::Button68Click() {
     sp.HrPlot = g;
     sp.HrShapes.clear();
     sp.HrCarriers.clear();
-    Form0->Button1Click();
+    SpectrumWindow->cleanFrame();
     drawHrTrace(Form0->Image1->canvas(), sp.Hr, g.PlotLeft, g.PlotLeft + g.Columns,
                 curveColorOf(plot, sp.HrTraceValid ? sp.HrPolarization : sp.arrays.PaintPol));
     Form0->Image1->update();

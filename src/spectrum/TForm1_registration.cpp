@@ -16,17 +16,13 @@
 #include "spectrum/SpectrumPainter.h"
 #include "common/TextDrawing.h"
 #include "tuner/TunerDevice.h"
+#include "spectrum/SpectrumWindowOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 void TForm1::connectSpectrumHandlers() {
     if (property("spectrumConnected").toBool()) return;  // connected once
     setProperty("spectrumConnected", true);
-    if (Form0) {
-        Form0->Form1 = this;
-        Form0->Spectrum = Spectrum;
-        Form0->connectSpectrumHandlers();
-    }
     connectHrHandlers();
     connect(Edit20, &QLineEdit::textChanged, this, [this] { Edit20Change(); });
     ui::onOwnClick(GroupBox9, [this] { GroupBox9Click(); });
@@ -74,7 +70,7 @@ void TForm1::Button38Click() {
     Form0->Image2->hide();
     Shape10->hide();
     Form0->Label2->setText(QStringLiteral(" "));
-    Form0->restoreScanBoxes();
+    if (SpectrumWindow) SpectrumWindow->restoreScanBoxes();
 
     s.TransponderFreqKhz = strToIntDef(Edit23->text(), s.TransponderFreqKhz);
     s.NoiseLevelDbm = float(decimalOrDefault(Edit6->text(), double(s.NoiseLevelDbm)));
@@ -111,14 +107,14 @@ void TForm1::Button38Click() {
 
     Registration reg(sp.arrays, appClock());
     const QString status = reg.start(p);
-    if (!p.Add) Form0->Button1Click();
+    if (!p.Add) SpectrumWindow->cleanFrame();
     appClock().sleep(10);
     Edit17->setText(status);
     Shape9->setBrushColor(curveColor);
     Shape9->setPenColor(curveColor);
     Shape9->resize(5, Shape9->height());
     Shape9->show();
-    Form0->Button1Click();
+    SpectrumWindow->cleanFrame();
 
     bool pgcShown = false;
     const RegistrationResult r = runRegistration(
@@ -187,11 +183,11 @@ void TForm1::RadioGroup1Click() {
 }
 
 void TForm1::CheckBox19Click() {
-    if (!Form0 || !Form0->Spectrum) return;  // the spectrum window is not wired yet
+    if (!Form0 || !SpectrumWindow) return;  // the spectrum window is not wired yet
     const SharedState& s = state();
     showSpectrumWindow();  // the spectrum is painted there
     copyRegisteredToView(Spectrum->arrays, CheckBox5->isChecked() ? 0 : 1, s.RegStartOffsetMhz, s.RegStopOffsetMhz);
-    Form0->Paint0Click();
+    SpectrumWindow->paintShown();
 }
 
 void TForm1::Button14Click() {
@@ -238,7 +234,7 @@ void TForm1::Button17Click() {
 
 void TForm1::Edit20Change() {
     SharedState& s = state();
-    if (!Form0 || !Form0->Spectrum) {  // the spectrum window is not wired: the threshold alone
+    if (!Form0 || !SpectrumWindow) {  // the spectrum window is not wired: the threshold alone
         if (const auto v = parseDecimal(Edit20->text())) s.ThresholdDb = float(-*v);
         return;
     }

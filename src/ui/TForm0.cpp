@@ -1,7 +1,7 @@
 #include "ui/TForm0.h"
 
 #include "app/SharedState.h"
-#include "blindscan/BlindScanState.h"
+#include "feedreport/FeedPainter.h"
 #include "ui/FormBuild.h"
 #include "ui/MeasurementGuard.h"
 
@@ -13,11 +13,9 @@ constexpr int kWidth = 1462, kHeight = 599;
 constexpr int kPlotLeft = 40, kPlotTop = 30, kPlotRight = kWidth - 45, kPlotBottom = kHeight - 37;
 }  // namespace
 
-// The blind scan's state ends with the window.
 TForm0::~TForm0() = default;
 
-TForm0::TForm0(SharedState& state, QWidget* parent)
-    : AuxForm(state, parent), blindScan_(std::make_unique<BlindScanState>()), BlindScan(*blindScan_) {
+TForm0::TForm0(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     setObjectName("Form0");
     setWindowKind(this, WindowKind::Sizeable, "     D V B - S 2      S P E C T R U M ");
     setMinimumSize(590, 410);
@@ -36,6 +34,9 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     Image3->setCanvasSize(20, 40);
     Image4 = hidden(make<ImageView>(this, "Image4", 28, 4, 42, 35));
     Image4->setCanvasSize(42, 35);
+    // The small pictures the feed report draws beside its header and its title.
+    paintHeaderIcon(Image4->canvas());
+    paintTitleIcon(Image3->canvas());
 
     // Top margin, left part: scan and scale commands.
     Button5 = make<Button>(this, "Button5", kPlotLeft, 3, 84, 24, "Blindscan");
@@ -161,4 +162,52 @@ void TForm0::storePlace() {
     state_.LeftSpectr = storedFrame(this).x();
     state_.HeightSpectr = storedFrame(this).height();
     state_.WidthSpectr = storedFrame(this).width();
+}
+
+void TForm0::cleanPicture() {
+    Image1->canvas().fill(Qt::white);
+    Image1->update();
+}
+
+void TForm0::showScale(int32_t topDb, int32_t bottomDb, int32_t stepKhz) {
+    const QSignalBlocker b1(SpinEdit1), b3(SpinEdit3);
+    SpinEdit1->setValue(topDb);
+    SpinEdit3->setValue(bottomDb);
+    showStep(stepKhz);
+}
+
+void TForm0::showStep(int32_t stepKhz) {
+    const QSignalBlocker block(SpinEdit6);
+    SpinEdit6->setValue(stepKhz);
+}
+
+void TForm0::showThresholdRange(int minimum, int maximum) {
+    const QSignalBlocker block(TrackBar2);
+    TrackBar2->setRange(minimum, maximum);
+}
+
+void TForm0::placeScaleControls(int plotLeft, int plotTop, int plotRight, int plotBottom, int clientWidth) {
+    SpinEdit1->move(SpinEdit1->x(), plotTop - 3);
+    SpinEdit3->move(SpinEdit3->x(), plotBottom - 10);
+    SpinEdit4->move(plotLeft, plotBottom + 12);
+    SpinEdit6->move(clientWidth / 2 - 130, plotBottom + 12);
+    SpinEdit5->move(plotRight - 70, plotBottom + 12);
+    TrackBar2->setGeometry(plotRight + 28, plotTop - 10, TrackBar2->width(), plotBottom - plotTop + 20);
+    Shape2->resize(plotRight - plotLeft + 35, Shape2->height());
+}
+
+void TForm0::showCursorReadout(const QString& text, int x, int y, const QColor& background, bool leftOfMouse) {
+    QPalette pal = Label1->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, QColor(255 - background.red(), 255 - background.green(), 255 - background.blue()));
+    Label1->setAutoFillBackground(true);
+    Label1->setPalette(pal);
+    QFont font = Label1->font();
+    font.setPointSize(7);
+    Label1->setFont(font);
+    Label1->setText(text);
+    Label1->adjustSize();
+    Label1->move(leftOfMouse ? x - Label1->width() - 4 : x + 4, y - 35);
+    Label1->show();
+    Label1->raise();
 }

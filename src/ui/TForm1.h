@@ -30,8 +30,9 @@
 //    window): the dish area's controller dish/DishController.cpp;
 //  - transport stream: capture and relay, PSI/SI report, players, outside tools and screenshots:
 //    the controller stream/StreamController.h (its handlers, state and wiring);
-//  - the spectrum window's blind scan and lists: blindscan/TForm0_blindscan.cpp, TForm0_commands.cpp;
-//    its painting and files: spectrum/TForm0_painter.cpp.
+//  - the spectrum window's blind scan, lists and mouse / popup commands (with this window's scan boxes
+//    "Band", "Step", "  MHz x0.1"): the controller blindscan/BlindScanController.h; its painting,
+//    layout and files: spectrum/SpectrumWindowController.h.
 #pragma once
 
 #include <QTimer>
@@ -53,6 +54,7 @@ class TForm3;
 class TForm4;
 class TForm6;
 class StreamOperations;
+class SpectrumWindowOperations;
 class QLineEdit;
 class QComboBox;
 class VoicePlayer;
@@ -207,6 +209,9 @@ public:
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
     StreamOperations* Stream = nullptr;  // the transport-stream area (the feed report stops it); set by the program
+    // The spectrum window's painting and the blind scan's boxes, for the registration, HR and band
+    // handlers of this window until they have their controller; set by the program.
+    SpectrumWindowOperations* SpectrumWindow = nullptr;
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
@@ -319,7 +324,7 @@ private:
 public:
     SpectrumContext& SpectrumData;            // arrays, plot state: the spectrum subsystem's data
     SpectrumContext* Spectrum = &SpectrumData;
-    void connectSpectrumHandlers();           // also connects the spectrum window's handlers (Form0)
+    void connectSpectrumHandlers();
     void Button38Click();                     // "  Spectrum   "
     void GroupBox9Click();                    // shows the option panel Panel2 over the tuning group
     void GroupBox13Click();                   // hides it again
