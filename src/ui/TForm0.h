@@ -70,4 +70,9 @@ public:
 protected:
     void storePlace() override;
     void fitToClient() override;
+
+private:
+    void buildTopMargin();
+    void buildScaleAndThreshold();
+    void buildPopupMenu();
 };
