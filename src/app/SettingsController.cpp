@@ -262,6 +262,7 @@ void SettingsController::applySettings(const Settings& st) {
     // FORM: the main window's place now, the others' kept for them.
     // The stored place is the frame's; huge or negative values are fitted to the screen.
     f_.placeMainWindow(st.Left, st.Top);
+    stream_.setRelayPort(uint16_t(st.RelayPort));
     s.TopSpectr = st.TopSpectr;
     s.LeftSpectr = st.LeftSpectr;
     s.HeightSpectr = st.HeightSpectr;

@@ -51,10 +51,11 @@ std::optional<QString> writeScanRecord(const QString& folder, const QDateTime& w
 }
 
 std::optional<ScanRecord> readScanRecord(const QString& path) {
-    // A record holds a line per carrier found (a few hundred at most): a far larger file is not one of
-    // ours and only its start is read.
-    const std::optional<QByteArray> content = readFileHead(path, 1 << 20, nullptr);
-    if (!content) return std::nullopt;
+    // A record holds a line per carrier found (a few hundred at most): a file over 1 MiB is not one of
+    // ours, and its cut head would compare as carriers gone.
+    bool cut = false;
+    const std::optional<QByteArray> content = readFileHead(path, 1 << 20, &cut);
+    if (!content || cut) return std::nullopt;
     ScanRecord r;
     bool header = false;
     for (const QByteArray& raw : content->split('\n')) {

@@ -123,6 +123,7 @@ std::vector<SettingsField> makeSettingsFields() {
     const char* blindscan = "BLINDSCAN";
     const char* calibration = "CALIBRATION";
     const char* report = "REPORT";
+    const char* stream = "STREAM";
     const auto screenWidth = [](const Settings&, const SettingsDefaults& d) { return d.ScreenWidth; };
 
     SettingsField caption = textField(form, "Caption", &Settings::Caption);
@@ -197,6 +198,9 @@ std::vector<SettingsField> makeSettingsFields() {
         integerField(report, "OpenAfterSaving", &Settings::OpenAfterSaving),
         integerField(report, "Log", &Settings::Log),
         integerField(report, "LogSeconds", &Settings::LogSeconds),
+
+        // Read only: a user who needs another port adds the key by hand; files stay as they were.
+        readOnly(integerField(stream, "RelayPort", &Settings::RelayPort)),
     };
 }
 
@@ -253,6 +257,7 @@ const std::vector<SettingsField>& settingsFields() {
 Settings readSettings(const IniFile& ini, const SettingsDefaults& d) {
     Settings s;
     for (const SettingsField& f : settingsFields()) readField(f, ini, d, s);
+    if (s.RelayPort < 1 || s.RelayPort > 65535) s.RelayPort = freshSettings().RelayPort;
 
     for (int i = 0; i < kParserToolCount; ++i)
         s.ToolPaths[size_t(i)] =

@@ -100,6 +100,10 @@ struct Settings {
     int32_t Log = 0;
     int32_t LogSeconds = 10;
 
+    // STREAM: the relay's UDP port on 127.0.0.1, where the players and analysers read the stream
+    // (another program may hold 2103); a value outside 1..65535 reads as 2103. Read only.
+    int32_t RelayPort = 2103;
+
     Settings();
 };
 

@@ -62,6 +62,16 @@ QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& t
     return best;
 }
 
+QRect freePlaceShrinking(const QSize& largest, const QRect& area, const QList<TakenFrame>& taken) {
+    // Eighths of the largest size: 8/8, 6/8, 5/8, 4/8.
+    for (int eighths : {8, 6, 5, 4}) {
+        const QSize s(largest.width() * eighths / 8, largest.height() * eighths / 8);
+        const QRect r = freePlace(s, area, taken);
+        if (r.size() == s && coveredWeight(r, taken) == 0) return r;
+    }
+    return freePlace(largest, area, taken);
+}
+
 FirstStartPlaces firstStartPlaces(const QRect& area, const QSize& mainFrame, int spectrumMinFrameHeight) {
     FirstStartPlaces p;
     const int spectrumHeight = std::min(area.height(), std::max(spectrumMinFrameHeight, area.height() - mainFrame.height()));

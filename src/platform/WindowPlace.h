@@ -26,6 +26,10 @@ struct TakenFrame {
     int weight = 1;
 };
 QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& taken);
+// A place for a window that may be smaller than `largest` (a player's picture): the largest of
+// `largest` scaled by 1, 3/4, 5/8 and 1/2 (its aspect kept) that fits in `area` without covering any
+// taken frame; where none fits, freePlace of `largest` (covering least).
+QRect freePlaceShrinking(const QSize& largest, const QRect& area, const QList<TakenFrame>& taken);
 
 // The first start's places of the main window (frame size `mainFrame`) and the spectrum window (frame at
 // least `spectrumMinFrame` high): the spectrum window spans the top of the area, the main window lies

@@ -1,10 +1,13 @@
 #include "report/SignalLogController.h"
 
+#include <QAction>
+
 #include <QTextStream>
 
 #include "app/SharedState.h"
 #include "config/Settings.h"
 #include "platform/Clock.h"
+#include "ui/FormBase.h"
 #include "ui/SignalLogWindow.h"
 #include "ui/TForm1.h"
 
@@ -21,9 +24,26 @@ SignalLogController::SignalLogController(TForm1& form, SharedState& state, Setti
     connect(form_.LogSeconds, &QSpinBox::valueChanged, this, [this] { LogSecondsChange(); });
     connect(&form_, &TForm1::metersRead, this, &SignalLogController::meterTick);
     connect(&form_, &TForm1::startupFinished, this, [this] { applySettings(); });
+    // "Windows" > "Signal log": the chart (of the running or the last log) brought forward.
+    connect(form_.ShowSignalLogWindow, &QAction::triggered, this, [this] {
+        showWindow();
+        window_->raise();
+        window_->activateWindow();
+    });
 }
 
 SignalLogController::~SignalLogController() = default;
+
+void SignalLogController::showWindow() {
+    if (!placed_) {
+        // The first time beside the open windows (not over the main window's controls); after that
+        // where the user left it.
+        const QRect r = ui::freePlaceAmongShownWindows(window_->size().grownBy(ui::frameMarginsOrTypical(&form_)), &form_);
+        ui::placeFrame(window_.get(), r.x(), r.y(), r.width(), r.height(), &form_);
+        placed_ = true;
+    }
+    window_->show();
+}
 
 void SignalLogController::applySettings() {
     form_.LogSeconds->setValue(std::clamp(settings_.LogSeconds, 1, 600));
@@ -52,7 +72,7 @@ void SignalLogController::startLog() {
     samples_.clear();
     nextMs_ = clock_.nowMs();  // the first line at the next tick
     window_->samplesChanged();
-    window_->show();
+    showWindow();
     form_.setStatus(QStringLiteral(" Log: ") + lastPath_ + QLatin1Char(' '));
     if (startMeters_) startMeters_();
 }

@@ -59,4 +59,6 @@ private:
     std::vector<LogSample> samples_;   // the current log's samples (the chart's)
     int64_t nextMs_ = 0;               // the next line is due at this clock time
     std::unique_ptr<SignalLogWindow> window_;  // the strip chart, shown when a log starts
+    bool placed_ = false;                      // the window has had its first place
+    void showWindow();                         // shown, at a free place the first time
 };

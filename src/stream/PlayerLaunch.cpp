@@ -31,8 +31,10 @@ QString mpvRelayTitle(uint16_t port, const QString& programme) {
     return programme.trimmed().isEmpty() ? tail : programme.trimmed() + QStringLiteral(" - ") + tail;
 }
 
-QStringList mpvRelayArguments(uint16_t port, const MpvProgramme& programme) {
-    QStringList args{QStringLiteral("--geometry=940x540"), QStringLiteral("--force-window=immediate"),
+QStringList mpvRelayArguments(uint16_t port, const MpvProgramme& programme, const QRect& place) {
+    // X11 geometry: WxH+X+Y.
+    const QString geometry = QStringLiteral("--geometry=%1x%2+%3+%4").arg(place.width()).arg(place.height()).arg(place.x()).arg(place.y());
+    QStringList args{geometry, QStringLiteral("--force-window=immediate"),
                      QStringLiteral("--title=") + mpvRelayTitle(port, programme.name)};
     if (!programme.name.trimmed().isEmpty() && !programme.pids.isEmpty() && !programme.scriptPath.isEmpty()) {
         // Script options are separated by commas: the PIDs by "/".

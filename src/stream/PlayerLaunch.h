@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -37,7 +38,9 @@ struct MpvProgramme {
 // The title mpv shows for the relay: "<programme> - udp://@127.0.0.1:2103 - mpv", without the programme
 // part when none is chosen.
 QString mpvRelayTitle(uint16_t port, const QString& programme);
-// mpv on the relay: a fixed window size of 940 x 540, the title above, and the programme's tracks.
-QStringList mpvRelayArguments(uint16_t port, const MpvProgramme& programme);
+// mpv on the relay: its window's client at `place` (screen pixels; mpv takes the place as it
+// starts: a move afterwards is undone when the video begins), the title above, and the programme's
+// tracks.
+QStringList mpvRelayArguments(uint16_t port, const MpvProgramme& programme, const QRect& place);
 // The script's file name beside the executable.
 inline const QString kMpvProgrammeScript = QStringLiteral("mpv/programme.lua");

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -32,6 +33,9 @@
 #include "platform/WindowSteering.h"
 #include "stream/PlayerLaunch.h"
 #include "stream/StreamOperations.h"
+
+// The players' largest window on the relay or the file, frame included (pixels): about 16:9.
+inline constexpr QSize kPlayerFrame(965, 543);
 
 class Clock;
 class QComboBox;

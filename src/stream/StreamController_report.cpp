@@ -19,6 +19,7 @@
 #include "stream/PlayerLaunch.h"
 #include "stream/PlayerWindows.h"
 #include "stream/ProgrammeList.h"
+#include "ui/FormBase.h"
 #include "ui/BusyCursor.h"
 #include "ui/FormBuild.h"
 #include "ui/TForm0.h"
@@ -319,8 +320,9 @@ void StreamController::Button57Click() {
     programmeTitle_ = (f_.ComboBox6->currentText() + QString(20, QLatin1Char(' '))).left(15);
     x11.setTitle(w, QStringLiteral("VLC  for  Skalvion      Program ") + QString::number(f_.SpinEdit2->value()) +
                         QStringLiteral("      ") + programmeTitle_ + QStringLiteral("   "));
-    x11.move(w, f0_.x() + 400, f0_.y());
-    x11.resize(w, 965, f0_.height());
+    const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+    x11.move(w, r.x(), r.y());
+    x11.resize(w, r.width(), r.height());
     x11.show(w);
     outside_.PlayerWindow = w;
     busy.release();

@@ -12,6 +12,7 @@
 #include "stream/PlayerLaunch.h"
 #include "stream/PlayerWindows.h"
 #include "stream/ProgrammeList.h"
+#include "ui/FormBase.h"
 #include "ui/BusyCursor.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -142,7 +143,7 @@ void StreamController::startProbedTool(const ProbedTool& t, int64_t& pid, Window
 void StreamController::Button58Click() {
     const ProbedTool t{ParserTool::TSR,
                        QStringLiteral(" TSReader  is loaded. Please wait about 15 sec "),
-                       QStringLiteral(" -s TSReader_UDPUnicast 2103"),
+                       QStringLiteral(" -s TSReader_UDPUnicast ") + QString::number(relayPort_),
                        QStringLiteral(" -s TSReader_File TS.ts"),
                        13500,
                        QStringLiteral("  TSReader  for  Skalvion  loaded       HWND = "),
@@ -162,7 +163,7 @@ void StreamController::Button58Click() {
 void StreamController::Button64Click() {
     const ProbedTool t{ParserTool::TrEdit,
                        QStringLiteral(" TransEdit is loaded.  Please wait "),
-                       QStringLiteral(" udp://127.0.0.1:2103"),
+                       QLatin1Char(' ') + vlcRelayName(relayPort_),
                        QLatin1Char('"') + s_.TsFileName + QLatin1Char('"'),
                        500,
                        QStringLiteral("  TransEdit  for  Skalvion  loaded       HWND = "),
@@ -259,11 +260,11 @@ void StreamController::placePlayer(WindowId w) {
         x11.resize(w, 666, 730);
         x11.show(w);
     } else {
-        const QRect g = f0_.frameGeometry();
-        x11.move(w, g.x() + g.width() - 965, g.y());
-        x11.resize(w, 965, 965);
-        clock_.sleep(25);
-        x11.resize(w, 965, f0_.height());
+        // Beside our windows where there is room (the picture shrinks to half its size before it
+        // covers one), else over the spectrum rather than over the controls.
+        const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+        x11.move(w, r.x(), r.y());
+        x11.resize(w, r.width(), r.height());
         x11.show(w);
     }
     if (outside_.TsrWindow) x11.activate(outside_.TsrWindow);
@@ -374,7 +375,10 @@ void StreamController::Button44Click() {
     }
     // The programme chosen in the programme box, once "Get  SID" has listed the stream's programmes.
     const MpvProgramme programme = chosenProgramme();
-    outside_.MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(relayPort_, programme), s.ProgramDir);
+    // The client's place: the free frame less the window manager's frame.
+    const QRect frame = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+    const QRect client = frame.marginsRemoved(ui::frameMarginsOrTypical(&f_));
+    outside_.MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(relayPort_, programme, client), s.ProgramDir);
     if (!outside_.MpcPid) {
         f_.setStatus(QStringLiteral(" Player not started: ") + toolPath(ParserTool::MPCBE));
         return;
@@ -390,7 +394,8 @@ void StreamController::Button44Click() {
     }
     x11.activate(w);
     clock.sleep(250);
-    placePlayer(w);
+    // mpv took its free place from its arguments; beside a running TSReader it goes where that leaves room.
+    if (outside_.TsrWindow) placePlayer(w);
     outside_.MpcWindow = w;
     if (!programme.name.isEmpty()) programmeTitle_ = programme.name;
     busy.release();

@@ -92,9 +92,21 @@ private:
 };
 }  // namespace
 
+QRect availableArea(const QWidget* w) {
+    const QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+QRect freePlaceAmongShownWindows(const QSize& largest, const QWidget* controls) {
+    QList<TakenFrame> taken;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            taken << TakenFrame{storedFrame(w), w == controls ? 4 : 1};
+    return freePlaceShrinking(largest, availableArea(controls), taken);
+}
+
 void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t height, const QWidget* like) {
-    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = availableArea(w);
     QSize extra = frameExtra(w);
     if (extra.isNull()) extra = frameExtra(like);
     if (height < 0) height = int64_t(w->height()) + extra.height();

@@ -24,6 +24,11 @@ void setWindowKind(QWidget* w, WindowKind kind, const QString& caption);
 // size less the frame's own size, known once the window (or else `like`, a shown window with the
 // same decoration) has been shown under a window manager; a height below 0 keeps the client height.
 void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t height, const QWidget* like = nullptr);
+// The available area (without panels) of the screen `w` is on, or of the primary screen.
+QRect availableArea(const QWidget* w);
+// A frame for a new window of size up to `largest` (frame included) among our shown top-level windows,
+// on the screen of `controls` (the window of controls, which counts four times): see freePlaceShrinking.
+QRect freePlaceAmongShownWindows(const QSize& largest, const QWidget* controls);
 // The place to store: the whole frame, as placeFrame takes it.
 QRect storedFrame(const QWidget* w);
 // The window manager's frame around `w` (or around another of our windows), or, before any window has

@@ -112,6 +112,7 @@ void TForm1::buildWindowsMenu() {
     ShowFeedReportWindow = addMenuItem(menu, "ShowFeedReportWindow", "Feed report");
     ShowBeamPatternWindow = addMenuItem(menu, "ShowBeamPatternWindow", "Beam pattern");
     ShowTranspondersWindow = addMenuItem(menu, "ShowTranspondersWindow", "Transponders spectrum");
+    ShowSignalLogWindow = addMenuItem(menu, "ShowSignalLogWindow", "Signal log");
     WindowsMenu->setMenu(menu);
 }
 

@@ -78,10 +78,11 @@ public:
     // page in a smaller window with scroll bars.
     QWidget* Page;
     class QScrollArea* PageScroll;
-    // "Windows": reopens the auxiliary windows (handlers in ui/WindowsMenuHandlers.cpp).
+    // "Windows": reopens the auxiliary windows (handlers in ui/TForm1_windows.cpp; "Signal log" in the
+    // signal log's controller, which owns that window).
     class QToolButton* WindowsMenu;
     class QAction *ShowSpectrumWindow, *ShowSnrBoard, *ShowFeedReportWindow, *ShowBeamPatternWindow,
-        *ShowTranspondersWindow;
+        *ShowTranspondersWindow, *ShowSignalLogWindow;
     void connectWindowsMenu();
     void showSpectrumWindow();  // shows the spectrum window when hidden (an open one is not raised)
     // Window places at start-up: which the settings file holds, the main window's, then the others'

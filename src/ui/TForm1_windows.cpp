@@ -21,10 +21,7 @@
 
 namespace {
 
-QRect availableArea(const QWidget* w) {
-    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-}
+using ui::availableArea;
 
 // Brought forward on the user's request from the menu.
 void bringForward(QWidget* w) {

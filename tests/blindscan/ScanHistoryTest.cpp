@@ -1,6 +1,7 @@
 // The kept scans of a satellite and the change report between two of them.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
@@ -75,4 +76,25 @@ TEST(ScanHistory, KeptScansAndThePreviousOfEachPolarization) {
     ASSERT_TRUE(prevV);
     EXPECT_EQ(prevV->carriers.size(), 2u);
     EXPECT_FALSE(previousScan(folder, 1, *first));
+}
+
+// A file over 1 MiB in the scans folder is not a record (only its head could be read, and the carriers
+// beyond it would compare as gone): the previous scan is the older record.
+TEST(ScanHistory, AnOversizedFileIsNotTakenForARecord) {
+    QTemporaryDir dir;
+    const QString folder = scanHistoryFolder(dir.path(), QStringLiteral("13°0E"));
+    const QDateTime t(QDate(2026, 12, 13), QTime(14, 5, 3));
+    ScanRecord h;
+    h.scanned[0] = true;
+    h.carriers = {carrier(0, 11804000, 27500)};
+    ASSERT_TRUE(writeScanRecord(folder, t, h));
+    ScanRecord big = h;
+    for (int32_t k = 0; k < 40000; ++k) big.carriers.push_back(carrier(0, 10700000 + k * 50, 1000));
+    const std::optional<QString> oversized = writeScanRecord(folder, t.addSecs(60), big);
+    ASSERT_TRUE(oversized);
+    ASSERT_GT(QFileInfo(*oversized).size(), 1 << 20);
+    EXPECT_FALSE(readScanRecord(*oversized));
+    const std::optional<ScanRecord> prev = previousScan(folder, 0, folder + QStringLiteral("/2026-12-13_150000.scan"));
+    ASSERT_TRUE(prev);
+    EXPECT_EQ(prev->carriers.size(), 1u);
 }

@@ -228,6 +228,21 @@ TEST(Settings, CaptionIsAlwaysWrittenAsTheDefaultAndS2xKeysAreNeverWritten) {
     EXPECT_FALSE(out.valueExists("DEVICE", "S2X_shift"));
 }
 
+// The relay's port is read when the file names one (never written): a port outside 1..65535 or no
+// number reads as 2103.
+TEST(Settings, RelayPortIsReadWhenValidAndNeverWritten) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"", 2103}, {"[STREAM]\r\nRelayPort=5004\r\n", 5004}, {"[STREAM]\r\nRelayPort=65535\r\n", 65535},
+        {"[STREAM]\r\nRelayPort=0\r\n", 2103}, {"[STREAM]\r\nRelayPort=70000\r\n", 2103},
+        {"[STREAM]\r\nRelayPort=-5\r\n", 2103}, {"[STREAM]\r\nRelayPort=port\r\n", 2103},
+    };
+    for (const auto& [file, port] : cases) {
+        const Settings s = readSettings(parsed(file));
+        EXPECT_EQ(s.RelayPort, port) << file;
+        EXPECT_FALSE(parsed(writeTo(parsed(""), s, allTools())).valueExists("STREAM", "RelayPort")) << file;
+    }
+}
+
 TEST(Settings, ReferenceRowsAreFixed62WithTheOverflowShiftOfWideValues) {
     const float values[3] = {-50.0f, 5.5f, -0.01f};
     EXPECT_EQ(formatReferenceRow(values, 3), " -50.00   5.50  -0.01 ");

@@ -64,4 +64,29 @@ TEST(FreePlace, AWindowGoesWhereItCoversLeastOfTheOpenOnes) {
     EXPECT_TRUE(area.contains(again)) << text(again);
 }
 
+TEST(FreePlace, APlayerShrinksIntoFreeRoomBeforeItCoversAWindow) {
+    const QRect area(0, 0, 1920, 1080);
+    const TakenFrame spectrum{QRect(0, 0, 1920, 439), 1}, main{QRect(0, 439, 1422, 641), 4};
+    struct Case {
+        const char* what;
+        QRect area;
+        QList<TakenFrame> taken;
+        QRect place;
+    };
+    const Case cases[] = {
+        // Above the main window only 439 pixels: three quarters of the size fit there.
+        {"three quarters above the main window", area, {main}, QRect(0, 0, 720, 405)},
+        // 498 x 641 free beside the main window: 480 x 270 (half) fits there, 600 x 337 does not.
+        {"half size beside the main window", area, {spectrum, main}, QRect(1422, 439, 480, 270)},
+        // 1366 x 768 with both windows spanning the screen: no free room, so the whole size goes where
+        // it covers least, over the picture rather than the controls (never at its very corner).
+        {"no room: over the spectrum", QRect(0, 0, 1366, 768),
+         {{QRect(0, 0, 1366, 430), 1}, {QRect(0, 430, 1366, 338), 4}}, QRect(406, 0, 960, 540)},
+    };
+    for (const Case& c : cases) {
+        const QRect r = freePlaceShrinking(QSize(960, 540), c.area, c.taken);
+        EXPECT_EQ(r, c.place) << c.what << ": " << text(r);
+    }
+}
+
 }  // namespace

@@ -66,7 +66,8 @@ TEST(MpvProgramme, TheChosenProgrammesTracksPlayAndTheTitleNamesIt) {
         programme.pids = programmePids(lines, number);
         programme.scriptPath = QStringLiteral(SKALVION_PROGRAM_DIR) + "/" + kMpvProgrammeScript;
         ASSERT_GE(programme.pids.size(), 2);
-        QStringList args = mpvRelayArguments(c.relayPort(), programme);
+        QStringList args = mpvRelayArguments(c.relayPort(), programme, QRect(1423, 463, 480, 248));
+        EXPECT_TRUE(args.contains("--geometry=480x248+1423+463")) << args.join(' ').toStdString();
         EXPECT_TRUE(args.contains("--title=" + programme.name + " - udp://@127.0.0.1:" + QString::number(c.relayPort()) +
                                   " - mpv"))
             << args.join(' ').toStdString();

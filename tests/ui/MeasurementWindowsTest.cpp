@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "FastProgram.h"
+#include "report/SignalLogController.h"
+#include "ui/SignalLogWindow.h"
 #include "QStringPrint.h"
 #include "app/SharedState.h"
 #include "ui/MeasurementGuard.h"
@@ -105,7 +107,7 @@ TEST(WindowsMenu, EachClosedWindowComesBack) {
     const Case cases[] = {
         {f.ShowSpectrumWindow, &pr.form0},     {f.ShowSnrBoard, &pr.form3},
         {f.ShowFeedReportWindow, &pr.form2},   {f.ShowBeamPatternWindow, &pr.form6},
-        {f.ShowTranspondersWindow, &pr.form4},
+        {f.ShowTranspondersWindow, &pr.form4}, {f.ShowSignalLogWindow, pr.signalLog->window()},
     };
     for (const Case& c : cases) {
         c.window->close();

@@ -7,6 +7,8 @@
 
 #include "ProgramRun.h"
 #include "config/IniFile.h"
+#include "report/SignalLogController.h"
+#include "ui/SignalLogWindow.h"
 
 namespace {
 
@@ -184,6 +186,17 @@ TEST(WindowPlaceUnderAWindowManager, AFirstStartLaysTheWindowsOutWithoutOverlap)
     if (area.width() - main.frameGeometry().width() >= board.width()) {
         EXPECT_FALSE(board.intersects(main.frameGeometry())) << place(board).toStdString();
     }
+
+    // The signal log's chart, opened last, covers none of the main window's controls (beside it where
+    // there is room, else over the spectrum picture).
+    main.ShowSignalLogWindow->trigger();
+    QWidget* log = run.program->signalLog->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(log, 5000));
+    settle();
+    (void)QTest::qWaitFor([&] { return !log->frameGeometry().intersects(main.frameGeometry()); }, 5000);
+    EXPECT_FALSE(log->frameGeometry().intersects(main.frameGeometry()))
+        << place(log->frameGeometry()).toStdString() << " main " << place(main.frameGeometry()).toStdString();
+    EXPECT_TRUE(area.contains(log->frameGeometry())) << place(log->frameGeometry()).toStdString();
 }
 
 }  // namespace

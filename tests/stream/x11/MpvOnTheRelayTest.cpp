@@ -1,6 +1,6 @@
 // mpv for real on an X11 display (Xvfb, started by CTest through xvfb-run, with openbox): "Start
 // MPC-BE" starts mpv on the relay with the programme chosen after "Get  SID", its window is titled
-// with that programme, "Screen Shot" finds it and saves the picture, "Stop Stream" ends it.
+// with that programme at a free place, "Screen Shot" finds it and saves the picture, "Stop Stream" ends it.
 #include <gtest/gtest.h>
 
 #include "QStringPrint.h"
@@ -52,6 +52,7 @@ TEST(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
         QString title;
         int64_t mpvPid = 0;
         QString shotStatus;
+        QRect playerPlace;
         QElapsedTimer running;
         running.start();
         QTimer watcher;
@@ -60,6 +61,7 @@ TEST(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
             if (c.outside().MpcWindow && c.outside().MpcPid) {
                 mpvPid = c.outside().MpcPid;
                 title = WindowSteering::instance().title(c.outside().MpcWindow);
+                playerPlace = WindowSteering::instance().geometry(c.outside().MpcWindow);
                 if (!shot && running.elapsed() > 3000) {
                     shot = true;
                     watcher.stop();
@@ -80,6 +82,11 @@ TEST(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
         EXPECT_GT(mpvPid, 0) << f.Edit17->text().toStdString();
         EXPECT_TRUE(title.startsWith(name + " - ")) << title.toStdString() << " / " << name.toStdString();
         EXPECT_TRUE(shot);
+        // On the 1920 x 1080 screen there is room beside the main window: the player covers neither it
+        // nor the spectrum window (before, it opened over the spectrum's right half).
+        EXPECT_FALSE(playerPlace.isEmpty());
+        EXPECT_FALSE(playerPlace.intersects(f.frameGeometry())) << playerPlace.x() << "," << playerPlace.y() << " " << playerPlace.width() << "x" << playerPlace.height() << " main " << f.frameGeometry().x() << "," << f.frameGeometry().y() << " " << f.frameGeometry().width() << "x" << f.frameGeometry().height() << " spectrum " << program.form0.frameGeometry().x() << "," << program.form0.frameGeometry().y() << " " << program.form0.frameGeometry().width() << "x" << program.form0.frameGeometry().height();
+        EXPECT_FALSE(playerPlace.intersects(program.form0.frameGeometry())) << playerPlace.x() << "," << playerPlace.y();
         EXPECT_FALSE(shotStatus.startsWith(" No player window")) << shotStatus.toStdString();
         const QDir folder(transponderFolder(program.state.ProgramDir, program.state.SatFolder,
                                             c.currentFreqTag(f.Edit24, f.ComboBox8)));
