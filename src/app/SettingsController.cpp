@@ -29,13 +29,15 @@
 #include "tuner/TunerDevice.h"
 #include "tuner/TuningOperations.h"
 #include "ui/FormBase.h"
+#include "spectrum/SpectrumWindowOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables,
                                        StreamController& stream, RegistrationController& registration,
-                                       TuningOperations& tuning)
-    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration), tuning_(tuning) {
+                                       TuningOperations& tuning, SpectrumWindowOperations& spectrumWindow)
+    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration), tuning_(tuning),
+      spectrumWindow_(spectrumWindow) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -217,9 +219,7 @@ void SettingsController::Timer4Timer() {
     f_.ComboBox7Click();
     // The blind scan's band and step boxes and the dish aperture as stored.
     if (f_.Form0) {
-        f_.Form0->BlindScan.rememberedBand = f_.settings.Band;
-        f_.Form0->BlindScan.rememberedStep = f_.settings.Step;
-        f_.Form0->restoreScanBoxes();
+        spectrumWindow_.restoreScanBoxes(f_.settings.Band, f_.settings.Step);
         f_.Form0->FromSpectrum->setChecked(f_.settings.FromSpectrum != 0);
     } else {
         f_.SpinEdit11->setValue(f_.settings.Band);

@@ -18,6 +18,7 @@
 
 class QTimer;
 class RegistrationController;
+class SpectrumWindowOperations;
 class StreamController;
 class TForm1;
 class TablesController;
@@ -31,9 +32,11 @@ public:
     // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
     // outside tools start-up checks and closing stops; `registration`: the spectrum's registration area,
     // whose reference spectrum the settings file keeps and whose frequency step start-up picks;
-    // `tuning`: the tuning area, which starts the stored device.
+    // `tuning`: the tuning area, which starts the stored device; `spectrumWindow`: the spectrum window,
+    // whose blind scan boxes start-up sets.
     SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream,
-                       RegistrationController& registration, TuningOperations& tuning);
+                       RegistrationController& registration, TuningOperations& tuning,
+                       SpectrumWindowOperations& spectrumWindow);
 
     void FormCreate();
     void Timer4Timer();
@@ -59,6 +62,7 @@ private:
     StreamController& stream_;
     RegistrationController& registration_;
     TuningOperations& tuning_;
+    SpectrumWindowOperations& spectrumWindow_;
     ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end

@@ -7,6 +7,7 @@
 #include "config/FrequencyPlan.h"
 #include "config/StartupText.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumWindowOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -85,7 +86,8 @@ void TForm1::Edit13Change() {
         Form0->SpinEdit4->setValue(state_.RegStartMhz);
         Form0->SpinEdit5->setValue(state_.RegStopMhz);
         Form0->TrackBar2->setValue(652);
-        Form0->cleanPicture();
+        if (SpectrumWindow) SpectrumWindow->cleanPicture();
+        else Form0->cleanPicture();
         Form0->Image1->show();
         Form0->show();
         Form0->update();

@@ -32,8 +32,9 @@
 //    window): the dish area's controller dish/DishController.cpp;
 //  - transport stream: capture and relay, PSI/SI report, players, outside tools and screenshots:
 //    the controller stream/StreamController.h (its handlers, state and wiring);
-//  - the spectrum window's blind scan and lists: blindscan/TForm0_blindscan.cpp, TForm0_commands.cpp;
-//    its painting and files: spectrum/TForm0_painter.cpp.
+//  - the spectrum window's blind scan, lists and mouse / popup commands (with this window's scan boxes
+//    "Band", "Step", "  MHz x0.1"): the controller blindscan/BlindScanController.h; its painting,
+//    layout and files: spectrum/SpectrumWindowController.h.
 #pragma once
 
 #include <QTimer>
@@ -55,8 +56,7 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
-class TuningOperations;
-class MeterOperations;
+class SpectrumWindowOperations;
 class QLineEdit;
 class QComboBox;
 class QTextStream;
@@ -207,10 +207,9 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
-    // The tuning area and the meters (the spectrum window's commands lock through it and pause the
-    // meters); set by the program.
-    TuningOperations* Tuning = nullptr;
-    MeterOperations* Meters = nullptr;
+    // The spectrum window's painting and the blind scan's boxes, for the band handlers of this window
+    // until they have their controller; set by the program.
+    SpectrumWindowOperations* SpectrumWindow = nullptr;
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
