@@ -11,4 +11,5 @@ struct NoStream final : StreamOperations {
     void makeReport() override {}
     void listProgrammes() override {}
     void showContent() override {}
+    void endSupervision() override {}
 };
