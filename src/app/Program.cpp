@@ -6,6 +6,7 @@
 #include "app/Dumps.h"
 #include "app/SettingsController.h"
 #include "tables/TablesController.h"
+#include "blindscan/BlindScanController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "config/FrequencyPlanController.h"
 #include "config/IniFile.h"
@@ -21,7 +22,10 @@
 #include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumAnalyserController.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumWindowController.h"
 #include "stream/StreamController.h"
+#include "tuner/MeterController.h"
+#include "tuner/TuningController.h"
 
 namespace {
 // The command line's choice, else the settings' (read here: the library loads before FormCreate).
@@ -71,57 +75,62 @@ Program::~Program() = default;
 
 void Program::buildStreamController() {
     StreamController::Links links;
-    // Until the meters have their controller, the capture stops their timers here.
-    links.stopMeters = [this] {
-        form1.Timer2->stop();
-        form1.Timer3->stop();
-    };
-    links.browse = [this] { form0.Button47Click(); };  // the spectrum window's "GO"
+    links.stopMeters = [this] { meters->stopMeters(); };
+    links.browse = [this] { spectrumWindow->Button47Click(); };  // the spectrum window's "GO"
     stream = std::make_unique<StreamController>(form1, form0, state, tuner, appClock(), std::move(links));
-    // "Tune to Frequency" reaches the stream through its operations.
-    form0.Stream = stream.get();
 }
 
-RegistrationController::Links registrationLinks(TForm1& form1, TForm0& form0) {
+void Program::buildSpectrumWindow() {
+    SpectrumWindowController::Links paint;
+    paint.paintHr = [this] { registration->Button67Click(); };  // "Paint HR"
+    paint.saveListSteps = [this] { return blindScan->saveTransponderListSteps(); };
+    paint.saveListPicture = [this] { blindScan->saveTransponderListPicture(); };
+    paint.restoreScanBoxes = [this](int32_t band, int32_t step) { blindScan->restoreScanBoxes(band, step); };
+    spectrumWindow = std::make_unique<SpectrumWindowController>(form0, form1, state, form1.SpectrumData, appClock(),
+                                                                std::move(paint));
+    form1.SpectrumWindow = spectrumWindow.get();
+    // The spectrum commands chain the feed report, the dynamic spectrum and the tuning.
+    BlindScanController::Links links;
+    links.feedReport = [this] { feedReport->runReport(); };
+    links.dynamicSpectrum = [this] { dynamic->Button34Click(); };
+    links.stopSearch = [this] { tuning->stopSearch(); };
+    links.getLock = [this] { tuning->getLock(); };
+    links.locked = [this] { return form1.Shape16->brushColor() == QColor(0, 255, 0); };
+    blindScan = std::make_unique<BlindScanController>(form0, form1, state, form1.SpectrumData, *spectrumWindow, *stream,
+                                                      tuner, appClock(), std::move(links));
+}
+
+RegistrationController::Links registrationLinks(TForm1& form1, SpectrumWindowOperations& spectrumWindow) {
     RegistrationController::Links links;
-    // Until the meters and the spectrum window have their controllers, their steps are called here.
+    // The meters' tick stops for the registration (the board's runs on); the spectrum window's painting.
     links.stopMeterTimer = [&form1] { form1.Timer3->stop(); };
-    links.cleanSpectrum = [&form0] { form0.Button1Click(); };
-    links.paintSpectrum = [&form0] { form0.Paint0Click(); };
-    links.restoreScanBoxes = [&form0] { form0.restoreScanBoxes(); };
+    links.cleanSpectrum = [&spectrumWindow] { spectrumWindow.cleanFrame(); };
+    links.paintSpectrum = [&spectrumWindow] { spectrumWindow.paintShown(); };
+    links.restoreScanBoxes = [&spectrumWindow] { spectrumWindow.restoreScanBoxes(); };
     links.applyBand = [&form1] { form1.Button45->click(); };
     return links;
 }
 
 void Program::buildSpectrumControllers() {
-    // The spectrum window's painting and handlers (its own area) reach the spectrum's data.
-    form0.Form1 = &form1;
-    form0.Spectrum = &form1.SpectrumData;
-    form0.connectSpectrumHandlers();
-    RegistrationController::Links links = registrationLinks(form1, form0);
+    RegistrationController::Links links = registrationLinks(form1, *spectrumWindow);
     // The HR walk captures on the feed report's IQ tables (built after this controller).
     links.iqWorkspace = [this] { return feedReport ? feedReport->iqWorkspace() : IqWorkspace{}; };
     registration = std::make_unique<RegistrationController>(form1, &form0, state, form1.SpectrumData, tuner,
                                                              appClock(), std::move(links));
     DynamicController::Links dynamicLinks;
-    dynamicLinks.stopMeters = [this] {
-        form1.Timer2->stop();
-        form1.Timer3->stop();
-    };
+    dynamicLinks.stopMeters = [this] { meters->stopMeters(); };
     dynamic = std::make_unique<DynamicController>(form1, form4, &form0, state, form1.SpectrumData, tuner, appClock(),
                                                   std::move(dynamicLinks));
 }
 
 void Program::buildFeedReport() {
-    // Until tuning and meters have their controller, their actions are the main window's.
-    FeedReportController::Tuning tuning;
-    tuning.stopSearch = [this] { form1.Button63Click(); };
-    tuning.getLock = [this] { form1.Button62Click(); };
-    tuning.pauseMeters = [this] { return std::make_shared<TForm1::MetersPause>(form1); };
+    // The tuning area's lock and the meters' pause.
+    FeedReportController::Tuning lock;
+    lock.stopSearch = [this] { tuning->stopSearch(); };
+    lock.getLock = [this] { tuning->getLock(); };
+    lock.pauseMeters = [this] { return std::make_shared<MetersPause>(*meters); };
     feedReport = std::make_unique<FeedReportController>(form1, form2, &form0, state, tuner, appClock(), *stream,
-                                                        form1.SpectrumData.plot, std::move(tuning));
-    // The spectrum window's double click runs the report.
-    form0.runFeedReport = [this] { feedReport->runReport(); };
+                                                        form1.SpectrumData.plot, std::move(lock));
 }
 
 void Program::buildReportAndLog() {
@@ -132,7 +141,7 @@ void Program::buildReportAndLog() {
         std::vector<ReportPicture> pictures;
         const SpectrumContext& sp = form1.SpectrumData;
         for (int32_t pol : {0, 1}) {
-            QImage image = polarizationPicture(sp.plot, sp.arrays, pol, form0.spectrumPaintInput(pol));
+            QImage image = polarizationPicture(sp.plot, sp.arrays, pol, spectrumWindow->spectrumPaintInput(pol));
             if (!image.isNull())
                 pictures.push_back({pol == 1 ? QStringLiteral("Spectrum V/R") : QStringLiteral("Spectrum H/L"), std::move(image)});
         }
@@ -151,9 +160,19 @@ void Program::buildReportAndLog() {
     };
     report = std::make_unique<ReportController>(form1, state, form1.settings, appClock(), std::move(sources));
     // The log follows the meters' tick: it starts them when they do not run.
-    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(), [this] {
-        if (!form1.Timer3->isActive()) form1.Timer3->start();
-    });
+    signalLog = std::make_unique<SignalLogController>(form1, state, form1.settings, tuner, appClock(),
+                                                      [this] { meters->runMeters(); });
+    QObject::connect(meters.get(), &MeterController::metersRead, signalLog.get(), &SignalLogController::meterTick);
+}
+
+void Program::buildTuningControllers() {
+    meters = std::make_unique<MeterController>(form1, &form3, state, tuner, appClock());
+    TuningController::Links links;
+    // The frequency plan's steps.
+    links.applyPolarization = [this] { frequencyPlan->applyPolarization(); };
+    links.rebuildFreqTag = [this] { frequencyPlan->rebuildFreqTag(); };
+    links.stream = stream.get();
+    tuning = std::make_unique<TuningController>(form1, *meters, state, tuner, appClock(), std::move(links));
 }
 
 void Program::start() {
@@ -163,25 +182,24 @@ void Program::start() {
     frequencyPlan = std::make_unique<FrequencyPlanController>(form1, state, [this] {
         if (form1.SpectrumData.RepaintRegistered) form1.SpectrumData.RepaintRegistered();
     });
-    form1.FrequencyPlanArea = frequencyPlan.get();
     tables = std::make_unique<TablesController>(form1, state, *frequencyPlan);
     buildStreamController();
+    buildTuningControllers();
+    buildSpectrumWindow();
     buildSpectrumControllers();
-    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration, *frequencyPlan);
-    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock());
+    settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration, *frequencyPlan,
+                                                    *tuning, *spectrumWindow);
+    dish = std::make_unique<DishController>(form1, &form6, state, tuner, appClock(), *meters);
     // The DiSEqC switches follow the polarization list.
     QObject::connect(frequencyPlan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
                      &DishController::sendSwitches);
-    form1.connectTuningHandlers();
-    form1.connectDeviceHandlers();
     form1.connectWindowsMenu();
-    form0.connectBlindscanHandlers();
     buildFeedReport();
-    form0.connectCommandHandlers();
     buildReportAndLog();
     // Under virtual time the meters tick at their times within a script's wait (the log with them).
-    appClock().follow(form1.Timer3, [this] { form1.Timer3Timer(); });
-    analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, tuner, appClock());
+    appClock().follow(form1.Timer3, [this] { meters->Timer3Timer(); });
+    analyser = std::make_unique<SpectrumAnalyserController>(form0, form1, state, form1.SpectrumData, *spectrumWindow,
+                                                            tuner, appClock());
     settings->FormCreate();
     form1.show();
 }
@@ -195,7 +213,7 @@ void Program::attach(Automation& automation) {
     automation.addForm("TForm6", &form6);
     automation.addForm("SignalLog", signalLog->window());
     addDumps(automation, form1, *dish, *stream, *registration, *dynamic);
-    addBlindscanDumps(automation, state, form0.BlindScan);
+    addBlindscanDumps(automation, state, blindScan->scan());
     automation.addDump("feed", [this](const QStringList& a, QTextStream& out) { return feedReport->dumpFeed(a, out); });
     automation.addDump("report", [this](const QStringList& a, QTextStream& out) { return report->dumpReport(a, out); });
     automation.addDump("log", [this](const QStringList& a, QTextStream& out) { return signalLog->dumpLog(a, out); });

@@ -22,16 +22,20 @@ class Automation;
 class FrequencyPlanController;
 class DynamicController;
 class FeedReportController;
+class BlindScanController;
 class ReportController;
 class SettingsController;
 class SignalLogController;
 class StreamController;
 class SpectrumAnalyserController;
+class SpectrumWindowController;
 class TablesController;
+class MeterController;
+class TuningController;
 
 // The registration area's links to the meters, the spectrum window, the frequency plan and the feed
 // report's IQ tables, as the program wires them (a window test wires its forms the same way).
-RegistrationController::Links registrationLinks(TForm1& form1, TForm0& form0);
+RegistrationController::Links registrationLinks(TForm1& form1, SpectrumWindowOperations& spectrumWindow);
 
 class Program {
 public:
@@ -66,6 +70,8 @@ public:
     // connects its controls when built.
     std::unique_ptr<FrequencyPlanController> frequencyPlan;
     std::unique_ptr<TablesController> tables;
+    std::unique_ptr<MeterController> meters;           // the main window's meters and the SNR board
+    std::unique_ptr<TuningController> tuning;          // tuning, Get Lock, LO correction, the device row
     std::unique_ptr<StreamController> stream;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<DishController> dish;
@@ -75,12 +81,16 @@ public:
     std::unique_ptr<SpectrumAnalyserController> analyser;  // the spectrum window's analyser tools
     std::unique_ptr<RegistrationController> registration;  // registration, spectrum file, style, HR spectrum
     std::unique_ptr<DynamicController> dynamic;            // "Dynamical" and the transponders window
+    std::unique_ptr<SpectrumWindowController> spectrumWindow;  // the spectrum window's painting and save
+    std::unique_ptr<BlindScanController> blindScan;        // the blind scan and the spectrum window's commands
 
 private:
     void buildStreamController();
     void buildSpectrumControllers();
     void buildFeedReport();
+    void buildTuningControllers();
     void buildReportAndLog();
+    void buildSpectrumWindow();
 
     bool virtualTime_;
 };

@@ -28,14 +28,18 @@
 #include "stream/StreamController.h"
 #include "tables/TablesController.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/TuningOperations.h"
 #include "ui/FormBase.h"
+#include "spectrum/SpectrumWindowOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
 SettingsController::SettingsController(TForm1& form, SharedState& state, TablesController& tables,
                                        StreamController& stream, RegistrationController& registration,
-                                       FrequencyPlanController& plan)
-    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration), plan_(plan) {
+                                       FrequencyPlanController& plan, TuningOperations& tuning,
+                                       SpectrumWindowOperations& spectrumWindow)
+    : f_(form), s_(state), tables_(tables), stream_(stream), registration_(registration), plan_(plan), tuning_(tuning),
+      spectrumWindow_(spectrumWindow) {
     // Closing the main window ends the program: FormClose first, then every window goes.
     connect(&f_, &TForm1::closing, this, [this] {
         FormClose();
@@ -178,7 +182,7 @@ void SettingsController::FormCreate() {
 
     // Start the stored device.
     f_.SpinEdit8->setValue(s.DeviceIndex);
-    f_.Button37Click();
+    tuning_.startDevice();
 
     // The plan from the settings values (50 MHz minimum span, band edges kept).
     f_.ComboBox7->setCurrentIndex(0);
@@ -215,9 +219,7 @@ void SettingsController::Timer4Timer() {
     plan_.ComboBox7Click();
     // The blind scan's band and step boxes and the dish aperture as stored.
     if (f_.Form0) {
-        f_.Form0->BlindScan.rememberedBand = f_.settings.Band;
-        f_.Form0->BlindScan.rememberedStep = f_.settings.Step;
-        f_.Form0->restoreScanBoxes();
+        spectrumWindow_.restoreScanBoxes(f_.settings.Band, f_.settings.Step);
         f_.Form0->FromSpectrum->setChecked(f_.settings.FromSpectrum != 0);
     } else {
         f_.SpinEdit11->setValue(f_.settings.Band);

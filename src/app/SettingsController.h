@@ -19,9 +19,11 @@
 class FrequencyPlanController;
 class QTimer;
 class RegistrationController;
+class SpectrumWindowOperations;
 class StreamController;
 class TForm1;
 class TablesController;
+class TuningOperations;
 struct SharedState;
 
 class SettingsController : public QObject {
@@ -31,9 +33,11 @@ public:
     // satellite tables, whose position file start-up loads; `stream`: the transport-stream area, whose
     // outside tools start-up checks and closing stops; `registration`: the spectrum's registration area,
     // whose reference spectrum the settings file keeps and whose frequency step start-up picks; `plan`:
-    // the frequency plan, which start-up sets from the settings values.
+    // the frequency plan, which start-up sets from the settings values; `tuning`: the tuning area, which
+    // starts the stored device; `spectrumWindow`: the spectrum window, whose blind scan boxes start-up sets.
     SettingsController(TForm1& form, SharedState& state, TablesController& tables, StreamController& stream,
-                       RegistrationController& registration, FrequencyPlanController& plan);
+                       RegistrationController& registration, FrequencyPlanController& plan, TuningOperations& tuning,
+                       SpectrumWindowOperations& spectrumWindow);
 
     void FormCreate();
     void Timer4Timer();
@@ -59,6 +63,8 @@ private:
     StreamController& stream_;
     RegistrationController& registration_;
     FrequencyPlanController& plan_;  // the plan from the settings values at start-up
+    TuningOperations& tuning_;
+    SpectrumWindowOperations& spectrumWindow_;
     ParserToolPresence toolsPresent_{};  // the outside tools found at start-up: their PARSER keys are written
     SettingsAutosave settingsAutosave_;
     QStringList startupNotes_;  // what start-up fitted or found missing: the status line at its end

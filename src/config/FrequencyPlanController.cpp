@@ -1,6 +1,8 @@
 // The frequency plan's handlers (see FrequencyPlanController.h).
 #include "config/FrequencyPlanController.h"
 
+#include "spectrum/SpectrumWindowOperations.h"
+
 #include <QPalette>
 #include <QSignalBlocker>
 #include <utility>
@@ -88,7 +90,8 @@ void FrequencyPlanController::Edit13Change() {
         spectrum->SpinEdit4->setValue(s_.Plan.RegStartMhz);
         spectrum->SpinEdit5->setValue(s_.Plan.RegStopMhz);
         spectrum->TrackBar2->setValue(652);
-        spectrum->cleanPicture();
+        if (f.SpectrumWindow) f.SpectrumWindow->cleanPicture();
+        else spectrum->cleanPicture();
         spectrum->Image1->show();
         spectrum->show();
         spectrum->update();

@@ -14,6 +14,7 @@
 #include "platform/JpegFile.h"
 #include "spectrum/SpectrumContext.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/TuningOperations.h"
 #include "ui/MeasurementGuard.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
@@ -24,7 +25,7 @@
 // pause), and paint-only event processing at the measurement's steps.
 class DishController::Measurement {
 public:
-    explicit Measurement(TForm1& form) : meters_(form), input_([&form] { form.noteDroppedInput(); }) {
+    Measurement(TForm1& form, MeterOperations& meters) : meters_(meters), input_([&form] { form.noteDroppedInput(); }) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     ~Measurement() { QApplication::restoreOverrideCursor(); }
@@ -34,14 +35,16 @@ public:
     void showProgress() { pumpMessages(); }
 
 private:
-    TForm1::MetersPause meters_;
+    MetersPause meters_;
     ui::MeasurementGuard input_;
 };
 
 // ---- Construction --------------------------------------------------------------------------------------
 
-DishController::DishController(TForm1& form, TForm6* beamWindow, SharedState& state, TunerDevice& tuner, Clock& clock)
-    : form_(form), beamWindow_(beamWindow), state_(state), tuner_(tuner), clock_(clock), positioner_(tuner, clock, this) {
+DishController::DishController(TForm1& form, TForm6* beamWindow, SharedState& state, TunerDevice& tuner, Clock& clock,
+                               MeterOperations& meters)
+    : form_(form), beamWindow_(beamWindow), state_(state), tuner_(tuner), clock_(clock), meters_(meters),
+      positioner_(tuner, clock, this) {
     if (beamWindow_) {
         beamWindow_->Image3->canvas() = beamDishPicture();
         beamWindow_->Image3->resize(beamWindow_->Image3->canvas().size());
@@ -272,7 +275,7 @@ void DishController::Button49Click() {
         form_.setStatus(QStringLiteral(" The beam pattern window is missing: no measurement "));
         return;
     }
-    Measurement busy(form_);
+    Measurement busy(form_, meters_);
     stopRequested_ = false;
     // The window stays where it is (its first place is given at start-up).
     beamWindow_->Image3->hide();
@@ -395,7 +398,7 @@ void DishController::Button48Click() {
         form_.setStatus(QStringLiteral(" The beam pattern window is missing: no fine tune "));
         return;
     }
-    Measurement busy(form_);
+    Measurement busy(form_, meters_);
     stopRequested_ = false;
     FineTuneRequest request{dishRequest()};
     request.paintPol = paintPol();

@@ -35,6 +35,7 @@
 #include "dish/Positioner.h"
 
 class Clock;
+class MeterOperations;
 class TForm1;
 class TForm6;
 class TunerDevice;
@@ -45,8 +46,9 @@ class DishController : public QObject, private PositionerObserver {
     Q_OBJECT
 public:
     // `beamWindow` may be null (a window test without it): the two measurements then say so and do
-    // nothing. Connects the controls.
-    DishController(TForm1& form, TForm6* beamWindow, SharedState& state, TunerDevice& tuner, Clock& clock);
+    // nothing. `meters`: the meters' area, paused for the length of a measurement. Connects the controls.
+    DishController(TForm1& form, TForm6* beamWindow, SharedState& state, TunerDevice& tuner, Clock& clock,
+                   MeterOperations& meters);
     ~DishController() override;
 
     void Button16Click();  // "Send"
@@ -109,6 +111,7 @@ private:
     SharedState& state_;
     TunerDevice& tuner_;
     Clock& clock_;
+    MeterOperations& meters_;
     Positioner positioner_;
     // The beam-pattern window's data: the chart's geometry of the last measurement (the fine tune
     // draws on it too), the last results, the noise of the polar diagram and the chart's polarization.

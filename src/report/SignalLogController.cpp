@@ -22,7 +22,6 @@ SignalLogController::SignalLogController(TForm1& form, SharedState& state, Setti
     window_->setSamples(&samples_, kChartSpanMs);
     connect(form_.LogBox, &QCheckBox::toggled, this, [this] { LogBoxClick(); });
     connect(form_.LogSeconds, &QSpinBox::valueChanged, this, [this] { LogSecondsChange(); });
-    connect(&form_, &TForm1::metersRead, this, &SignalLogController::meterTick);
     connect(&form_, &TForm1::startupFinished, this, [this] { applySettings(); });
     // "Windows" > "Signal log": the chart (of the running or the last log) brought forward.
     connect(form_.ShowSignalLogWindow, &QAction::triggered, this, [this] {

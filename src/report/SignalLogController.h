@@ -5,7 +5,7 @@
 // Control index (control -> handler):
 //   TForm1.LogBox       "Log"                 -> LogBoxClick
 //   TForm1.LogSeconds   seconds between lines -> LogSecondsChange
-//   the meters' tick (TForm1::metersRead)     -> meterTick
+//   the meters' tick (MeterController::metersRead, wired by the program) -> meterTick
 #pragma once
 
 #include <QObject>

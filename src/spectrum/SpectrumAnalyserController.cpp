@@ -18,6 +18,7 @@
 #include "spectrum/TraceExport.h"
 #include "tuner/TunerDevice.h"
 #include "ui/MeasurementGuard.h"
+#include "spectrum/SpectrumWindowOperations.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -44,8 +45,9 @@ private:
 }  // namespace
 
 SpectrumAnalyserController::SpectrumAnalyserController(TForm0& form0, TForm1& form1, SharedState& state,
-                                                       SpectrumContext& spectrum, TunerDevice& tuner, Clock& clock)
-    : f0_(form0), f1_(form1), state_(state), sp_(spectrum), tuner_(tuner), clock_(clock),
+                                                       SpectrumContext& spectrum, SpectrumWindowOperations& painting,
+                                                       TunerDevice& tuner, Clock& clock)
+    : painting_(painting), f0_(form0), f1_(form1), state_(state), sp_(spectrum), tuner_(tuner), clock_(clock),
       hold_(kPolHalfPoints + 1, form0.AvgSweeps->value()) {
     ui::ImageView* image = f0_.Image1;
     image->setOverlay([this](QPainter& p) { paintOverlay(p); });
@@ -155,7 +157,7 @@ void SpectrumAnalyserController::paintOverlay(QPainter& p) const {
 void SpectrumAnalyserController::refreshOverlay() { f0_.Image1->update(); }
 
 void SpectrumAnalyserController::repaint() {
-    f0_.repaintWithoutMarks();  // a fresh frame for the span: grid, labels, carrier marks, curves
+    painting_.repaintWithoutMarks();  // a fresh frame for the span: grid, labels, carrier marks, curves
     refreshOverlay();
 }
 

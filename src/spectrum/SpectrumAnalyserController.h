@@ -34,14 +34,16 @@ class TForm1;
 class TunerDevice;
 class Clock;
 class Automation;
+class SpectrumWindowOperations;
 struct SharedState;
 struct SpectrumContext;
 
 class SpectrumAnalyserController : public QObject {
     Q_OBJECT
 public:
+    // `painting`: the spectrum window's painting (a zoom repaints the frame and the curves).
     SpectrumAnalyserController(TForm0& form0, TForm1& form1, SharedState& state, SpectrumContext& spectrum,
-                               TunerDevice& tuner, Clock& clock);
+                               SpectrumWindowOperations& painting, TunerDevice& tuner, Clock& clock);
     ~SpectrumAnalyserController() override;
 
     // The script commands and dumps of the analyser.
@@ -97,6 +99,7 @@ private:
     void status(const QString& text);
     void paintOverlay(QPainter& p) const;
 
+    SpectrumWindowOperations& painting_;
     TForm0& f0_;
     TForm1& f1_;
     SharedState& state_;

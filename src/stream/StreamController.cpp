@@ -258,6 +258,11 @@ void StreamController::Timer5Timer() {
     if (indicator->x() < 8 || indicator->x() > 406) indicatorStep_ = -indicatorStep_;
 }
 
+void StreamController::endSupervision() {
+    f_.Timer5->stop();
+    f_.Timer6->stop();
+}
+
 void StreamController::endRelay() {
     f_.Timer5->stop();
     // The library's delivery thread has returned from its last chunk once DelFilter returns; the

@@ -77,6 +77,7 @@ public:
     void makeReport() override { Button56Click(); }
     void listProgrammes() override { Button59Click(); }
     void showContent() override { Button53Click(); }
+    void endSupervision() override;
     // Closing: the outside tools end, the stream stops and its filter goes before the tuner stops.
     void closeDown();
     // `dump programmes` and `dump stream` of the automation.

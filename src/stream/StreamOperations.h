@@ -14,4 +14,7 @@ public:
     virtual void makeReport() = 0;         // "Get  PSI": the PSI/SI report of TS.ts
     virtual void listProgrammes() = 0;     // "Get  SID": the programme lists from the report
     virtual void showContent() = 0;        // "View Content": the report in the spectrum window
+    // The tuner is about to move (Get Lock): the relay's supervision (Timer5) and a preview's wait
+    // (Timer6) end.
+    virtual void endSupervision() = 0;
 };

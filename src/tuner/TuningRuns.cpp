@@ -66,67 +66,28 @@ MeterReading readMeters(TunerDevice& device, const MeterReadRequest& rq) {
         if (device.RFScan(rq.tuneFreqKhz, rq.polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0)
             r.RfLevelDbm = scaledRfLevel(level, rq.noiseLevelDbm, rq.rfScale);
     }
+    if (rq.checkDevice) r.deviceGone = device.GetCaps() == 0;
     return r;
 }
 
-// ---- Get Lock ---------------------------------------------------------------------------------------
+// ---- A carrier's level and the device ------------------------------------------------------------------
 
-GetLockResult runGetLockSearch(TunerDevice& device, Clock& clock, const int32_t& stopFlag,
-                               const GetLockRequest& rq, SignalInfoRec& record, const GetLockHooks& hooks) {
-    GetLockResult r;
-    r.plsModeItem = rq.plsModeItem;
-    r.plsCode = rq.plsCode;
-    const LofArgs& l = rq.lofs;
-    for (;;) {
-        if (rq.plsAvailable) {
-            const PlsArguments pls = plsArguments(r.plsModeItem, r.plsCode);
-            if (device.PLSSel(pls.mode, pls.code) == 0 && hooks.message) hooks.message(plsFailedMessage(r.plsCode));
-        }
-        record.Locked = 0;
-        record.SymbolRate = 0;
-        record.Fec = 0;
-        record.Modulation = 0;
-        record.Snr = 0;
-        ++r.searches;
-        const int32_t found = device.BLScanEx(rq.freqKhz, rq.scan.bandKhz, rq.polarization, l.lof1Khz, l.lof2Khz,
-                                              l.lofSwKhz, rq.scan.rateArg, rq.modulationSel, &record);
-        if (found != 0) {
-            clock.sleepWithMessages(250);
-            if (record.Snr < -9.5) {
-                float snr = 0, ber = 0;
-                const bool ok = device.GetSignalEx(&snr, &ber) != 0;
-                record.Snr = ok ? snr : 0;
-                if (ok) {
-                    r.signalSnr = snr;
-                    r.signalBer = ber;
-                }
-            }
-            if (record.Locked != 0) {
-                r.outcome = GetLockOutcome::Locked;
-                return r;
-            }
-            // A library may answer a search that locked nothing with success and Locked = 0: that is
-            // the same failed search, and a scrambled carrier is found only by trying the codes.
-            r.outcome = GetLockOutcome::NotLocked;
-        } else {
-            r.outcome = GetLockOutcome::SearchFailed;
-        }
-        if (hooks.lockFailed) hooks.lockFailed();
-        const bool searching = rq.plsSearch && stopFlag == 0 && rq.plsAvailable && r.plsModeItem != 3;
-        if (!searching) return r;
-        if (hooks.plsStepFailed) hooks.plsStepFailed(r.plsCode);
-        const std::optional<int32_t> next = nextPlsSearchCode(r.plsCode);
-        if (!next) {
-            // Every code tried: back to the unscrambled mode.
-            r.plsModeItem = 3;
-            r.plsCode = 0;
-            if (hooks.plsCodeChanged) hooks.plsCodeChanged(r.plsCode);
-            return r;
-        }
-        r.plsCode = *next;
-        if (hooks.plsCodeChanged) hooks.plsCodeChanged(r.plsCode);
-        clock.sleepWithMessages(2000);
-    }
+double readCarrierLevel(TunerDevice& device, int32_t freqKhz, int32_t polarization, const LofArgs& lofs,
+                        double lastDbm) {
+    double level = lastDbm;
+    if (device.RFScan(freqKhz, polarization, lofs.lof1Khz, lofs.lof2Khz, lofs.lofSwKhz, &level) != 0) return level;
+    return lastDbm;
+}
+
+DeviceStart runDeviceStart(TunerDevice& device, Clock& clock, int32_t index, bool wasStarted) {
+    if (wasStarted) device.StopDVB();
+    clock.sleep(50);
+    DeviceStart r;
+    r.started = device.StartDVBEx(index) != 0;
+    if (!r.started) return r;
+    r.caps = device.GetCaps();
+    r.capsAgain = device.GetCaps();
+    return r;
 }
 
 // ---- LO correction ----------------------------------------------------------------------------------

@@ -1,11 +1,11 @@
-// The tuner-call sequences of "Set Channel", the Get Lock search with its PLS search, the LO
-// correction search and the SNR board's readings. They call the TunerDevice and wait on a Clock; what
-// the windows show comes back as values and texts (and, inside the long loops, through hooks).
+// The tuner-call sequences of "Set Channel", the LO correction search, the device start, a carrier's
+// level and the meters' and SNR board's readings (the Get Lock search is a session of its own:
+// GetLockSession.h). They call the TunerDevice and wait on a Clock; what the windows show comes back
+// as values and texts.
 #pragma once
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "StreamReaderApi.h"
@@ -45,39 +45,20 @@ struct SetChannelResult {
 // scaled around it, as the edit's change handler stores it.
 SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChannelRequest& request);
 
-// ---- Get Lock ---------------------------------------------------------------------------------------
+// ---- A carrier's level and the device ------------------------------------------------------------------
 
-struct GetLockRequest {
-    int32_t freqKhz = 0;             // RF frequency (Edit24)
-    int32_t polarization = 0;
-    LofArgs lofs;                    // the real oscillators
-    LockSearchArguments scan;
-    bool plsAvailable = false;       // device has PLSSEL
-    int plsModeItem = 3;             // ComboBox9: Root, Gold, Combo, None
-    int32_t plsCode = 0;             // SpinEdit23
-    bool plsSearch = false;          // CheckBox42 "Search"
-    int32_t modulationSel = 0;
+// The RF level (dBm) at `freqKhz` with the oscillators `lofs`, as the library reads it; `lastDbm` when
+// the reading fails.
+double readCarrierLevel(TunerDevice& device, int32_t freqKhz, int32_t polarization, const LofArgs& lofs,
+                        double lastDbm);
+
+// "Start": a started device is stopped first; 50 ms later device `index` is started and, when it
+// started, asked for its capabilities (twice: once for the program, once for the capability table).
+struct DeviceStart {
+    bool started = false;
+    int32_t caps = 0, capsAgain = 0;
 };
-struct GetLockHooks {
-    std::function<void(const QString&)> message;      // message box ("PLSSel  5  failed !")
-    std::function<void()> lockFailed;                 // a search found nothing: lock indicator red
-    std::function<void(int32_t code)> plsStepFailed;  // PLS search: status line with the wrong code
-    std::function<void(int32_t code)> plsCodeChanged; // SpinEdit23 follows the search
-};
-// SearchFailed: the library call failed; NotLocked: it answered but nothing locked. Both turn the lock
-// indicator red and step the PLS search.
-enum class GetLockOutcome { SearchFailed, NotLocked, Locked };
-struct GetLockResult {
-    GetLockOutcome outcome = GetLockOutcome::SearchFailed;
-    int plsModeItem = 3;
-    int32_t plsCode = 0;
-    int searches = 0;
-    std::optional<float> signalSnr, signalBer;  // from GetSignalEx when the record's SNR was missing
-};
-// Runs the search loop on `record` (its FreqKhz set by the caller). `stopFlag` is read between PLS
-// steps: "Stop Search" sets it while the 2 s wait processes messages.
-GetLockResult runGetLockSearch(TunerDevice& device, Clock& clock, const int32_t& stopFlag,
-                               const GetLockRequest& request, SignalInfoRec& record, const GetLockHooks& hooks);
+DeviceStart runDeviceStart(TunerDevice& device, Clock& clock, int32_t index, bool wasStarted);
 
 // ---- LO correction ----------------------------------------------------------------------------------
 
@@ -113,10 +94,14 @@ struct MeterReadRequest {
     float noiseLevelDbm = -50, rfScale = 1;
     float lastSnr = 0, lastBer = 0;  // kept when a reading fails
     double lastRfLevelDbm = -32.0;
+    // A started real card is asked for its capabilities after the readings: one that went away
+    // (unplugged, driver unloaded) answers no call any more, its capabilities included.
+    bool checkDevice = false;
 };
 struct MeterReading {
     float SignalSnr = 0, SignalBer = 0;
     double RfLevelDbm = -32.0;
+    bool deviceGone = false;         // checkDevice and the card answered no capabilities
 };
 // One meter tick's readings: the SNR from the device and the RF level at the tuned frequency, scaled
 // around the noise floor as Set Channel scales it, so both meters follow the signal while the dish

@@ -1,7 +1,7 @@
 #include "ui/TForm0.h"
 
 #include "app/SharedState.h"
-#include "blindscan/BlindScanState.h"
+#include "feedreport/FeedPainter.h"
 #include "ui/FormBuild.h"
 #include "ui/MeasurementGuard.h"
 
@@ -13,11 +13,9 @@ constexpr int kWidth = 1462, kHeight = 599;
 constexpr int kPlotLeft = 40, kPlotTop = 30, kPlotRight = kWidth - 45, kPlotBottom = kHeight - 37;
 }  // namespace
 
-// The blind scan's state ends with the window.
 TForm0::~TForm0() = default;
 
-TForm0::TForm0(SharedState& state, QWidget* parent)
-    : AuxForm(state, parent), blindScan_(std::make_unique<BlindScanState>()), BlindScan(*blindScan_) {
+TForm0::TForm0(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
     setObjectName("Form0");
     setWindowKind(this, WindowKind::Sizeable, "     D V B - S 2      S P E C T R U M ");
     setMinimumSize(590, 410);
@@ -36,7 +34,37 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     Image3->setCanvasSize(20, 40);
     Image4 = hidden(make<ImageView>(this, "Image4", 28, 4, 42, 35));
     Image4->setCanvasSize(42, 35);
+    // The small pictures the feed report draws beside its header and its title.
+    paintHeaderIcon(Image4->canvas());
+    paintTitleIcon(Image3->canvas());
 
+    buildTopMargin();
+    buildScaleAndThreshold();
+
+    // Text panes and the browser panel, hidden until used.
+    Memo1 = hidden(make<Memo>(this, "Memo1", kPlotLeft, kPlotTop, 500, kPlotBottom - kPlotTop));
+    Memo2 = hidden(make<Memo>(this, "Memo2", kPlotLeft + 510, kPlotTop, 700, kPlotBottom - kPlotTop));
+    Panel1 = hidden(make<Panel>(this, "Panel1", 0, 0, kWidth, kHeight));
+    Edit22 = make<Edit>(Panel1, "Edit22", 4, 4, kWidth - 80, 22, "https://www.openstreetmap.org/");
+    Button47 = make<Button>(Panel1, "Button47", kWidth - 72, 3, 66, 24, "GO");
+    WebBrowser1 = make<WebBrowser>(Panel1, "WebBrowser1", 0, 30, kWidth, kHeight - 30);
+
+    // Painting helpers: hidden buttons, and the hidden controls whose events repaint.
+    Button1 = hidden(make<Button>(this, "Button1", kPlotLeft + 100, kPlotTop + 4, 60, 24, "Clean"));
+    Button4 = hidden(make<Button>(this, "Button4", kPlotLeft + 164, kPlotTop + 4, 60, 24, "Paint"));
+    ComboBox1 = hidden(makeCombo(this, "ComboBox1", kPlotLeft + 228, kPlotTop + 4, 80, 22, {}, -1));
+    CheckBox2 = hidden(make<CheckBox>(this, "CheckBox2", kPlotLeft + 312, kPlotTop + 4, 24, 22));
+    CheckBox3 = hidden(make<CheckBox>(this, "CheckBox3", kPlotLeft + 340, kPlotTop + 4, 24, 22));
+    CheckBox4 = hidden(make<CheckBox>(this, "CheckBox4", kPlotLeft + 368, kPlotTop + 4, 24, 22));
+    CheckBox6 = hidden(make<CheckBox>(this, "CheckBox6", kPlotLeft + 396, kPlotTop + 4, 24, 22));
+    SpinEdit2 = hidden(makeSpin(this, "SpinEdit2", kPlotLeft + 424, kPlotTop + 4, 50, 22, 0, 5, 1));
+
+    buildPopupMenu();
+    resize(kWidth, kHeight);  // last: resizing fits the pictures, which must exist
+}
+
+// The top margin: scan and scale commands, the analyser's controls, caption and "Save" with its options.
+void TForm0::buildTopMargin() {
     // Top margin, left part: scan and scale commands.
     Button5 = make<Button>(this, "Button5", kPlotLeft, 3, 84, 24, "Blindscan");
     Button7 = hidden(make<Button>(this, "Button7", kPlotLeft, 3, 84, 24, " STOP"));
@@ -73,7 +101,10 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     CheckBox12 = make<CheckBox>(this, "CheckBox12", saveX + 356, 4, 64, 22, "Clean");
     CheckBox13 = checked(make<CheckBox>(this, "CheckBox13", saveX + 422, 4, 52, 22, "JPG"));
     Button2 = make<Button>(this, "Button2", saveX + 476, 3, 92, 24, "CleanTransp");
+}
 
+// The level and frequency scales and the threshold slider with its line.
+void TForm0::buildScaleAndThreshold() {
     // Scale: top and bottom level (dB below 0 dBm) at the left, view range and step below the plot.
     SpinEdit1 = makeSpin(this, "SpinEdit1", 0, kPlotTop - 3, 40, 22, 0, 0, 25, "Move maximum");
     SpinEdit3 = makeSpin(this, "SpinEdit3", 0, kPlotBottom - 30, 40, 22, 0, 0, 65, "Move minimum");
@@ -101,25 +132,10 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     Shape1 = hidden(makeShape(this, "Shape1", kPlotLeft, kPlotTop, 22, 2, Shape::Rectangle, Qt::blue, Qt::blue));
     Label1 = hidden(make<Label>(this, "Label1", kPlotLeft + 10, kPlotTop + 10, 110, 30));
     setFontOf(Label1, "Tahoma", 7);
+}
 
-    // Text panes and the browser panel, hidden until used.
-    Memo1 = hidden(make<Memo>(this, "Memo1", kPlotLeft, kPlotTop, 500, kPlotBottom - kPlotTop));
-    Memo2 = hidden(make<Memo>(this, "Memo2", kPlotLeft + 510, kPlotTop, 700, kPlotBottom - kPlotTop));
-    Panel1 = hidden(make<Panel>(this, "Panel1", 0, 0, kWidth, kHeight));
-    Edit22 = make<Edit>(Panel1, "Edit22", 4, 4, kWidth - 80, 22, "https://www.openstreetmap.org/");
-    Button47 = make<Button>(Panel1, "Button47", kWidth - 72, 3, 66, 24, "GO");
-    WebBrowser1 = make<WebBrowser>(Panel1, "WebBrowser1", 0, 30, kWidth, kHeight - 30);
-
-    // Painting helpers: hidden buttons, and the hidden controls whose events repaint.
-    Button1 = hidden(make<Button>(this, "Button1", kPlotLeft + 100, kPlotTop + 4, 60, 24, "Clean"));
-    Button4 = hidden(make<Button>(this, "Button4", kPlotLeft + 164, kPlotTop + 4, 60, 24, "Paint"));
-    ComboBox1 = hidden(makeCombo(this, "ComboBox1", kPlotLeft + 228, kPlotTop + 4, 80, 22, {}, -1));
-    CheckBox2 = hidden(make<CheckBox>(this, "CheckBox2", kPlotLeft + 312, kPlotTop + 4, 24, 22));
-    CheckBox3 = hidden(make<CheckBox>(this, "CheckBox3", kPlotLeft + 340, kPlotTop + 4, 24, 22));
-    CheckBox4 = hidden(make<CheckBox>(this, "CheckBox4", kPlotLeft + 368, kPlotTop + 4, 24, 22));
-    CheckBox6 = hidden(make<CheckBox>(this, "CheckBox6", kPlotLeft + 396, kPlotTop + 4, 24, 22));
-    SpinEdit2 = hidden(makeSpin(this, "SpinEdit2", kPlotLeft + 424, kPlotTop + 4, 50, 22, 0, 5, 1));
-
+// PopupMenu1 on the plot: the spectrum commands, then the analyser's items.
+void TForm0::buildPopupMenu() {
     PopupMenu1 = new QMenu(this);
     // A running blind scan or HR walk is steered from the plot: the popup's jump and "Go to Finish",
     // a click on the plot and the threshold slider act while it runs.
@@ -142,7 +158,6 @@ TForm0::TForm0(SharedState& state, QWidget* parent)
     WholeBand1 = addMenuItem(PopupMenu1, "WholeBand1", "Whole band");
     ClearHold1 = addMenuItem(PopupMenu1, "ClearHold1", "Clear hold");
     SaveTrace1 = addMenuItem(PopupMenu1, "SaveTrace1", "Save trace");
-    resize(kWidth, kHeight);  // last: resizing fits the pictures, which must exist
 }
 
 void TForm0::fitToClient() {
@@ -161,4 +176,52 @@ void TForm0::storePlace() {
     state_.LeftSpectr = storedFrame(this).x();
     state_.HeightSpectr = storedFrame(this).height();
     state_.WidthSpectr = storedFrame(this).width();
+}
+
+void TForm0::cleanPicture() {
+    Image1->canvas().fill(Qt::white);
+    Image1->update();
+}
+
+void TForm0::showScale(int32_t topDb, int32_t bottomDb, int32_t stepKhz) {
+    const QSignalBlocker b1(SpinEdit1), b3(SpinEdit3);
+    SpinEdit1->setValue(topDb);
+    SpinEdit3->setValue(bottomDb);
+    showStep(stepKhz);
+}
+
+void TForm0::showStep(int32_t stepKhz) {
+    const QSignalBlocker block(SpinEdit6);
+    SpinEdit6->setValue(stepKhz);
+}
+
+void TForm0::showThresholdRange(int minimum, int maximum) {
+    const QSignalBlocker block(TrackBar2);
+    TrackBar2->setRange(minimum, maximum);
+}
+
+void TForm0::placeScaleControls(int plotLeft, int plotTop, int plotRight, int plotBottom, int clientWidth) {
+    SpinEdit1->move(SpinEdit1->x(), plotTop - 3);
+    SpinEdit3->move(SpinEdit3->x(), plotBottom - 10);
+    SpinEdit4->move(plotLeft, plotBottom + 12);
+    SpinEdit6->move(clientWidth / 2 - 130, plotBottom + 12);
+    SpinEdit5->move(plotRight - 70, plotBottom + 12);
+    TrackBar2->setGeometry(plotRight + 28, plotTop - 10, TrackBar2->width(), plotBottom - plotTop + 20);
+    Shape2->resize(plotRight - plotLeft + 35, Shape2->height());
+}
+
+void TForm0::showCursorReadout(const QString& text, int x, int y, const QColor& background, bool leftOfMouse) {
+    QPalette pal = Label1->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, QColor(255 - background.red(), 255 - background.green(), 255 - background.blue()));
+    Label1->setAutoFillBackground(true);
+    Label1->setPalette(pal);
+    QFont font = Label1->font();
+    font.setPointSize(7);
+    Label1->setFont(font);
+    Label1->setText(text);
+    Label1->adjustSize();
+    Label1->move(leftOfMouse ? x - Label1->width() - 4 : x + 4, y - 35);
+    Label1->show();
+    Label1->raise();
 }

@@ -8,7 +8,6 @@
 
 #include "app/SharedState.h"
 #include "spectrum/SpectrumContext.h"
-#include "tuner/Meters.h"
 #include "ui/FormBuild.h"
 #include "ui/MeasurementGuard.h"
 
@@ -31,8 +30,6 @@ QTimer* makeTimer(QObject* owner, const char* name, int intervalMs, bool singleS
 TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
     : QWidget(parent),
       Tuner(tuner),
-      boardWindowData_(std::make_unique<RfAverageWindow>()),
-      boardWindow_(*boardWindowData_),
       spectrumData_(std::make_unique<SpectrumContext>()),
       SpectrumData(*spectrumData_),
       state_(state) {

@@ -19,10 +19,10 @@
 //  - start-up (FormCreate, Timer4Timer), closing (FormClose) and the settings file:
 //    app/SettingsController.cpp;
 //  - satellite code Edit1, its position file, the transponder list ComboBox4: tables/TablesController;
-//  - device row (ComboBox5, SpinEdit8, Button37): tuner/TForm1_device.cpp;
 //  - frequency plan, band list, polarization boxes: config/FrequencyPlanController;
-//  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction: tuner/TuningHandlers.cpp;
-//  - meters, SNR board, voices, the level timers Timer2/Timer3: tuner/MeterHandlers.cpp;
+//  - tuning, Set Channel, Get Lock, PLS/MIS, LO correction and the device row (ComboBox5, SpinEdit8,
+//    Button37): the tuning area's controller tuner/TuningController.h;
+//  - meters, SNR board, voices (the level timers Timer2/Timer3 stay here): tuner/MeterController.h;
 //  - registration, calibration, spectrum files, frequency step RadioGroup1, display style and the
 //    HR spectrum: spectrum/RegistrationController; "Dynamical" and its window: spectrum/DynamicController;
 //  - feed report and IQ (with the feed report window): the controller feedreport/FeedReportController.h;
@@ -30,8 +30,9 @@
 //    window): the dish area's controller dish/DishController.cpp;
 //  - transport stream: capture and relay, PSI/SI report, players, outside tools and screenshots:
 //    the controller stream/StreamController.h (its handlers, state and wiring);
-//  - the spectrum window's blind scan and lists: blindscan/TForm0_blindscan.cpp, TForm0_commands.cpp;
-//    its painting and files: spectrum/TForm0_painter.cpp.
+//  - the spectrum window's blind scan, lists and mouse / popup commands (with this window's scan boxes
+//    "Band", "Step", "  MHz x0.1"): the controller blindscan/BlindScanController.h; its painting,
+//    layout and files: spectrum/SpectrumWindowController.h.
 #pragma once
 
 #include <QTimer>
@@ -53,15 +54,13 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
-class FrequencyPlanController;
+class SpectrumWindowOperations;
 class QLineEdit;
 class QComboBox;
-class VoicePlayer;
 class QTextStream;
 class TunerDevice;
-// Held by the window, included only where used: the spectrum's data and the board's averaging window.
+// Held by the window, included only where used: the spectrum's data.
 struct SpectrumContext;
-class RfAverageWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -206,93 +205,18 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
-    // The frequency plan's area (the tuning handlers rebuild the tag and apply the polarization through
-    // it); set by the program.
-    FrequencyPlanController* FrequencyPlanArea = nullptr;
+    // The spectrum window's painting and the blind scan's boxes, for the band handlers of this window
+    // until they have their controller; set by the program.
+    SpectrumWindowOperations* SpectrumWindow = nullptr;
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController
     void setStatus(const QString& text);            // the status line Edit17 and StatusLine
     QString programFile(const QString& name) const; // a file in the program directory
 
-    // Device (tuner/TForm1_device.cpp)
-    void ComboBox5Change();
-    void SpinEdit8Change();
-    void Button37Click();
-    void connectDeviceHandlers();
 
-
-    // ---- Tuning and lock, meters and SNR board, LO correction (src/tuner), transponder tables
-    // ---- (src/tables) ----
-    // Replacements of the program's own links, for tests: another board, a silent voice. Unset
-    // members keep the program's: Form3, Form0's caption line and the system's sound output.
-    struct TuningLinks {
-        TForm3* board = nullptr;
-        VoicePlayer* voice = nullptr;
-    };
-    void setTuningLinks(const TuningLinks& links);
-    // Connect the controls of the tuning area to their handlers (once, at start-up, after the
-    // windows exist).
-    void connectTuningHandlers();
-
-    void Button13Click();
-    void Button62Click();
-    void Button63Click();
-    void Edit23Change();
-    void Edit23Exit();  // Enter or leaving the field: the typed transponder frequency checked once
-    void Edit24Change();
-    void Edit24Exit();  // Enter or leaving the field: the typed Get Lock frequency checked once
-    void Edit27Change();
-    void ComboBox8Change();
-    void ComboBox9Change();
-    void ComboBox10Change();
-    void ComboBox13Click();
-    void SpinEdit9Change();
-    void CheckBox29Click();
-    void CheckBox49Click();
-    void CheckBox54Click();
-    void Label10Click();
-
-    void Timer3Timer();
-    void CheckBox50Click();
-    void Shape23MouseDown();
-    void Shape25MouseDown();
-    void Shape26MouseDown();
-    void Button36Click();
-    void Timer2Timer();
-    void Edit6Change();
-    void Edit19Change();
-    void layoutBoard();  // the board's FormResize
-
-
-public:
     // The status note for a click or key dropped while a measurement runs.
     void noteDroppedInput();
-    // For the length of a measurement that has the tuner to itself (feed report, beam pattern, fine
-    // tune): the meter and SNR board timers stop, and run again afterwards when they ran before, the
-    // meters also when "Show" is ticked and the board when it is shown.
-    class MetersPause {
-    public:
-        explicit MetersPause(TForm1& form);
-        ~MetersPause();
-        MetersPause(const MetersPause&) = delete;
-        MetersPause& operator=(const MetersPause&) = delete;
-    private:
-        TForm1& form_;
-        bool meters_ = false, board_ = false;
-    };
-private:
-    TForm3* snrBoard() const;
-    void showCarrierLevel(double levelDbm);
-    void connectBoardWindow();
-    void speakBoardValue(float snrDb);
-    TuningLinks tuningLinks_;
-    int32_t lastEdit24Khz_ = 11034000, lastEdit27Khz_ = 9999;  // the last numbers the edits held
-    std::unique_ptr<RfAverageWindow> boardWindowData_;
-    RfAverageWindow& boardWindow_;
-    bool tuningConnected_ = false;
-    VoicePlayer* ownVoice_ = nullptr;  // the system's sound output, made at first use
-    // ---- end of tuning ----
 
 public:
     // --- spectrum: the spectrum's data (arrays, plot state), shared by the spectrum window and the
@@ -312,8 +236,9 @@ public:
 
 Q_SIGNALS:
     void startupFinished();
-    // A meter tick has read the signal: RF level (dBm, before the meter's cap), SNR (dB), BER.
-    void metersRead(double levelDbm, float snrDb, float ber);
+    // The "Windows" menu asks for the SNR board: a hidden board opens with its tick running (the meters'
+    // area does it), then the board comes forward.
+    void snrBoardAsked();
     void closing();  // the window is closing: FormClose runs here, before the application ends
 
 protected:

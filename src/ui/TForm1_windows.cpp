@@ -101,7 +101,7 @@ void TForm1::placeWindowsAtStart() {
         taken << TakenFrame{r, 1};
         return r;
     };
-    if (TForm3* board = snrBoard(); board && !placesStored_.board) {
+    if (TForm3* board = Form3; board && !placesStored_.board) {
         const QRect r = place(QSize(kFirstBoardWidth, board->height()));
         s.LeftTablo = r.x();
         s.TopTablo = r.y();
@@ -133,9 +133,8 @@ void TForm1::showSpectrumWindow() {
 void TForm1::connectWindowsMenu() {
     connect(ShowSpectrumWindow, &QAction::triggered, this, [this] { bringForward(Form0); });
     connect(ShowSnrBoard, &QAction::triggered, this, [this] {
-        TForm3* board = snrBoard();
-        if (board && !board->isVisible()) Button36Click();  // opens it with its meter running
-        bringForward(board);
+        Q_EMIT snrBoardAsked();  // a hidden board opens with its meter running
+        bringForward(Form3);
     });
     connect(ShowFeedReportWindow, &QAction::triggered, this, [this] {
         if (Form2 && !Form2->isVisible()) Form2->move(state_.LeftFeedReport, state_.TopFeedReport);

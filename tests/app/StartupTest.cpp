@@ -10,7 +10,7 @@
 #include <cmath>
 #include <dlfcn.h>
 
-#include "blindscan/BlindScanState.h"
+#include "blindscan/BlindScanController.h"
 #include "ProgramRun.h"
 #include "config/FrequencyPlanController.h"
 #include "FakeTunerDevice.h"
@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/RegistrationController.h"
+#include "tuner/TuningController.h"
 
 TEST(Startup, FirstCloseWritesEverySectionAndASecondRunLeavesTheFileUnchanged) {
     ProgramDir dir;
@@ -132,10 +133,10 @@ TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
 
     // Picking the item the spin edit already shows keeps characters 4..63; another item ends with 1..60.
     run.f().ComboBox5->setCurrentIndex(0);
-    run.f().ComboBox5Change();
+    run.program->tuning->ComboBox5Change();
     EXPECT_EQ(run.s().DeviceName, "rst card");
     run.f().ComboBox5->setCurrentIndex(3);
-    run.f().ComboBox5Change();
+    run.program->tuning->ComboBox5Change();
     EXPECT_EQ(run.s().DeviceName, " Third card");
     EXPECT_EQ(run.f().SpinEdit8->value(), 3);
 
@@ -181,7 +182,7 @@ TEST(Startup, TheDeviceHandedToTheProgramServesStartupStartAndShutdown) {
         ProgramRun run(dir, &tuner);
         EXPECT_EQ(&run.program->tuner, &tuner);
         EXPECT_EQ(&run.f().Tuner, &tuner);
-        EXPECT_EQ(run.program->form0.BlindScan.tuner, &tuner);
+        EXPECT_EQ(run.program->blindScan->scan().tuner, &tuner);
         ASSERT_FALSE(tuner.calls.empty());
         EXPECT_EQ(tuner.calls.front(), "CheckForDVB");
         EXPECT_EQ(run.s().DeviceStarted, -1);
@@ -378,7 +379,8 @@ TEST(StartupBadInput, BlindscanIsRefusedUntilTheSweptPolarizationHasAMeasuredCur
     run.program->registration->RadioGroup1Click();
     run.f().Button38->click();
     // Now the scan runs; STOP at its first frequency.
-    QObject::connect(run.f().Edit23, &QLineEdit::textChanged, &spectrum, [&spectrum] { spectrum.Button7Click(); });
+    BlindScanController& scan = *run.program->blindScan;
+    QObject::connect(run.f().Edit23, &QLineEdit::textChanged, &spectrum, [&scan] { scan.Button7Click(); });
     spectrum.Button5->click();
     EXPECT_FALSE(run.s().StatusLine.contains("spectrum to scan")) << run.s().StatusLine.toStdString();
 }
@@ -390,8 +392,8 @@ TEST(StartupBadInput, TheStoredBandAndStepAreRememberedAndShown) {
     ini.writeInteger("BLINDSCAN", "Step", 9);
     ini.save(dir.ini());
     ProgramRun run(dir);
-    EXPECT_EQ(run.program->form0.BlindScan.rememberedBand, 27);
-    EXPECT_EQ(run.program->form0.BlindScan.rememberedStep, 9);
+    EXPECT_EQ(run.program->blindScan->scan().rememberedBand, 27);
+    EXPECT_EQ(run.program->blindScan->scan().rememberedStep, 9);
     EXPECT_EQ(run.f().SpinEdit11->value(), 27);
     EXPECT_EQ(run.f().SpinEdit10->value(), 9);
 }

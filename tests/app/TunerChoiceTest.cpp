@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tuner/TunerLibrary.h"
+#include "tuner/TuningController.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(TunerChoice, TheLinuxDvbBackEndWithoutACardListsNoDeviceAndSaysSo) {
         EXPECT_TRUE(s.VersionText.contains(" StreamReader-linuxdvb (Linux DVB) ")) << qPrintable(s.VersionText);
         EXPECT_TRUE(run.program->form1.ComboBox5->toolTip().endsWith("(StreamReader-linuxdvb (Linux DVB))"));
         // "Start" by hand says the same.
-        run.program->form1.Button37Click();
+        run.program->tuning->Button37Click();
         EXPECT_EQ(s.StatusLine, " No DVB-S/S2 device found (Linux DVB) ");
     }
 }

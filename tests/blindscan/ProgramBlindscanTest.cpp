@@ -18,6 +18,7 @@
 #include "ScanWindowSupport.h"
 #include "app/Automation.h"
 #include "app/Program.h"
+#include "blindscan/BlindScanController.h"
 #include "blindscan/BlindscanDumps.h"
 #include "blindscan/FoundTable.h"
 #include "platform/Clock.h"
@@ -32,8 +33,7 @@ struct RealProgram : FastProgram {
 
     RealProgram() {
         TForm0& f0 = program->form0;
-        f0.connectBlindscanHandlers();
-        ScanSpectrumSource& src = f0.BlindScan.spectrum;
+        ScanSpectrumSource& src = program->blindScan->scan().spectrum;
         src.specLast = [this] { return std::span<const float>(curve[program->state.Polarization == 0 ? 0 : 1]); };
         paintedAtOneMhzPerColumn(src);
         f0.Image1->setCanvasSize(2200, 600);
@@ -92,7 +92,7 @@ TEST(ProgramBlindscan, BothPolarizationsOfTheDefaultSkyAndDumpFound) {
     QString text;
     QTextStream out(&text);
     Automation automation(p.program->state, p.dialogs, out);
-    addBlindscanDumps(automation, p.program->state, p.program->form0.BlindScan);
+    addBlindscanDumps(automation, p.program->state, p.program->blindScan->scan());
     ASSERT_TRUE(automation.runText(QStringLiteral("dump found\n")));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), h + v);
@@ -104,9 +104,9 @@ TEST(ProgramBlindscan, RegisteredSpectrumThenBlindscanWithTheSpectrumWindowWired
     RealProgram p;
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
-    f0.BlindScan.spectrum = ScanSpectrumSource{};  // the spectrum subsystem's own data, not the test's curve
-    f0.connectBlindscanHandlers();
-    f0.connectBlindscanHandlers();  // a second call connects nothing twice
+    // The spectrum subsystem's own data, not the test's curve; wiring it again connects nothing twice.
+    p.program->blindScan->useSpectrumWindow();
+    p.program->blindScan->useSpectrumWindow();
     int polarizationsSwept = 0;
     // Start-up chooses the HR mode ("dF"), whose registration enters carriers itself: a 6 MHz
     // registration leaves the table to the blind scan.
@@ -199,9 +199,8 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
         RealProgram p;
         TForm1& f1 = p.program->form1;
         TForm0& f0 = p.program->form0;
-        f0.BlindScan.spectrum = ScanSpectrumSource{};
+        p.program->blindScan->useSpectrumWindow();  // the spectrum subsystem's own data
         f0.FromSpectrum->setChecked(false);  // the described sweep: its "Clean" case relies on the threshold
-            f0.connectBlindscanHandlers();
         f1.RadioGroup1->setItemIndex(kMode6Mhz);
         p.program->registration->RadioGroup1Click();
         f1.ComboBox1->setCurrentIndex(0);
@@ -275,7 +274,7 @@ TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
     QString text;
     QTextStream out(&text);
     Automation automation(p.program->state, p.dialogs, out);
-    addBlindscanDumps(automation, p.program->state, f0.BlindScan);
+    addBlindscanDumps(automation, p.program->state, p.program->blindScan->scan());
     ASSERT_TRUE(automation.runText(QStringLiteral("dump scanstats\ndump changes\n")));
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8) << text.toStdString();

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "spectrum/SpectrumContext.h"
+#include "tuner/TuningOperations.h"
 #include "ui/TForm1.h"
 #include "ui/TForm6.h"
 
@@ -31,6 +32,22 @@ std::string hexOf(const std::vector<uint8_t>& m) {
     return s;
 }
 
+// The meters' area as the dish area sees it: their tick (the main window's Timer3) stops for a
+// measurement and runs again after it when it ran before.
+struct TimerMeters : MeterOperations {
+    QTimer* meters = nullptr;
+    Running pauseMeters() override {
+        const Running before{meters->isActive(), false};
+        meters->stop();
+        return before;
+    }
+    void resumeMeters(const Running& before) override {
+        if (before.meters) meters->start();
+    }
+    void stopMeters() override { meters->stop(); }
+    void runMeters() override { meters->start(); }
+};
+
 struct BeamWindow : ::testing::Test {
     QTemporaryDir dir;
     VirtualClock clock;
@@ -39,11 +56,13 @@ struct BeamWindow : ::testing::Test {
     FakeTunerDevice tuner;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm6> form6;
+    TimerMeters meters;
     std::unique_ptr<DishController> dish;
     // Positioner model: steps east of the start (west negative), the stored slots, the peak.
     int peakStepsWest = 0;
     double stepsPerBeamWidth = 140;  // motor steps across the -3 dB width
     bool flat = false;
+    int readsWithMetersRunning = 0;  // RFScan calls while the meters' tick was running
 
     int positionNow() const {
         int pos = 0;
@@ -68,6 +87,7 @@ struct BeamWindow : ::testing::Test {
         tuner.carrierRfKhz = 11700000;  // locks where the plan tunes it
         tuner.snr = 15;
         tuner.rfScan = [this](int32_t, int32_t, int32_t, int32_t, int32_t, double* level) {
+            if (form && form->Timer3->isActive()) ++readsWithMetersRunning;
             const double x = (positionNow() + peakStepsWest) / stepsPerBeamWidth;  // beam widths off the peak
             *level = flat ? -40.0 : -50.0 + 10 * std::log10(1 + 31.6 * std::pow(0.5, 4 * x * x));
             return 1;
@@ -75,7 +95,8 @@ struct BeamWindow : ::testing::Test {
         form = std::make_unique<TForm1>(state, tuner);
         form6 = std::make_unique<TForm6>(state);
         form->Form6 = form6.get();
-        dish = std::make_unique<DishController>(*form, form6.get(), state, tuner, clock);
+        meters.meters = form->Timer3;
+        dish = std::make_unique<DishController>(*form, form6.get(), state, tuner, clock, meters);
         form->SpinEdit20->setValue(84);
         form->Edit22->setText(QStringLiteral("69"));
         form->SpinEdit1->setValue(7);
@@ -110,6 +131,7 @@ TEST_F(BeamWindow, SweepsEastAndWestFromTheStoredStartAndFindsThePeak) {
     EXPECT_EQ(tuner.searches, 1);
     EXPECT_EQ(form->SpinEdit1->value(), 7);
     EXPECT_TRUE(form->Timer3->isActive());  // stopped for the measurement, running again after
+    EXPECT_EQ(readsWithMetersRunning, 0);
 
     const BeamPatternRun& run = dish->lastBeam();
     ASSERT_TRUE(run.done);

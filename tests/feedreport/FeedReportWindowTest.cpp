@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "blindscan/BlindScanState.h"
+#include "blindscan/BlindScanController.h"
 #include "blindscan/CarrierMark.h"
 #include "FakeTunerDevice.h"
 #include "spectrum/SpectrumContext.h"
@@ -215,7 +215,7 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     f1.Spectrum->MouseFreqMhz = float(truthsky::kWideFreqKhz / 1000.0);
     f1.Spectrum->MouseLevelDbm = -40;
     f1.Spectrum->HrWalk.LastFoundKhz = 10900000;  // an HR walk's carrier found last is forgotten
-    f0.Image1DblClick();
+    p.program->blindScan->Image1DblClick();
     EXPECT_EQ(f1.Spectrum->HrWalk.LastFoundKhz, 0);
     EXPECT_GE(p.program->feedReport->lastRun().Presence, 1);  // the carrier was measured and a row appended ...
     EXPECT_EQ(s.Found.TransponderCount, before);     // ... and withdrawn
@@ -235,7 +235,7 @@ TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasure
     f1.Spectrum->MouseLevelDbm = -40;
     const QImage before = f0.Image1->canvas().copy();
     const int count = s.Found.TransponderCount;
-    f0.Image1DblClick();
+    p.program->blindScan->Image1DblClick();
 
     ASSERT_EQ(s.Found.TransponderCount, count + 1);
     const size_t row = size_t(s.Found.TransponderCount);
@@ -245,7 +245,7 @@ TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasure
     EXPECT_TRUE(s.Found.FoundLabel[row].contains(" 10000 3/4 ")) << s.Found.FoundLabel[row].toStdString();
     EXPECT_FALSE(s.Found.FoundLabel[row].endsWith("  "));
     // The mark stands on the carrier's columns: pixels changed around its centre, none far away.
-    const MarkPlot plot = f0.BlindScan.spectrum.plot();
+    const MarkPlot plot = p.program->blindScan->scan().spectrum.plot();
     const int x0 = int(std::lround((carrier.freqKhz / 1000.0 - plot.paintStartMhz) / plot.mhzPerPixel)) + plot.plotLeft;
     const QImage& after = f0.Image1->canvas();
     int near = 0, far = 0;
@@ -262,33 +262,33 @@ TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasure
 TEST(SpectrumCommands, JumpSteersTheScanAndGoToFinishJumpsToTheStopFrequency) {
     FeedProgram p;
     TForm1& f1 = p.program->form1;
-    TForm0& f0 = p.program->form0;
+    BlindScanController& commands = *p.program->blindScan;
     SharedState& s = p.program->state;
     f1.Spectrum->HrPresent = 0;
     f1.Spectrum->MouseFreqMhz = 11727.456f;
-    f0.Image1Click();
+    commands.Image1Click();
     EXPECT_EQ(s.TransponderFreqKhz, 11727456);
     EXPECT_EQ(s.ScanJumpKhz, 11727456);
     EXPECT_EQ(f1.Edit23->text(), "11727456");
     // With an HR spectrum shown the tuning box keeps its frequency.
     f1.Spectrum->HrPresent = -1;
     f1.Spectrum->MouseFreqMhz = 11800.0f;
-    f0.Image1Click();
+    commands.Image1Click();
     EXPECT_EQ(s.ScanJumpKhz, 11800000);
     EXPECT_EQ(f1.Edit23->text(), "11727456");
 
     f1.Edit14->setText("12750");
-    f0.StopProces1Click();
+    commands.StopProces1Click();
     EXPECT_EQ(s.ScanJumpKhz, 12750000);
     EXPECT_EQ(f1.Spectrum->HrWalk.CurrentKhz, 12750000);  // an HR walk finishes there too
     EXPECT_EQ(f1.Edit17->text(), " Go to Frequency 12750 MHz ");
     f1.Edit14->setText("12x");
     s.ScanJumpKhz = 0;
-    f0.StopProces1Click();
+    commands.StopProces1Click();
     EXPECT_EQ(s.ScanJumpKhz, 0);  // nothing changed
     EXPECT_EQ(p.dialogs.shown.size(), 1);
 
-    f0.SetOptions1Click();
+    commands.SetOptions1Click();
     EXPECT_TRUE(f1.Panel2->isVisible() || !f1.isVisible());
     EXPECT_EQ(f1.Edit17->text(), " Set Options for Blind Scan and Spectrum ");
 }
@@ -370,7 +370,7 @@ TEST(SpectrumCommands, GoToFinishEndsARunningBlindScan) {
     f1.Button38->click();  // registers the horizontal band
     f1.Edit14->setText("12750");
     // The first message pump of the scan runs "Go to Finish".
-    QTimer::singleShot(0, &f0, [&] { f0.StopProces1Click(); });
+    QTimer::singleShot(0, &f0, [&] { p.program->blindScan->StopProces1Click(); });
     f0.Button5->click();
     EXPECT_EQ(s.Found.FoundCountH, 0) << f1.Edit17->text().toStdString();
     EXPECT_FALSE(f0.Button7->isVisible());

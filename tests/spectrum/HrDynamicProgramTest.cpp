@@ -19,6 +19,7 @@
 #include "blindscan/FoundTable.h"
 #include "spectrum/Registration.h"
 #include "spectrum/SpectrumContext.h"
+#include "spectrum/SpectrumWindowController.h"
 
 namespace {
 // The first satellite of the default sky between 10700 and 10850 MHz: five carriers on H (3.3, 27.5,
@@ -152,7 +153,7 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
         }
     }
     // The trace survives a repaint: the window shows it from its per-pixel levels.
-    f0.Paint0Click();
+    p.program->spectrumWindow->Paint0Click();
     const HrCarrierShape& wide = sp.HrShapes[1];
     EXPECT_NEAR(sp.arrays.SpecLast[size_t(wide.Centre - sp.HrPlot.PlotLeft)], sp.Hr.Level[size_t(wide.Centre - sp.HrPlot.PlotLeft - 1)], 0.01);
 }
@@ -292,7 +293,7 @@ TEST(HrDynamicProgram, HrOfTheKuBandFindsWhatAFineBlindScanFindsAndNothingElse) 
     f0.Button5->click();
     const std::vector<double> fine = foundMhz();
     ASSERT_GE(fine.size(), 15u);
-    f0.Button2Click();  // "CleanTransp"
+    p.program->spectrumWindow->Button2Click();  // "CleanTransp"
 
     f1.RadioGroup1->setItemIndex(kModeDf);
     p.program->registration->RadioGroup1Click();

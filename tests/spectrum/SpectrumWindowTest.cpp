@@ -10,10 +10,13 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 #include "app/Program.h"
 #include "app/SharedState.h"
-#include "blindscan/BlindScanState.h"
+#include "blindscan/BlindScanController.h"
+#include "NoStream.h"
+#include "spectrum/SpectrumWindowController.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tuner/TunerDevice.h"
@@ -48,17 +51,26 @@ struct Windows {
     TForm1 form1{state, tuner};
     TForm0 form0{state};
     SpectrumContext& spectrum = form1.SpectrumData;
+    NoStream stream;
+    std::unique_ptr<SpectrumWindowController> painter;
+    std::unique_ptr<BlindScanController> scan;
     std::unique_ptr<RegistrationController> registration;
 
     Windows() {
         setAppClock(&clock);
         form1.Form0 = &form0;
-        // The spectrum window and the registration area wired as the program wires them.
-        form0.Form1 = &form1;
-        form0.Spectrum = &spectrum;
-        form0.connectSpectrumHandlers();
+        // The spectrum window's controllers and the registration area wired as the program wires them.
+        SpectrumWindowController::Links links;
+        links.paintHr = [this] { registration->Button67Click(); };
+        links.saveListSteps = [this] { return scan->saveTransponderListSteps(); };
+        links.saveListPicture = [this] { scan->saveTransponderListPicture(); };
+        links.restoreScanBoxes = [this](int32_t band, int32_t step) { scan->restoreScanBoxes(band, step); };
+        painter = std::make_unique<SpectrumWindowController>(form0, form1, state, spectrum, clock, std::move(links));
+        scan = std::make_unique<BlindScanController>(form0, form1, state, spectrum, *painter, stream, tuner, clock,
+                                                     BlindScanController::Links{});
+        form1.SpectrumWindow = painter.get();
         registration = std::make_unique<RegistrationController>(form1, &form0, state, spectrum, tuner, clock,
-                                                                 registrationLinks(form1, form0));
+                                                                 registrationLinks(form1, *painter));
         tuner.rfScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
             *level = skyLevel(f / 1000.0, pol);
             return 1;
@@ -245,10 +257,11 @@ TEST(MainWindowPanels, ClickOnTheTuningGroupShowsTheOptionPanelAndItsStyleGroupH
 
 TEST(SpectrumWindow, RegistrationPutsTheRememberedBandAndStepBack) {
     Windows w;
-    w.form0.BlindScan.rememberedBand = 33;
-    w.form0.BlindScan.rememberedStep = 7;
     w.form1.SpinEdit11->setValue(20);
     w.form1.SpinEdit10->setValue(25);
+    // What the scan remembers (typed while a spectrum was shown, or from the settings).
+    w.scan->scan().rememberedBand = 33;
+    w.scan->scan().rememberedStep = 7;
     w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
     w.form1.Button38->click();  // before: the boxes kept 20 and 25
     EXPECT_EQ(w.form1.SpinEdit11->value(), 33);

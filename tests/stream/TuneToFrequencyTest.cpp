@@ -7,6 +7,7 @@
 #include <QFile>
 #include <set>
 
+#include "blindscan/BlindScanController.h"
 #include "spectrum/SpectrumContext.h"
 #include "StreamProgram.h"
 #include "stream/ProgrammeList.h"
@@ -31,7 +32,7 @@ TEST(TuneToFrequency, LockedCarrierIsRecordedItsTablesReadAndItsContentShown) {
     TForm0& f0 = p.program->form0;
     pointAt(p, 10971.0f);
     QFile::remove(p.state().TsFileName);
-    f0.TunetoFrequency1Click();
+    p.program->blindScan->TunetoFrequency1Click();
 
     EXPECT_EQ(p.state().TransponderFreqKhz, 10971000);
     EXPECT_EQ(f.Edit23->text(), "10971000");
@@ -56,7 +57,7 @@ TEST(TuneToFrequency, NoLockAsksForOptionsAndReadsNoStream) {
     TForm0& f0 = p.program->form0;
     pointAt(p, 12660.0f);  // between two carriers
     QFile::remove(p.state().TsFileName);
-    f0.TunetoFrequency1Click();
+    p.program->blindScan->TunetoFrequency1Click();
 
     EXPECT_EQ(f.Edit24->text(), "12660000");
     EXPECT_NE(f.Shape16->brushColor(), QColor(0, 255, 0));

@@ -15,7 +15,9 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tables/TransponderDump.h"
+#include "tuner/MeterController.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/TuningController.h"
 #include "tables/TablesController.h"
 #include "ui/TForm1.h"
 #include "ui/TForm3.h"
@@ -46,6 +48,8 @@ struct SimulatedSky : ::testing::Test {
     std::unique_ptr<FrequencyPlanController> plan;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<MeterController> meters;
+    std::unique_ptr<TuningController> tuning;
     std::unique_ptr<DishController> dish;
 
     void SetUp() override {
@@ -58,14 +62,14 @@ struct SimulatedSky : ::testing::Test {
         library.PLSSel(0, 1);  // unscrambled, whatever an earlier test searched
         form = std::make_unique<TForm1>(state, library);
         board = std::make_unique<TForm3>(state);
-        TForm1::TuningLinks links;
-        links.board = board.get();
-        form->setTuningLinks(links);
-        form->connectTuningHandlers();
+        meters = std::make_unique<MeterController>(*form, board.get(), state, library, appClock());
         plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr);
-        form->FrequencyPlanArea = plan.get();
+        TuningController::Links links;  // the frequency plan's steps as the program links them
+        links.applyPolarization = [this] { plan->applyPolarization(); };
+        links.rebuildFreqTag = [this] { plan->rebuildFreqTag(); };
+        tuning = std::make_unique<TuningController>(*form, *meters, state, library, appClock(), std::move(links));
         tables = std::make_unique<TablesController>(*form, state, *plan);
-        dish = std::make_unique<DishController>(*form, nullptr, state, library, appClock());
+        dish = std::make_unique<DishController>(*form, nullptr, state, library, appClock(), *meters);
         QObject::connect(plan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
                          &DishController::sendSwitches);
         form->Edit3->setText(QStringLiteral("50.522"));
@@ -74,6 +78,8 @@ struct SimulatedSky : ::testing::Test {
     void TearDown() override {
         dish.reset();
         tables.reset();
+        tuning.reset();
+        meters.reset();
         plan.reset();
         form.reset();
         board.reset();
@@ -181,7 +187,7 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     EXPECT_NEAR(state.LockText.left(8).toInt(), 11304000 - 1800, 300);
 
     form->Button36->click();
-    for (int tick = 0; tick < 4; ++tick) form->Timer2Timer();
+    for (int tick = 0; tick < 4; ++tick) meters->Timer2Timer();
     const double boardSnr = board->Label1->text().trimmed().toDouble();
     EXPECT_NEAR(boardSnr, snr, 1.5) << board->Label1->text().toStdString();
     form->Button36->click();

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "tuner/Meters.h"
 #include "tuner/TunerDevice.h"
+#include "tuner/GetLockSession.h"
 #include "tuner/TuningRuns.h"
 
 #include "FakeTunerDevice.h"
@@ -109,60 +110,61 @@ GetLockRequest lockRequest(int32_t freqKhz) {
     return rq;
 }
 
-struct HookLog {
+// A fake host: what the session shows, and "Stop Search" clicked when a given code comes up.
+struct HookLog : GetLockHost {
     QStringList messages;
-    int lockFailed = 0;
+    int lockFailures = 0;
     std::vector<int32_t> wrongCodes, codes;
-    GetLockHooks hooks() {
-        GetLockHooks h;
-        h.message = [this](const QString& m) { messages << m; };
-        h.lockFailed = [this] { ++lockFailed; };
-        h.plsStepFailed = [this](int32_t c) { wrongCodes.push_back(c); };
-        h.plsCodeChanged = [this](int32_t c) { codes.push_back(c); };
-        return h;
+    std::vector<double> levels;
+    int32_t stop = 0;
+    std::optional<int32_t> stopAtCode;  // "Stop Search" pressed during the wait after this code
+    void levelRead(double levelDbm) override { levels.push_back(levelDbm); }
+    void message(const QString& m) override { messages << m; }
+    void lockFailed() override { ++lockFailures; }
+    void plsStepFailed(int32_t c) override { wrongCodes.push_back(c); }
+    void plsCodeChanged(int32_t c) override {
+        codes.push_back(c);
+        if (stopAtCode && c == *stopAtCode) stop = 1;
     }
+    bool stopRequested() override { return stop != 0; }
 };
 
 TEST(GetLockRun, LocksAKnownCarrierWithTheUnscrambledSequence) {
     FakeTunerDevice tuner;
     VirtualClock clock;
-    SignalInfoRec rec{};
     HookLog log;
-    const int32_t stop = 0;
-    const GetLockResult r = runGetLockSearch(tuner, clock, stop, lockRequest(11034000), rec, log.hooks());
+    const GetLockResult r = runGetLock(tuner, clock, lockRequest(11034000), log);
     EXPECT_EQ(r.outcome, GetLockOutcome::Locked);
-    EXPECT_EQ(rec.FreqKhz, 11036000);
-    EXPECT_EQ(rec.SymbolRate, 27499600);
+    EXPECT_EQ(r.record.FreqKhz, 11036000);
+    EXPECT_EQ(r.record.SymbolRate, 27499600);
     EXPECT_EQ(tuner.plsModes, (std::vector<int>{0}));  // "None" is root mode with code 1
     EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{1}));
     EXPECT_EQ(r.searches, 1);
     EXPECT_EQ(clock.nowMs(), 250);
-    EXPECT_EQ(log.lockFailed, 0);
+    EXPECT_EQ(log.lockFailures, 0);
 }
 
 TEST(GetLockRun, MissingSnrIsAskedAgainAndANonLockEndsQuietly) {
     FakeTunerDevice tuner;
     VirtualClock clock;
-    SignalInfoRec rec{};
     HookLog log;
-    const int32_t stop = 0;
     tuner.snr = -10;
     tuner.signalSnr = 8.5f;
-    GetLockResult r = runGetLockSearch(tuner, clock, stop, lockRequest(11034000), rec, log.hooks());
-    EXPECT_DOUBLE_EQ(rec.Snr, 8.5);
+    GetLockResult r = runGetLock(tuner, clock, lockRequest(11034000), log);
+    EXPECT_DOUBLE_EQ(r.record.Snr, 8.5);
     EXPECT_FLOAT_EQ(*r.signalSnr, 8.5f);
     tuner.signalOk = false;
-    r = runGetLockSearch(tuner, clock, stop, lockRequest(11034000), rec, log.hooks());
-    EXPECT_DOUBLE_EQ(rec.Snr, 0.0);
+    r = runGetLock(tuner, clock, lockRequest(11034000), log);
+    EXPECT_DOUBLE_EQ(r.record.Snr, 0.0);
 
     // Nothing within the search band: red indicator, no PLS search in "None" mode even with "Search".
     GetLockRequest far = lockRequest(11134000);
     far.plsSearch = true;
-    r = runGetLockSearch(tuner, clock, stop, far, rec, log.hooks());
+    r = runGetLock(tuner, clock, far, log);
     EXPECT_EQ(r.outcome, GetLockOutcome::SearchFailed);
-    EXPECT_EQ(log.lockFailed, 1);
+    EXPECT_EQ(log.lockFailures, 1);
     EXPECT_TRUE(log.wrongCodes.empty());
-    EXPECT_EQ(rec.Locked, 0);
+    EXPECT_EQ(r.record.Locked, 0);
 }
 
 TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
@@ -172,20 +174,18 @@ TEST(GetLockRun, PlsSearchStepsToTheGoldCode) {
     tuner.goldCode = 5;
     tuner.searchSucceedsWithoutLock = successWithoutLock;
     VirtualClock clock;
-    SignalInfoRec rec{};
     HookLog log;
-    const int32_t stop = 0;
     GetLockRequest rq = lockRequest(11034000);
     rq.plsModeItem = 1;  // Gold
     rq.plsCode = 2;
     rq.plsSearch = true;
-    const GetLockResult r = runGetLockSearch(tuner, clock, stop, rq, rec, log.hooks());
+    const GetLockResult r = runGetLock(tuner, clock, rq, log);
     EXPECT_EQ(r.outcome, GetLockOutcome::Locked);
     EXPECT_EQ(r.plsCode, 5);
     EXPECT_EQ(tuner.plsCodes, (std::vector<int32_t>{2, 3, 4, 5}));
     EXPECT_EQ(log.wrongCodes, (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(log.codes, (std::vector<int32_t>{3, 4, 5}));
-    EXPECT_EQ(log.lockFailed, 3);
+    EXPECT_EQ(log.lockFailures, 3);
     EXPECT_EQ(clock.nowMs(), (successWithoutLock ? 4 * 250 : 250) + 3 * 2000);
   }
 }
@@ -194,26 +194,22 @@ TEST(GetLockRun, PlsSearchStopsOnRequestAndGivesUpAfterTheLastCode) {
     FakeTunerDevice tuner;
     tuner.goldCode = 100;
     VirtualClock clock;
-    SignalInfoRec rec{};
-    int32_t stop = 0;
     HookLog log;
-    GetLockHooks hooks = log.hooks();
-    hooks.plsCodeChanged = [&](int32_t c) {
-        if (c == 4) stop = 1;  // "Stop Search" pressed during the wait
-    };
+    log.stopAtCode = 4;  // "Stop Search" pressed during the wait
     GetLockRequest rq = lockRequest(11034000);
     rq.plsModeItem = 1;
     rq.plsCode = 2;
     rq.plsSearch = true;
-    GetLockResult r = runGetLockSearch(tuner, clock, stop, rq, rec, hooks);
+    GetLockResult r = runGetLock(tuner, clock, rq, log);
     EXPECT_EQ(r.outcome, GetLockOutcome::SearchFailed);
     EXPECT_EQ(r.plsCode, 4);
     EXPECT_EQ(r.searches, 3);
 
-    stop = 0;
+    log.stop = 0;
+    log.stopAtCode.reset();
     rq.plsCode = kPlsSearchLastCode;
     tuner.plsOk = false;
-    r = runGetLockSearch(tuner, clock, stop, rq, rec, log.hooks());
+    r = runGetLock(tuner, clock, rq, log);
     EXPECT_EQ(r.plsModeItem, 3);
     EXPECT_EQ(r.plsCode, 0);
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("PLSSel  262144  failed !")});
@@ -221,8 +217,43 @@ TEST(GetLockRun, PlsSearchStopsOnRequestAndGivesUpAfterTheLastCode) {
     // Without PLSSEL the library is never asked.
     tuner.plsCodes.clear();
     rq.plsAvailable = false;
-    runGetLockSearch(tuner, clock, stop, rq, rec, log.hooks());
+    runGetLock(tuner, clock, rq, log);
     EXPECT_TRUE(tuner.plsCodes.empty());
+}
+
+// Before the search the session reads the carrier's level (the last one stays when the reading
+// fails) and, with "MIS" ticked on a device that has it, selects every input stream.
+TEST(GetLockRun, ReadsTheLevelAndSelectsTheInputStreamsBeforeTheSearch) {
+    struct Case {
+        const char* name;
+        bool levelOk, misSelect, misOk;
+        double shownDbm;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"level read, no MIS", true, false, false, -38.5, {}},
+        {"level failed: the last one shown", false, false, false, -61.0, {}},
+        {"MIS selected", true, true, true, -38.5, {}},
+        {"MIS refused", true, true, false, -38.5, {QStringLiteral("MISSel  failed !")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTunerDevice tuner;
+        tuner.rfLevels = {-38.5};
+        tuner.rfOk = c.levelOk;
+        tuner.misOk = c.misOk;
+        VirtualClock clock;
+        HookLog log;
+        GetLockRequest rq = lockRequest(11034000);
+        rq.polarization = 1;
+        rq.lastLevelDbm = -61.0;
+        rq.misSelect = c.misSelect;
+        const GetLockResult r = runGetLock(tuner, clock, rq, log);
+        EXPECT_EQ(log.levels, std::vector<double>{c.shownDbm});
+        EXPECT_EQ(tuner.rfCalls, 1);
+        EXPECT_EQ(log.messages, c.messages);
+        EXPECT_EQ(r.outcome, GetLockOutcome::Locked);
+    }
 }
 
 LoSearchRequest kuLoRequest() {

@@ -18,6 +18,8 @@
 #include "platform/Dialogs.h"
 #include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumContext.h"
+#include "tuner/MeterController.h"
+#include "tuner/TuningController.h"
 #include "tuner/VoicePlayer.h"
 #include "ui/Controls.h"
 #include "tables/TablesController.h"
@@ -25,6 +27,14 @@
 #include "ui/TForm3.h"
 
 namespace {
+
+// The frequency plan's steps as the program links them: the main window's handlers.
+TuningController::Links planLinks(FrequencyPlanController& plan) {
+    TuningController::Links links;
+    links.applyPolarization = [&plan] { plan.applyPolarization(); };
+    links.rebuildFreqTag = [&plan] { plan.rebuildFreqTag(); };
+    return links;
+}
 
 struct RecordingVoice : VoicePlayer {
     QStringList played;
@@ -42,6 +52,8 @@ struct TuningWindow : ::testing::Test {
     std::unique_ptr<FrequencyPlanController> plan;
     std::unique_ptr<TablesController> tables;
     std::unique_ptr<TForm3> board;
+    std::unique_ptr<MeterController> meters;
+    std::unique_ptr<TuningController> tuning;
     std::unique_ptr<DishController> dish;
 
     void SetUp() override {
@@ -51,21 +63,19 @@ struct TuningWindow : ::testing::Test {
         state.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
         form = std::make_unique<TForm1>(state, tuner);
         board = std::make_unique<TForm3>(state);
-        TForm1::TuningLinks links;
-        links.board = board.get();
-        links.voice = &voice;
-        form->setTuningLinks(links);
-        form->connectTuningHandlers();
+        meters = std::make_unique<MeterController>(*form, board.get(), state, tuner, appClock(), &voice);
         plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr);
-        form->FrequencyPlanArea = plan.get();
+        tuning = std::make_unique<TuningController>(*form, *meters, state, tuner, appClock(), planLinks(*plan));
         tables = std::make_unique<TablesController>(*form, state, *plan);
-        dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock());
+        dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock(), *meters);
         QObject::connect(plan.get(), &FrequencyPlanController::polarizationApplied, dish.get(),
                          &DishController::sendSwitches);
     }
     void TearDown() override {
         dish.reset();
         tables.reset();
+        tuning.reset();
+        meters.reset();
         plan.reset();
         form.reset();
         board.reset();
@@ -158,13 +168,13 @@ TEST_F(TuningWindow, MeterTicksFollowTheSignalAfterSetChannel) {
         return 1;
     };
     tuner.signalSnr = 4.0f;
-    form->Timer3Timer();
+    meters->Timer3Timer();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
     EXPECT_LT(form->Shape24->width(), barAtSetChannel);
     EXPECT_EQ(form->Label4->text(), QStringLiteral("20,0"));
 
     tuner.rfScan = [](int32_t, int32_t, int32_t, int32_t, int32_t, double*) { return 0; };
-    form->Timer3Timer();
+    meters->Timer3Timer();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-55,5"));
 }
 
@@ -183,7 +193,7 @@ TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
         tuner.caps = c.caps;
         form->setStatus(QStringLiteral("before"));
         form->Timer3->start();
-        form->Timer3Timer();
+        meters->Timer3Timer();
         EXPECT_EQ(status() == QStringLiteral(" Tuner is gone: reconnect it and press Start "), c.gone);
         EXPECT_EQ(form->Timer3->isActive(), !c.gone);
         EXPECT_EQ(state.DeviceStarted, c.gone ? 0 : -1);
@@ -194,7 +204,7 @@ TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
 TEST_F(TuningWindow, StartSaysWhenTheMetersAreRelative) {
     for (const int32_t extra : {0, int32_t(kCapRelativeMeters)}) {
         tuner.caps = kCapSignalEx | extra;
-        form->Button37Click();
+        tuning->Button37Click();
         EXPECT_EQ(status().endsWith(QStringLiteral("   SNR, RF relative")), extra != 0) << status().toStdString();
     }
 }
@@ -221,7 +231,7 @@ TEST_F(TuningWindow, SnrBoardShowsTheAveragedSnrAndSpeaksIt) {
     form->Button36->click();
     EXPECT_TRUE(form->Timer2->isActive());
     EXPECT_TRUE(board->isVisible());
-    for (int tick = 0; tick < 3; ++tick) form->Timer2Timer();  // the window is full of -37.75 now
+    for (int tick = 0; tick < 3; ++tick) meters->Timer2Timer();  // the window is full of -37.75 now
     EXPECT_EQ(board->Label1->text(), QStringLiteral("12.25"));
     EXPECT_EQ(board->Label3->text(), QStringLiteral("12"));
     EXPECT_EQ(voice.played.mid(voice.played.size() - 3),
@@ -475,7 +485,9 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
         s.DeviceCaps = kCapSignalEx;
         FakeTunerDevice t;
         TForm1 f(s, t);
-        f.connectTuningHandlers();
+        MeterController m(f, nullptr, s, t, appClock());
+        FrequencyPlanController plan(f, s, nullptr);
+        TuningController tc(f, m, s, t, appClock(), planLinks(plan));
         f.ComboBox1->setCurrentIndex(1);
         f.ComboBox8->setCurrentIndex(1);
         c.arrange(s, t, f);
