@@ -101,18 +101,18 @@ void BlindScanController::Image1Click() {
     SharedState& s = s_;
     s.TransponderFreqKhz = roundHalfEven(double(sp_.MouseFreqMhz) * 1000.0);
     if (sp_.HrPresent == 0) f1_.Edit23->setText(QString::number(s.TransponderFreqKhz));
-    s.ScanJumpKhz = s.TransponderFreqKhz;
+    s.Stops.ScanJumpKhz = s.TransponderFreqKhz;
 }
 
 void BlindScanController::Image1DblClick() {
     SharedState& s = s_;
     SpectrumContext& sp = sp_;
-    s.FeedFromSpectrum = 1;
+    s.Stops.FeedFromSpectrum = 1;
     sp.HrWalk.LastFoundKhz = 0;
-    s.ScanJumpKhz = 0;
+    s.Stops.ScanJumpKhz = 0;
     s.TransponderFreqKhz = roundHalfEven(double(sp.MouseFreqMhz) * 1000.0);
     f1_.Edit23->setText(QString::number(s.TransponderFreqKhz));
-    s.ClickFreqMhz = sp.MouseFreqMhz;
+    s.Stops.ClickFreqMhz = sp.MouseFreqMhz;
 
     const MarkPlot plot = scan_.spectrum.plot ? scan_.spectrum.plot() : MarkPlot{};
     const QPoint marker = clickMarkerPoint(plot, s.TransponderFreqKhz, double(sp.MouseLevelDbm));
@@ -150,7 +150,7 @@ void BlindScanController::Image1DblClick() {
         markFeedCarrier(row, paintPol, plot);
     }
     f0_.Image1->update();
-    s.FeedFromSpectrum = 0;
+    s.Stops.FeedFromSpectrum = 0;
 }
 
 void BlindScanController::markFeedCarrier(int row, int paintPol, const MarkPlot& plot) {
@@ -166,7 +166,7 @@ void BlindScanController::markFeedCarrier(int row, int paintPol, const MarkPlot&
     c.rollOff = rollOffFactor(rec.RollOff);
     c.symbolRateSps = rec.SymbolRate;
     c.carrierWidthKhz = rec.CarrierWidthKhz;
-    c.topLevelDbm = sp.HrPresent != 0 ? rec.Snr + s.NoiseLevelDbm : double(sp.MouseLevelDbm);
+    c.topLevelDbm = sp.HrPresent != 0 ? rec.Snr + s.Signal.NoiseLevelDbm : double(sp.MouseLevelDbm);
     // The symbol rate as measured (not rounded to the scan's steps), no blank after a non-CCM mode.
     c.label = carrierLabel(rec.FreqKhz, paintPol, rec.SymbolRate / 1000, rec.Fec, rec.Modulation,
                            s.Found.FoundMode[size_t(row)], false);
@@ -219,7 +219,7 @@ void BlindScanController::TunetoFrequency1Click() {
         announce(" Trying to set filter.    Please wait  ", true);
         stream_.recordStream();
         clock_.sleepWithMessages(500);
-        if (!stream_.recording() && QFile::exists(s.TsFileName)) {
+        if (!stream_.recording() && QFile::exists(s.Paths.TsFileName)) {
             announce(" Trying to get PSI Table.    Please wait  ", true);
             stream_.makeReport();
             announce(" Trying to get SID Table.    Please wait  ", true);
@@ -250,7 +250,7 @@ void BlindScanController::StopProces1Click() {
     f1_.Button66->hide();
     f0_.Button7->hide();
     s_.TransponderFreqKhz = mhz * 1000;
-    s_.ScanJumpKhz = mhz * 1000;
+    s_.Stops.ScanJumpKhz = mhz * 1000;
     sp_.HrWalk.CurrentKhz = int64_t(mhz) * 1000;
     announce(" Go to Frequency " + f1_.Edit14->text() + " MHz ", false);
 }

@@ -60,7 +60,7 @@ void SignalLogController::LogBoxClick() {
 
 void SignalLogController::startLog() {
     const SharedState& s = state_;
-    const QString folder = s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Logs");
+    const QString folder = s.Paths.ProgramDir + QStringLiteral("/Satellites/") + s.Site.SatFolder + QStringLiteral("/Logs");
     QString error;
     if (!file_.open(folder, signalLogFileName(s.TransponderFreqKhz / 1000.0, s.Polarization == 1, clock_.now()), &error)) {
         form_.setStatus(QStringLiteral(" Log not started: ") + error + QLatin1Char(' '));

@@ -69,7 +69,7 @@ void StreamController::connectControls() {
 QString StreamController::toolPath(ParserTool tool) const {
     const QString path = f_.settings.ToolPaths[int(tool)];
     if (path.isEmpty() || !QFileInfo(path).isRelative()) return path;
-    return s_.ProgramDir + QLatin1Char('/') + path;
+    return s_.Paths.ProgramDir + QLatin1Char('/') + path;
 }
 
 QString StreamController::currentFreqTag(const QLineEdit* frequencyEdit, const QComboBox* polarizationBox) const {
@@ -88,9 +88,9 @@ public:
         c_.Button12Click();
         c_.endRelay();
     }
-    void clearStop() override { c_.s_.StopFlag = 0; }
-    void requestStop() override { c_.s_.StopFlag = 1; }
-    bool stopRequested() override { return c_.s_.StopFlag != 0; }
+    void clearStop() override { c_.s_.Stops.StopFlag = 0; }
+    void requestStop() override { c_.s_.Stops.StopFlag = 1; }
+    bool stopRequested() override { return c_.s_.Stops.StopFlag != 0; }
     uint32_t stopClicks() override { return c_.stopStreamClicks_; }
     bool superseded() override { return c_.captureStarts_ != capture_; }
     void pumpMessages() override { ::pumpMessages(); }
@@ -142,7 +142,7 @@ public:
         f_.Shape9->hide();
         const SharedState& s = c_.s_;
         f_.setStatus(QStringLiteral(" Broadcasting Transport Stream to  U D P port ") + QString::number(c_.relayPort_) +
-                     QStringLiteral("   ") + s.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+                     QStringLiteral("   ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
         f_.repaint();
         f_.Timer5->start();
     }
@@ -170,11 +170,11 @@ void StreamController::Button55Click() {
     // this one and ends this one's filter, relay and file: this one then leaves everything to it.
     CaptureView view(*this, ++captureStarts_);
     CaptureRequest rq;
-    rq.tsFileName = s_.TsFileName;
+    rq.tsFileName = s_.Paths.TsFileName;
     // About 16 s of the stream's useful bit rate.
     recordingLimitKib_ = ::recordingLimitKib(s_.SignalInfo.BitRate);
     rq.limitKib = recordingLimitKib_;
-    if ((s_.DeviceCaps & kCapMisSel) && f_.ComboBox13->isEnabled())
+    if ((s_.Device.DeviceCaps & kCapMisSel) && f_.ComboBox13->isEnabled())
         rq.inputStream = strToIntDef(f_.ComboBox13->currentText(), 0);
     rq.relayPort = relayPort_;
     rq.tuneFreqKhz = s_.TuneFreqKhz;
@@ -186,7 +186,7 @@ void StreamController::IdUDPClient1Connected() {
     if (!relay_->socketOpen()) return;
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
-    s_.StopFlag = 0;
+    s_.Stops.StopFlag = 0;
     const QString vlc = toolPath(ParserTool::VLC);
     if (outside_.PlayerWindow) {
         terminateProcess(outside_.PlayerPid);
@@ -202,7 +202,7 @@ void StreamController::IdUDPClient1Connected() {
     }
     // VLC on the relay's own port, where the stream arrives.
     const int64_t pid =
-        launchProgram(vlc, vlcRelayArguments(relayPort_, QStringList{QStringLiteral("--video-on-top")}), s_.ProgramDir, true);
+        launchProgram(vlc, vlcRelayArguments(relayPort_, QStringList{QStringLiteral("--video-on-top")}), s_.Paths.ProgramDir, true);
     if (!pid) return;
     pumpMessages();
     clock_.sleep(2000);
@@ -223,7 +223,7 @@ void StreamController::IdUDPClient1Connected() {
 
 void StreamController::Timer5Timer() {
     const WindowSteering& x11 = WindowSteering::instance();
-    if (s_.StopFlag != 0 || !relay_->socketOpen()) {
+    if (s_.Stops.StopFlag != 0 || !relay_->socketOpen()) {
         // A stop was asked for: the relay ends and the filter is removed.
         stopBroadcast();
         return;
@@ -285,7 +285,7 @@ void StreamController::stopBroadcast() {
 
 void StreamController::Button12Click() {
     BusyCursor busy;
-    s_.StopFlag = 1;
+    s_.Stops.StopFlag = 1;
     ++stopStreamClicks_;
     // A recording in progress closes at once with what it holds: the recording wait of "Set Filters"
     // sees the stop only at its next turn, and the stream keeps writing until then.
@@ -341,7 +341,7 @@ ParserToolPresence StreamController::checkOutsideTools(const std::array<QString,
     ParserToolPresence present;
     present.fill(true);
     auto exists = [this](const QString& path) {
-        return QFileInfo(QFileInfo(path).isRelative() ? s_.ProgramDir + QLatin1Char('/') + path : path).isFile();
+        return QFileInfo(QFileInfo(path).isRelative() ? s_.Paths.ProgramDir + QLatin1Char('/') + path : path).isFile();
     };
     struct Tool {
         ParserTool tool;

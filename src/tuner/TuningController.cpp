@@ -89,8 +89,8 @@ void TuningController::Button13Click() {
     rq.symbolRateSps = s.SymbolRateSps;
     rq.polarization = s.Polarization;
     rq.lofs = s.tuneLofs();
-    rq.noiseLevelDbm = s.NoiseLevelDbm;
-    rq.rfScale = s.RfScale;
+    rq.noiseLevelDbm = s.Signal.NoiseLevelDbm;
+    rq.rfScale = s.Signal.RfScale;
     rq.virtualShiftMhz = s.Plan.VirtualShiftMhz;
     rq.mirrored = s.Plan.Mirrored;
     rq.decimalSeparator = textDecimalPoint();
@@ -106,13 +106,13 @@ void TuningController::Button13Click() {
                                           s.TransponderFreqKhz, s.Polarization));
     if (r.tuned) {
         if (r.signal) {
-            s.SignalSnr = r.SignalSnr;
-            s.SignalBer = r.SignalBer;
+            s.Signal.SignalSnr = r.SignalSnr;
+            s.Signal.SignalBer = r.SignalBer;
         }
         if (r.noiseEditText) form_.Edit6->setText(*r.noiseEditText);  // its handler stores the noise floor
-        s.NoiseLevelDbm = r.NoiseLevelDbm;
-        s.RfLevelDbm = r.RfLevelDbm;
-        s.MaxRfDbm = r.MaxRfDbm;
+        s.Signal.NoiseLevelDbm = r.NoiseLevelDbm;
+        s.Signal.RfLevelDbm = r.RfLevelDbm;
+        s.Signal.MaxRfDbm = r.MaxRfDbm;
         s.TunedFreq = r.TunedFreq;
         if (r.statusLine) form_.setStatus(*r.statusLine);
     }
@@ -133,7 +133,7 @@ class TuningController::LockHost : public GetLockHost {
 public:
     explicit LockHost(TuningController& c) : c_(c), f_(c.form_) {}
     void levelRead(double levelDbm) override {
-        c_.state_.RfLevelDbm = levelDbm;
+        c_.state_.Signal.RfLevelDbm = levelDbm;
         c_.showCarrierLevel(levelDbm);
         f_.Shape15->show();
         f_.Shape16->show();
@@ -142,7 +142,7 @@ public:
     void lockFailed() override { f_.Shape16->setBrushColor(QColor(255, 0, 0)); }
     void plsStepFailed(int32_t code) override { f_.setStatus(plsWrongStatus(code)); }
     void plsCodeChanged(int32_t code) override { f_.SpinEdit23->setValue(code); }
-    bool stopRequested() override { return c_.state_.StopFlag != 0; }
+    bool stopRequested() override { return c_.state_.Stops.StopFlag != 0; }
 
 private:
     TuningController& c_;
@@ -159,14 +159,14 @@ GetLockRequest TuningController::getLockRequest() {
     rq.freqKhz = s.TunedFreq;
     rq.polarization = s.Polarization;
     rq.lofs = s.tuneLofs();
-    rq.lastLevelDbm = s.RfLevelDbm;
+    rq.lastLevelDbm = s.Signal.RfLevelDbm;
     rq.scan = getLockScanArguments(f.CheckBox33->isChecked(), f.CheckBox29->isChecked(), lastEdit27Khz_,
                                    f.SpinEdit22->value());
     s.ScanBandKhz = rq.scan.bandKhz;
     s.ScanStepArg = rq.scan.rateArg;
-    rq.misSelect = (s.DeviceCaps & kCapMisSel) != 0 && f.CheckBox43->isChecked();
+    rq.misSelect = (s.Device.DeviceCaps & kCapMisSel) != 0 && f.CheckBox43->isChecked();
     f.ComboBox13->setEnabled(rq.misSelect);
-    rq.plsAvailable = (s.DeviceCaps & kCapPlsSel) != 0;
+    rq.plsAvailable = (s.Device.DeviceCaps & kCapPlsSel) != 0;
     if (rq.plsAvailable) {
         f.ComboBox9->setEnabled(true);
         f.SpinEdit23->setEnabled(true);
@@ -186,7 +186,7 @@ void TuningController::Button62Click() {
     BusyCursor busy;
     SharedState& s = state_;
     TForm1& f = form_;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     for (ui::Shape* shape : {f.Shape15, f.Shape16, f.Shape17, f.Shape18}) shape->setBrushColor(Qt::white);
     // The tuner moves: the meters, the relay's supervision and a preview's wait stop.
     meters_.stopMeters();
@@ -213,8 +213,8 @@ void TuningController::Button62Click() {
         f.ComboBox9->setCurrentIndex(r.plsModeItem);  // no handler: the code is written as it is
         s.PlsMode = r.plsModeItem;
     }
-    if (r.signalSnr) s.SignalSnr = *r.signalSnr;
-    if (r.signalBer) s.SignalBer = *r.signalBer;
+    if (r.signalSnr) s.Signal.SignalSnr = *r.signalSnr;
+    if (r.signalBer) s.Signal.SignalBer = *r.signalBer;
     if (r.outcome == GetLockOutcome::Locked) showLock();
     else showNoLock(rq, r);
 }
@@ -222,7 +222,7 @@ void TuningController::Button62Click() {
 void TuningController::showNoLock(const GetLockRequest& rq, const GetLockResult& r) {
     const SharedState& s = state_;
     // The PLS search has said which code failed; otherwise the status line says what the tuner answered.
-    if (!rq.plsSearch || !rq.plsAvailable || rq.plsModeItem == 3 || s.StopFlag != 0)
+    if (!rq.plsSearch || !rq.plsAvailable || rq.plsModeItem == 3 || s.Stops.StopFlag != 0)
         form_.setStatus(tunerAnswerStatus(QStringLiteral("Get Lock"),
                                           r.outcome == GetLockOutcome::SearchFailed ? QStringLiteral("no carrier found")
                                                                                     : QStringLiteral("no lock"),
@@ -235,12 +235,12 @@ void TuningController::showLock() {
     clock_.sleepWithMessages(250);
     LockMemory memory{s.LastFec, s.LastModulation};
     LockInputs in;
-    in.SatFolder = s.SatFolder;
+    in.SatFolder = s.Site.SatFolder;
     in.FreqTag = s.FreqTag;
     in.TransponderFreqKhz = s.TransponderFreqKhz;
     in.polarizationItem = f.ComboBox8->currentIndex();
     in.tbs6983 = f.CheckBox29->isChecked();
-    in.signalBer = s.SignalBer;
+    in.signalBer = s.Signal.SignalBer;
     in.decimalSeparator = textDecimalPoint();
     const LockReport x = lockReport(s.SignalInfo, memory, in);
     f.Label46->setText(x.Label46);
@@ -250,7 +250,7 @@ void TuningController::showLock() {
     s.LastFec = memory.LastFec;
     s.LastModulation = memory.LastModulation;
     s.RequiredEsNo = x.RequiredEsNo;
-    s.SignalSnr = x.SignalSnr;
+    s.Signal.SignalSnr = x.SignalSnr;
     f.Label36->setText(x.Label36);
     f.setStatus(x.lockedStatus);
     s.FreqTag = x.FreqTag;
@@ -283,7 +283,7 @@ void TuningController::showStreams(bool enabled, const QStringList& items, const
 
 void TuningController::Button63Click() {
     BusyCursor busy;
-    state_.StopFlag = 1;
+    state_.Stops.StopFlag = 1;
     clock_.sleep(250);
     TForm1& f = form_;
     for (ui::Label* label : {f.Label36, f.Label38, f.Label39, f.Label45, f.Label46, f.Label47, f.Label48})
@@ -346,8 +346,8 @@ void TuningController::Edit24Change() {
     // With the HR spectrum set up ("dF") the level is not read: every list pick and scan position
     // would cost a tuner call.
     if (form_.Spectrum && form_.Spectrum->HrPresent != 0) return;
-    s.RfLevelDbm = readCarrierLevel(tuner_, *f, s.Polarization, s.tuneLofs(), s.RfLevelDbm);
-    showCarrierLevel(s.RfLevelDbm);
+    s.Signal.RfLevelDbm = readCarrierLevel(tuner_, *f, s.Polarization, s.tuneLofs(), s.Signal.RfLevelDbm);
+    showCarrierLevel(s.Signal.RfLevelDbm);
 }
 
 void TuningController::Edit27Change() {

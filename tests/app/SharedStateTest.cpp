@@ -34,8 +34,8 @@ TEST(SharedStateFields, PrintNamesShowTheValuesOfTheirGroups) {
     state.Plan.Mirrored = true;
     state.Plan.LibLofSwMhz = 4150;
     state.TransponderFreqKhz = 3840000;
-    state.SatFolder = QStringLiteral("13°0E");
-    state.NoiseLevelDbm = -51.5f;
+    state.Site.SatFolder = QStringLiteral("13°0E");
+    state.Signal.NoiseLevelDbm = -51.5f;
     state.setTuneLofs({1, 2, 3});
     const std::pair<const char*, const char*> cases[] = {
         {"Lo1Khz", "5150000"},       {"VirtualShiftMhz", "-6550"}, {"PlanMirrored", "1"},

@@ -170,7 +170,7 @@ TEST(AnalyserWindow, LiveSweepFillsTheHoldTracesAndReportsSweepsPerSecond) {
     const AnalyserOverlay o = c.overlay();
     ASSERT_EQ(o.Traces.size(), 1u);  // "Max" only
     // Without a started tuner the box says why and stays off.
-    a.p->program->state.DeviceStarted = 0;
+    a.p->program->state.Device.DeviceStarted = 0;
     a.f0().Live->setChecked(true);
     EXPECT_FALSE(a.f0().Live->isChecked());
     EXPECT_TRUE(a.form1().Edit17->text().contains("needs a started tuner"));

@@ -63,7 +63,7 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     EXPECT_EQ(c.recordingLimitKib(), recordingLimitKib(p.state().SignalInfo.BitRate));
     EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
     EXPECT_FALSE(c.relay().recording());
-    const qint64 size = QFileInfo(p.state().TsFileName).size();
+    const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
     EXPECT_GT(size, qint64(c.recordingLimitKib()) * 1024);
     EXPECT_LE(size, qint64(c.recordingLimitKib() + 1) * 1024 + kRelayDatagramBytes);
     EXPECT_EQ(size % 188, 0);
@@ -74,10 +74,10 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     const uint64_t before = c.relay().byteTotal();
     for (int i = 0; i < 200 && c.relay().byteTotal() < before + 100000; ++i) QTest::qWait(10);
     EXPECT_GT(c.relay().byteTotal(), before + 100000);
-    EXPECT_EQ(QFileInfo(p.state().TsFileName).size(), size);
+    EXPECT_EQ(QFileInfo(p.state().Paths.TsFileName).size(), size);
 
     // The recorded file is a stream a player reads: ffprobe finds the scenario's services.
-    EXPECT_EQ(namesOf(probeProgrammes({p.state().TsFileName})), kScenarioServices);
+    EXPECT_EQ(namesOf(probeProgrammes({p.state().Paths.TsFileName})), kScenarioServices);
 
     // Stop: the next tick of Timer5 removes the filter and closes the relay.
     f.Button12->click();
@@ -100,7 +100,7 @@ TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
     StreamProgram p;
     StreamController& c = p.stream();
     p.record();
-    const std::map<int, QString> programmes = probeProgrammes({p.state().TsFileName});
+    const std::map<int, QString> programmes = probeProgrammes({p.state().Paths.TsFileName});
     ASSERT_EQ(namesOf(programmes), kScenarioServices);
     // The file holds about 16 s of the carrier.
     const int seconds = int(double(c.relay().recordedBytes()) * 8 / p.state().SignalInfo.BitRate) - 1;
@@ -108,7 +108,7 @@ TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
     for (const auto& [number, name] : programmes) {
         SCOPED_TRACE(name.toStdString());
         QProcess decoder;
-        decoder.start(ffmpeg, {"-nostdin", "-v", "error", "-t", QString::number(seconds), "-i", p.state().TsFileName, "-map",
+        decoder.start(ffmpeg, {"-nostdin", "-v", "error", "-t", QString::number(seconds), "-i", p.state().Paths.TsFileName, "-map",
                                QString("0:p:%1:v").arg(number), "-f", "framemd5", "-"});
         ASSERT_TRUE(decoder.waitForFinished(120000));
         EXPECT_EQ(decoder.exitCode(), 0);
@@ -157,7 +157,7 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
             continue;
         }
         EXPECT_FALSE(c.relay().recording());
-        const qint64 size = QFileInfo(p.state().TsFileName).size();
+        const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
         EXPECT_LT(size, qint64(c.recordingLimitKib()) * 1024);
         EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
@@ -176,7 +176,7 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     f.Button56->click();  // Get PSI
     const QString report = c.reportPath();
     ASSERT_TRUE(QFile::exists(report)) << f.Edit17->text().toStdString();
-    EXPECT_TRUE(report.endsWith("/Transponders/10971_H/" + p.state().SatTag + "_10971_H.htm")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith("/Transponders/10971_H/" + p.state().Site.SatTag + "_10971_H.htm")) << report.toStdString();
     EXPECT_TRUE(f.Button59->isVisibleTo(&f));
     EXPECT_TRUE(f.Edit17->text().startsWith(" Created table PSI of stream from  "));
 
@@ -193,7 +193,7 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     }
     EXPECT_EQ(names, kScenarioServices);
     // Numbers and names agree with what ffprobe reads from the same file.
-    EXPECT_EQ(byNumber, probeProgrammes({p.state().TsFileName}));
+    EXPECT_EQ(byNumber, probeProgrammes({p.state().Paths.TsFileName}));
     EXPECT_EQ(f.SpinEdit2->value(), programmeNumberOfItem(f.ComboBox6->itemText(0)));
     EXPECT_EQ(f.Memo1->toPlainText().split('\n').size(), 3);
 
@@ -237,7 +237,7 @@ TEST(ProgramStream, ControlsThatCannotRunSayWhyInTheStatusLine) {
     StreamProgram p;
     TForm1& f = p.form();
     StreamController& c = p.stream();
-    QFile::remove(p.state().TsFileName);
+    QFile::remove(p.state().Paths.TsFileName);
     const QString noDisplay = " No X11 display: windows of other programs cannot be found or placed ";
     struct Row {
         const char* control;

@@ -57,8 +57,8 @@ struct SimulatedSky : ::testing::Test {
         setAppDialogs(&dialogs);
         TunerDevice& library = skyLibrary();
         ASSERT_TRUE(library.isLoaded()) << library.lastError().toStdString();
-        state.ProgramDir = dir.path();
-        state.DeviceCaps = library.GetCaps();
+        state.Paths.ProgramDir = dir.path();
+        state.Device.DeviceCaps = library.GetCaps();
         library.PLSSel(0, 1);  // unscrambled, whatever an earlier test searched
         form = std::make_unique<TForm1>(state, library);
         board = std::make_unique<TForm3>(state);
@@ -98,7 +98,7 @@ struct SimulatedSky : ::testing::Test {
         form->ComboBox8->setCurrentIndex(polarization);
         form->Edit24->setText(QString::number(freqKhz + 1));
         form->Edit24->setText(QString::number(freqKhz));
-        return state.RfLevelDbm;
+        return state.Signal.RfLevelDbm;
     }
     void usals(const char* code) {
         form->Edit1->setText(QString::fromLatin1(code));
@@ -117,7 +117,7 @@ TEST_F(SimulatedSky, GetLockReportsTheCarriersRealParameters) {
     EXPECT_NEAR(found, 10757000 - 1800, 300);
     EXPECT_NEAR(state.RequiredEsNo, 7.91f, 1e-5);
     EXPECT_TRUE(form->Label46->text().startsWith(QStringLiteral("SNR     1"))) << form->Label46->text().toStdString();
-    EXPECT_NEAR(state.SignalSnr, 13.4, 1.5);
+    EXPECT_NEAR(state.Signal.SignalSnr, 13.4, 1.5);
 }
 
 TEST_F(SimulatedSky, PlsSearchFindsTheScrambledCarriersGoldCode) {
@@ -158,7 +158,7 @@ TEST_F(SimulatedSky, UsalsToAnotherSatelliteAndBackMovesTheLevels) {
 // The installer's path on the default sky: dish to 13.0° E, its table, a transponder, Set Channel,
 // Get Lock, the SNR board, LO correction, and the dish back to 4.9° E.
 TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
-    state.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);  // the published position tables
+    state.Paths.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);  // the published position tables
     usals("0130");
     ASSERT_EQ(form->Edit1->text(), QStringLiteral("0130"));
     EXPECT_EQ(form->Edit2->text(), QStringLiteral("Meridian 2A"));
@@ -203,7 +203,7 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
 
 // The demo's tuning part as a script of user actions.
 TEST_F(SimulatedSky, ScriptLoadsASatellitePicksATransponderAndLocks) {
-    state.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);
+    state.Paths.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);
     QString output;
     QTextStream out(&output);
     Automation automation(state, dialogs, out);

@@ -59,8 +59,8 @@ struct TuningWindow : ::testing::Test {
     void SetUp() override {
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        state.ProgramDir = dir.path();
-        state.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
+        state.Paths.ProgramDir = dir.path();
+        state.Device.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
         form = std::make_unique<TForm1>(state, tuner);
         board = std::make_unique<TForm3>(state);
         meters = std::make_unique<MeterController>(*form, board.get(), state, tuner, appClock(), &voice);
@@ -144,7 +144,7 @@ TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
     form->Button13->click();
     EXPECT_EQ(status(), QStringLiteral("11034 MHz  H  30000 kS/s  RF=-40 dBm  SNR=10dB"));
     EXPECT_EQ(form->Edit6->text(), QStringLiteral("-50.00"));
-    EXPECT_FLOAT_EQ(state.NoiseLevelDbm, -50.0f);
+    EXPECT_FLOAT_EQ(state.Signal.NoiseLevelDbm, -50.0f);
     EXPECT_TRUE(form->Timer3->isActive());
     EXPECT_EQ(form->Label4->text(), QStringLiteral("50,0"));
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-40,0"));
@@ -188,15 +188,15 @@ TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
     };
     for (const Case& c : {Case{true, 0, true}, Case{true, kCapSignalEx, false}, Case{false, 0, false}}) {
         SCOPED_TRACE(testing::Message() << c.hardware << " " << c.caps);
-        state.TunerIsHardware = c.hardware;
-        state.DeviceStarted = -1;
+        state.Device.TunerIsHardware = c.hardware;
+        state.Device.DeviceStarted = -1;
         tuner.caps = c.caps;
         form->setStatus(QStringLiteral("before"));
         form->Timer3->start();
         meters->Timer3Timer();
         EXPECT_EQ(status() == QStringLiteral(" Tuner is gone: reconnect it and press Start "), c.gone);
         EXPECT_EQ(form->Timer3->isActive(), !c.gone);
-        EXPECT_EQ(state.DeviceStarted, c.gone ? 0 : -1);
+        EXPECT_EQ(state.Device.DeviceStarted, c.gone ? 0 : -1);
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     EXPECT_EQ(form->ComboBox4->itemText(2).left(16), QStringLiteral(" 3840 R  7200 34"));
     EXPECT_EQ(state.TransponderFreqKhz, 10719000);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
-    EXPECT_EQ(state.SatTag, QStringLiteral("13°0E_"));
+    EXPECT_EQ(state.Site.SatTag, QStringLiteral("13°0E_"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Position 13°0E_  Hot Bird")));
 
     form->ComboBox1->setCurrentIndex(0);
@@ -293,7 +293,7 @@ TEST_F(TuningWindow, DiseqcSendPositionerAndRefusedFields) {
     form->Button10->click();
     EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x69, 0xE7}));
     form->Button8->click();
-    EXPECT_EQ(state.StopFlag, 1);
+    EXPECT_EQ(state.Stops.StopFlag, 1);
 
     form->Edit8->setText("6Z");
     form->Button16->click();
@@ -339,7 +339,7 @@ TEST_F(TuningWindow, UsalsSendsTheAngleOrRefusesBelowTheHorizon) {
     EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x6E, 0xD1, 0x35}));
     EXPECT_EQ(form->Edit16->text(), QStringLiteral("35"));
     EXPECT_EQ(status(), QStringLiteral(" Tumbling of motor in position  19°32W"));
-    EXPECT_EQ(state.DiseqcLen, 4);
+    EXPECT_EQ(state.Dish.DiseqcLen, 4);
 
     const size_t sent = tuner.diseqcSent.size();
     form->Edit1->setText("1801");
@@ -446,7 +446,7 @@ TEST_F(TuningWindow, TheSnrBoardTakesItsColoursFromTheDisplayColourSet) {
     form->Spectrum->plot.ColorBoardText = qRgb(200, 100, 0);
     tuner.rfLevels = {-40.0};
     form->Button36->click();
-    EXPECT_GT(state.SignalSnr, 0.0f);
+    EXPECT_GT(state.Signal.SignalSnr, 0.0f);
     EXPECT_EQ(board->palette().color(QPalette::Window), QColor(10, 20, 30));
     // Both labels in the text colour (before: the SNR stayed navy).
     EXPECT_EQ(board->Label1->palette().color(QPalette::WindowText), QColor(200, 100, 0));
@@ -481,8 +481,8 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SharedState s;
-        s.ProgramDir = dir.path();
-        s.DeviceCaps = kCapSignalEx;
+        s.Paths.ProgramDir = dir.path();
+        s.Device.DeviceCaps = kCapSignalEx;
         FakeTunerDevice t;
         TForm1 f(s, t);
         MeterController m(f, nullptr, s, t, appClock());

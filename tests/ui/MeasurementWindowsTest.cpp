@@ -80,7 +80,7 @@ TEST(MeasurementRuns, OnlyStopActsWhileARegistrationRunsAndOtherClicksAreDropped
     // STOP still acts: the registration ends at once.
     postClick(f.Button66);
     f.Button38->click();
-    EXPECT_EQ(s.StopFlag, 1);
+    EXPECT_EQ(s.Stops.StopFlag, 1);
     // After the measurement a click acts again.
     f.Button13->click();
     EXPECT_EQ(s.TunedFreq, s.TransponderFreqKhz / 1000);
