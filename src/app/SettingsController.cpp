@@ -163,7 +163,7 @@ void SettingsController::FormCreate() {
     // Noise floor (dBm) and positioner steps per degree from their edits as the settings left them.
     s.Signal.NoiseLevelDbm = float(decimalOrDefault(f_.Edit6->text(), s.Signal.NoiseLevelDbm));
     s.Dish.StepsPerDegree = float(decimalOrDefault(f_.Edit22->text(), s.Dish.StepsPerDegree));
-    f_.Edit23->setText(QString::number(s.TransponderFreqKhz));
+    f_.Edit23->setText(QString::number(s.Tuning.TransponderFreqKhz));
 
     // The frequency-plan values as read stay for band row 0 ("Custom ").
     plan_.setStoredPlan(frequencyPlanInput(f_.settings));
@@ -310,7 +310,7 @@ void SettingsController::applySettings(const Settings& st) {
     pickStored(f_.ComboBox3, st.ItemIndex11, "ItemIndex11");
     s.Dish.Nmemory = st.Nmemory;
     // FREQUENCY
-    s.TransponderFreqKhz = st.Ftransponder;
+    s.Tuning.TransponderFreqKhz = st.Ftransponder;
     f_.ComboBox1->setCurrentIndex(st.ItemIndexPol == 0 ? 0 : 1);
     // BLINDSCAN
     s.Signal.ThresholdDb = st.Threshold;
@@ -402,7 +402,7 @@ Settings SettingsController::currentSettings() const {
     st.Nmemory = s.Dish.Nmemory;
     setFrequencyKeys(st, parseFrequencyEdits({f_.Edit9->text(), f_.Edit10->text(), f_.Edit11->text(), f_.Edit25->text(),
                                               f_.Edit26->text(), f_.Edit13->text(), f_.Edit14->text()}));
-    st.Ftransponder = s.TransponderFreqKhz;
+    st.Ftransponder = s.Tuning.TransponderFreqKhz;
     st.Polarity = f_.ComboBox1->currentText();
     st.ItemIndexPol = f_.ComboBox1->currentIndex();
     st.Threshold = s.Signal.ThresholdDb;

@@ -14,6 +14,7 @@
 #include "config/FrequencyPlan.h"
 #include "tables/TransponderTable.h"
 #include "tuner/SignalReadings.h"
+#include "tuner/TuningState.h"
 
 // The positioner and the DiSEqC message. Written by the dish area; the settings at start-up.
 struct DishState {
@@ -105,31 +106,7 @@ struct SharedState {
     FrequencyPlan Plan;
     bool ExpandRxBand = false;      // "Expand RX band" flag (CheckBox54)
 
-    // Current tuning
-    int32_t TransponderFreqKhz = 11034000;
-    int32_t TunedFreq = 0;          // MHz after Set Channel, kHz while searches run
-    int32_t TuneFreqKhz = 0, TuneLof1Khz = 9750000, TuneLof2Khz = 10600000, TuneLofSwKhz = 11700000;
-    LofArgs tuneLofs() const { return {TuneLof1Khz, TuneLof2Khz, TuneLofSwKhz}; }
-    void setTuneLofs(const LofArgs& l) {
-        TuneLof1Khz = l.lof1Khz;
-        TuneLof2Khz = l.lof2Khz;
-        TuneLofSwKhz = l.lofSwKhz;
-    }
-    int32_t SymbolRateSps = 27500000, Polarization = 1, ModulationSel = 0, PlsMode = 0, PlsCode = 0;
-    QString FreqTag;                // "11034_H"
-    SignalInfoRec SignalInfo{};     // in/out record of the library's search and info calls
-
-    // Lock results and search arguments (Get Lock; read by the HR spectrum, blind scan, feed report
-    // and the outside tools' window titles)
-    float RequiredEsNo = 0.1f;      // dB, required Es/N0 of the last locked carrier
-    int32_t RoundedSrKs = 0;        // last locked symbol rate, kS/s, snapped
-    int32_t LastFec = 0, LastModulation = 0;
-    int32_t ScanBandKhz = 100, ScanStepArg = 100000;
-    QString LockText;               // "11034000  H  27500  3/4  QPSK"
-    // The LO correction's last finding: true oscillator less the one in use, kHz
-    int64_t LoErrorKhz = 0;
-    bool LoErrorMeasured = false;
-
+    TuningState Tuning;             // current tuning and the last lock's results
     SignalReadings Signal;          // signal readings and calibration
     DishState Dish;                 // positioner and DiSEqC message
     DeviceState Device;             // tuner device, library and status line
@@ -149,13 +126,7 @@ struct SharedState {
         Site.visitStateFields(visit);
         Plan.visitStateFields(visit);
         visit("ExpandRxBand", ExpandRxBand);
-        visit("TransponderFreqKhz", TransponderFreqKhz), visit("TunedFreq", TunedFreq), visit("TuneFreqKhz", TuneFreqKhz);
-        visit("TuneLof1Khz", TuneLof1Khz), visit("TuneLof2Khz", TuneLof2Khz), visit("TuneLofSwKhz", TuneLofSwKhz);
-        visit("SymbolRateSps", SymbolRateSps), visit("Polarization", Polarization), visit("ModulationSel", ModulationSel);
-        visit("PlsMode", PlsMode), visit("PlsCode", PlsCode), visit("FreqTag", FreqTag);
-        visit("RequiredEsNo", RequiredEsNo), visit("RoundedSrKs", RoundedSrKs), visit("LastFec", LastFec);
-        visit("LastModulation", LastModulation), visit("ScanBandKhz", ScanBandKhz), visit("ScanStepArg", ScanStepArg);
-        visit("LockText", LockText);
+        Tuning.visitStateFields(visit);
         Signal.visitStateFields(visit);
         Dish.visitStateFields(visit);
         Device.visitStateFields(visit);

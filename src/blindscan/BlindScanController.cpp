@@ -152,7 +152,7 @@ public:
     void tableCleared() override { c_.painting_.repaintWithoutMarks(); }
     void setStatus(const QString& text) override { c_.announce(text, false); }
     void showFrequency(int32_t khz) override {
-        c_.s_.TransponderFreqKhz = khz;
+        c_.s_.Tuning.TransponderFreqKhz = khz;
         f1_.Edit23->setText(QString::number(khz));
     }
     bool stopRequested() override { return c_.s_.Stops.ScanStopFlag == 1; }
@@ -305,13 +305,11 @@ void BlindScanController::Button5Click() {
     request.deviceCaps = s.Device.DeviceCaps;
     request.realLofs = s.Plan.realLofs();
     request.bandMinMhz = s.Plan.BandMinMhz;
-    request.noiseLevelDbm = s.Signal.NoiseLevelDbm;
-    request.lnbNoiseFigure = s.Signal.LnbNoiseFigure;
-    request.satPosition = s.Site.SatPosition;
-    request.signalInfo = s.SignalInfo;
+    request.signal = s.Signal;
+    request.site = s.Site;
+    request.signalInfo = s.Tuning.SignalInfo;
     request.bandSwitchMhz = s.Plan.FswapMhz;
     request.programDir = s.Paths.ProgramDir;
-    request.satFolder = s.Site.SatFolder;
     request.now = clock_.now();
     const ui::MeasurementGuard input([this] { f1_.noteDroppedInput(); });  // only STOP acts meanwhile
     ScanHost host(*this);
@@ -319,13 +317,13 @@ void BlindScanController::Button5Click() {
     const BlindScanResult result = session.run(request);
     if (!result.started) return;
     if (result.plsReset) {
-        s.PlsMode = 0;
-        s.PlsCode = 1;
+        s.Tuning.PlsMode = 0;
+        s.Tuning.PlsCode = 1;
     }
-    s.setTuneLofs(result.tuneLofs);
+    s.Tuning.Lofs = result.tuneLofs;
     s.Signal.NoiseLevelDbm = result.noiseLevelDbm;
-    s.Polarization = result.polarization;
-    s.SignalInfo = result.signalInfo;
+    s.Tuning.Polarization = result.polarization;
+    s.Tuning.SignalInfo = result.signalInfo;
 }
 
 void BlindScanController::Button7Click() {

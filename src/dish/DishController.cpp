@@ -158,21 +158,21 @@ void DishController::Button3Click() {
 
 DishTuning DishController::setDishTuning() {
     SharedState& s = state_;
-    s.TunedFreq = (s.TransponderFreqKhz + 500) / 1000;
-    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
-    s.setTuneLofs(s.Plan.libraryLofs());
-    s.SymbolRateSps = form_.SpinEdit9->value() * 1000;
-    s.Polarization = form_.ComboBox1->currentIndex();
-    return DishTuning{s.TuneFreqKhz, s.Polarization, s.tuneLofs()};
+    s.Tuning.TunedFreq = (s.Tuning.TransponderFreqKhz + 500) / 1000;
+    s.Tuning.TuneFreqKhz = virtualFromRfKhz(s.Tuning.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.Tuning.Lofs = s.Plan.libraryLofs();
+    s.Tuning.SymbolRateSps = form_.SpinEdit9->value() * 1000;
+    s.Tuning.Polarization = form_.ComboBox1->currentIndex();
+    return DishTuning{s.Tuning.TuneFreqKhz, s.Tuning.Polarization, s.Tuning.Lofs};
 }
 
 DishRequest DishController::dishRequest() {
     DishRequest r;
     const double K = decimalOrDefault(form_.Edit22->text(), state_.Dish.StepsPerDegree);
-    r.theory = dishTheory(state_.TransponderFreqKhz, form_.SpinEdit20->value(), K);
+    r.theory = dishTheory(state_.Tuning.TransponderFreqKhz, form_.SpinEdit20->value(), K);
     r.memorySlot = state_.Dish.Nmemory;
     r.tuning = setDishTuning();
-    r.signalInfo = state_.SignalInfo;
+    r.signalInfo = state_.Tuning.SignalInfo;
     r.noiseBoxDbm = float(decimalOrDefault(form_.Edit6->text(), state_.Signal.NoiseLevelDbm));
     return r;
 }
@@ -222,7 +222,7 @@ public:
         c_.keepNoise(start);
         c_.noiseNz_ = -roundHalfEven(s.Signal.NoiseLevelDbm);
         s.Signal.SignalSnr = float(start.snrODb);
-        setStatus(beamStartStatus(theory_.freqMhz, s.Polarization, start.centreDbm, start.snrODb));
+        setStatus(beamStartStatus(theory_.freqMhz, s.Tuning.Polarization, start.centreDbm, start.snrODb));
         w_.setWindowTitle(QStringLiteral("                                                   B E A M      P A T T E R N"));
         w_.Edit1->setText(beamTitleText(s.Site.SatPosition, c_.form_.Edit2->text(), theory_.freqMhz, c_.paintPol(),
                                         start.centreDbm, s.Signal.SignalSnr));
@@ -284,7 +284,7 @@ void DishController::Button49Click() {
     request.scaleTopDb = beamWindow_->SpinEdit1->value();
     BeamHost host(*this, busy, request.theory);
     const BeamPatternResult r = runBeamPattern(tuner_, clock_, request, host);
-    state_.SignalInfo = r.signalInfo;
+    state_.Tuning.SignalInfo = r.signalInfo;
     if (r.end != DishRunEnd::Done) {
         form_.setStatus(dishRunEndStatus(r.end, request.memorySlot, r.leftStart));
         return;
@@ -405,8 +405,8 @@ void DishController::Button48Click() {
     request.signalSnr = state_.Signal.SignalSnr;
     FineHost host(*this, busy, request.theory);
     const FineTuneResult r = runFineTune(tuner_, clock_, request, host);
-    state_.SignalInfo = r.signalInfo;
-    if (r.tuneFreqKhz != 0) state_.TuneFreqKhz = r.tuneFreqKhz;
+    state_.Tuning.SignalInfo = r.signalInfo;
+    if (r.tuneFreqKhz != 0) state_.Tuning.TuneFreqKhz = r.tuneFreqKhz;
     if (r.run.done) lastFineTune_ = r.run;
     if (r.end != DishRunEnd::Done) form_.setStatus(dishRunEndStatus(r.end, request.memorySlot, r.leftStart));
 }
@@ -434,7 +434,7 @@ void DishController::Form6Button3Click() {
         appDialogs().message(&w, QString(), QStringLiteral("Cannot create the folder ") + folder, Dialogs::Buttons::Ok);
         return;
     }
-    const int32_t freqMhz = lastBeam_.done ? lastBeam_.theory.freqMhz : (s.TransponderFreqKhz + 500) / 1000;
+    const int32_t freqMhz = lastBeam_.done ? lastBeam_.theory.freqMhz : (s.Tuning.TransponderFreqKhz + 500) / 1000;
     const QString suggested = folder + QStringLiteral("/") + beamSaveFileName(s.Site.SatDateTag, now, freqMhz, chartPaintPol_);
     const std::optional<QString> chosen = appDialogs().saveFile(
         &w, QStringLiteral("   S A V I N G    P A T T E R N S    "), suggested, QStringLiteral("JPEG (*.jpg)"));

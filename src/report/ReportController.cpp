@@ -38,7 +38,7 @@ InstallationReport ReportController::buildReport() const {
         {QStringLiteral("LNB oscillators"), khzAsMhz(s.Plan.Lo1Khz) + QStringLiteral(" / ") + khzAsMhz(s.Plan.Lo2Khz) +
                                                 QStringLiteral(", switch at ") + QString::number(s.Plan.FswapMhz) + QStringLiteral(" MHz")},
         {QStringLiteral("Measured LO error"),
-         s.LoErrorMeasured ? formatFixed(s.LoErrorKhz / 1000.0, 0, 3) + QStringLiteral(" MHz") : QStringLiteral("not measured")},
+         s.Tuning.LoErrorMeasured ? formatFixed(s.Tuning.LoErrorKhz / 1000.0, 0, 3) + QStringLiteral(" MHz") : QStringLiteral("not measured")},
         {QStringLiteral("DiSEqC port"), form_.ComboBox2->currentText().trimmed() + QStringLiteral(" / ") +
                                             form_.ComboBox3->currentText().trimmed()},
         {QStringLiteral("Date and time"), clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},

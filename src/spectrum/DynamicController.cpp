@@ -40,7 +40,7 @@ public:
     void pumpMessages() override { ::pumpMessages(); }
     bool stopRequested() override { return c_.state_.Stops.DynStopFlag == 1; }
     bool windowClosed() override { return !window_ || !window_->isVisible(); }
-    LofArgs lofs() override { return c_.state_.tuneLofs(); }
+    LofArgs lofs() override { return c_.state_.Tuning.Lofs; }
     DynReadOptions readOptions() override { return c_.readOptions(); }
     void intermediateFrame() override { c_.drawFrame(Frame::Intermediate); }
     void cycleDone() override { c_.drawFrame(Frame::NewCycle); }
@@ -106,30 +106,30 @@ void DynamicController::Button34Click() {
     if (links_.stopMeters) links_.stopMeters();
     s.Signal.RfScale = float(decimalOrDefault(f.Edit19->text(), 1.0));
     s.Signal.NoiseLevelDbm = float(decimalOrDefault(f.Edit6->text(), -50.0));
-    s.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
-    s.TunedFreq = s.TransponderFreqKhz;
-    sp_.arrays.PaintPol = s.Polarization;
+    s.Tuning.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
+    s.Tuning.TunedFreq = s.Tuning.TransponderFreqKhz;
+    sp_.arrays.PaintPol = s.Tuning.Polarization;
     sp_.arrays.SpecBaseMhz = s.Plan.BandMinMhz;
     sp_.arrays.PaintStartMhz = s.Plan.RegStartMhz;
 
     DynamicSpectrum& dyn = sp_.Dyn;
-    dyn.place = dynamicWindowPlace(s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz, s.Plan.FswapMhz);
+    dyn.place = dynamicWindowPlace(s.Tuning.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz, s.Plan.FswapMhz);
     // The LNB's real oscillators; the switch argument as the window's place needs it.
     LofArgs lofs = s.Plan.realLofs();
     lofs.lofSwKhz = dyn.place.LofSwitchKhz;
-    s.setTuneLofs(lofs);
-    dyn.main.Polarization = s.Polarization;
-    dyn.other.Polarization = s.Polarization == 1 ? 0 : 1;
+    s.Tuning.Lofs = lofs;
+    dyn.main.Polarization = s.Tuning.Polarization;
+    dyn.other.Polarization = s.Tuning.Polarization == 1 ? 0 : 1;
     // A new window: the references of the last one no longer apply.
     dyn.main.Referenced = dyn.other.Referenced = false;
-    w.CheckBox1->setText(s.Polarization == 0 ? QStringLiteral("H+v") : QStringLiteral("V+h"));
+    w.CheckBox1->setText(s.Tuning.Polarization == 0 ? QStringLiteral("H+v") : QStringLiteral("V+h"));
     dyn.bothPolarizations = w.CheckBox1->isChecked();
 
-    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.tuneLofs(); });
+    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.Tuning.Lofs; });
     const DynReadOptions opts = readOptions();
     dyn.takeReference(dyn.main, read, opts);
     if (dyn.bothPolarizations) dyn.takeReference(dyn.other, read, opts);
-    s.TunedFreq = dyn.freqKhzAt(kDynWindowMhz);
+    s.Tuning.TunedFreq = dyn.freqKhzAt(kDynWindowMhz);
 
     // The kept place is the frame's (a client-area geometry would move the window by its frame at
     // every start); placeFrame also keeps it on the screen.
@@ -161,10 +161,10 @@ DynAxesInput DynamicController::axesInput() const {
     const PlotState& p = sp_.plot;
     DynAxesInput in;
     in.WindowStartMhz = sp_.Dyn.place.StartMhz;
-    in.Lof1Khz = s.TuneLof1Khz;
-    in.Lof2Khz = s.TuneLof2Khz;
-    in.LofSwitchKhz = s.TuneLofSwKhz;
-    in.TunedKhz = s.TransponderFreqKhz;
+    in.Lof1Khz = s.Tuning.Lofs.lof1Khz;
+    in.Lof2Khz = s.Tuning.Lofs.lof2Khz;
+    in.LofSwitchKhz = s.Tuning.Lofs.lofSwKhz;
+    in.TunedKhz = s.Tuning.TransponderFreqKhz;
     in.Centre = window_.CheckBox2->isChecked();
     in.ColorBack = p.ColorBack;
     in.ColorNet = p.ColorNet;
@@ -192,8 +192,8 @@ void DynamicController::Button1Click() {
     dyn.main.Polarization = form_.ComboBox1->currentIndex() == 1 ? 1 : 0;
     dyn.other.Polarization = dyn.main.Polarization == 1 ? 0 : 1;
     // One reading at the transponder sets the level the spectrum window's scale refers to.
-    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.tuneLofs(); });
-    if (const std::optional<double> level = read(s.TransponderFreqKhz, dyn.main.Polarization))
+    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.Tuning.Lofs; });
+    if (const std::optional<double> level = read(s.Tuning.TransponderFreqKhz, dyn.main.Polarization))
         sp_.plot.TopLevelDbm = calibratedLevel(*level, s.Signal.NoiseLevelDbm, s.Signal.RfScale);
     window_.Image1->canvas() = drawAxes();
     window_.Image1->update();
@@ -310,7 +310,7 @@ void DynamicController::Button2Click() {
     QDir().mkpath(folder);
     const std::optional<QString> chosen = appDialogs().saveFile(
         &w, QStringLiteral("   S A V E   G R A P H I C   S P E C T R U M  "),
-        folder + dynamicPictureName(s.Site.SatDateTag, timeText, s.TransponderFreqKhz, polText),
+        folder + dynamicPictureName(s.Site.SatDateTag, timeText, s.Tuning.TransponderFreqKhz, polText),
         QStringLiteral("  Graphic  spectrum (*.jpg);; All (*)"));
     if (!chosen) return;
     QString path = *chosen;
@@ -334,7 +334,7 @@ void DynamicController::Button2Click() {
     t.Date = now.toString(QStringLiteral("dd.MM.yy"));
     t.Time = now.toString(QStringLiteral("hh:mm"));
     t.Title = s.Site.SatDateTag.left(std::max<qsizetype>(0, s.Site.SatDateTag.size() - 6)) +
-              QString::number((s.TransponderFreqKhz + 500) / 1000) + QStringLiteral(" ") + polText;
+              QString::number((s.Tuning.TransponderFreqKhz + 500) / 1000) + QStringLiteral(" ") + polText;
     const QImage picture = dynamicSavePicture(image, image.width(), std::min(image.height(), w.height()), t);
     if (!saveJpeg(picture, path, nullptr))
         appDialogs().message(&w, QStringLiteral("Error"), QStringLiteral("Cannot write ") + path, Dialogs::Buttons::Ok);

@@ -74,7 +74,7 @@ public:
         c_.call(c_.links_.cleanSpectrum);
     }
     void pgcMeasured(const QString& status) override { f_.Edit17->setText(status); }
-    void scanPointAt(int32_t freqKhz) override { c_.state_.TransponderFreqKhz = freqKhz; }
+    void scanPointAt(int32_t freqKhz) override { c_.state_.Tuning.TransponderFreqKhz = freqKhz; }
     void showProgress(const RegistrationProgress& progress) override {
         f_.Shape9->resize(progress.ShapeWidth, f_.Shape9->height());
         f_.Label55->setText(progress.TimeLabel);
@@ -145,9 +145,9 @@ void RegistrationController::GroupBox13Click() { form_.Panel2->hide(); }
 RegistrationParams RegistrationController::registrationParams() {
     SharedState& s = state_;
     TForm1& f = form_;
-    s.TransponderFreqKhz = strToIntDef(f.Edit23->text(), s.TransponderFreqKhz);
+    s.Tuning.TransponderFreqKhz = strToIntDef(f.Edit23->text(), s.Tuning.TransponderFreqKhz);
     s.Signal.NoiseLevelDbm = float(decimalOrDefault(f.Edit6->text(), double(s.Signal.NoiseLevelDbm)));
-    s.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
+    s.Tuning.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
 
     RegistrationParams p;
     p.Mode = f.RadioGroup1->itemIndex() < 0 ? kMode6Mhz : f.RadioGroup1->itemIndex();
@@ -158,15 +158,8 @@ RegistrationParams RegistrationController::registrationParams() {
     p.UsbFilter = f.CheckBox11->isChecked();
     p.ReadingsPerPoint = f.SpinEdit16->value();
     p.NoiseLevelDbm = s.Signal.NoiseLevelDbm;
-    p.Polarization = s.Polarization;
-    p.Lo1Khz = s.Plan.Lo1Khz;
-    p.Lo2Khz = s.Plan.Lo2Khz;
-    p.FswapMhz = s.Plan.FswapMhz;
-    p.BandMinMhz = s.Plan.BandMinMhz;
-    p.RegStartMhz = s.Plan.RegStartMhz;
-    p.RegStopMhz = s.Plan.RegStopMhz;
-    p.RegStartOffsetMhz = s.Plan.RegStartOffsetMhz;
-    p.RegStopOffsetMhz = s.Plan.RegStopOffsetMhz;
+    p.Polarization = s.Tuning.Polarization;
+    p.Plan = s.Plan;
     p.Edit13Text = f.Edit13->text();
     p.Edit14Text = f.Edit14->text();
     p.MhzPerPixel = sp_.plot.MhzPerPixel;
@@ -204,7 +197,7 @@ void RegistrationController::Button38Click() {
     RegistrationWindow host(*this, p, curveColor);
     const RegistrationResult r = RegistrationSession(sp_.arrays).run(tuner_, clock_, p, host);
     showRegistrationEnd(r);
-    if (!r.Stopped && sp_.Registered) sp_.Registered(p.Polarization, p.RegStartOffsetMhz, p.RegStopOffsetMhz);
+    if (!r.Stopped && sp_.Registered) sp_.Registered(p.Polarization, p.Plan.RegStartOffsetMhz, p.Plan.RegStopOffsetMhz);
     if (hr && !r.Stopped)
         hrSecondStage();  // the column walk over the guide
     else
@@ -505,7 +498,7 @@ void RegistrationController::hrFirstStage(RegistrationParams& p) {
     const SpecArray& std0 = sp_.arrays.SpecStd;
     const int32_t offset = polOffsetOf(p.Polarization);
     bool haveStandard = false;
-    for (int32_t i = std::max(0, p.RegStartOffsetMhz); i <= std::min(p.RegStopOffsetMhz, kPolHalfPoints); ++i)
+    for (int32_t i = std::max(0, p.Plan.RegStartOffsetMhz); i <= std::min(p.Plan.RegStopOffsetMhz, kPolHalfPoints); ++i)
         haveStandard = haveStandard || std0[size_t(offset + i)] != 0.0f;
     f.CheckBox10->setChecked(haveStandard);
     p.Calibr = haveStandard;
@@ -515,7 +508,7 @@ void RegistrationController::hrFirstStage(RegistrationParams& p) {
     f.Edit20->setText(hundredths(double(noise) - 10));
     f.Edit21->setText(hundredths(double(noise) - 3));
     call(links_.cleanSpectrum);
-    p.RegStopOffsetMhz = std::min(p.RegStopOffsetMhz + kGuideRangeExtraMhz, kPolHalfPoints);
+    p.Plan.RegStopOffsetMhz = std::min(p.Plan.RegStopOffsetMhz + kGuideRangeExtraMhz, kPolHalfPoints);
 }
 
 HrWalkRequest RegistrationController::hrWalkRequest(const HrGeometry& g) {
@@ -527,8 +520,8 @@ HrWalkRequest RegistrationController::hrWalkRequest(const HrGeometry& g) {
     p.RegStopMhz = s.Plan.RegStopMhz;
     p.DfKhz = std::max(1, spectrumWindow_->SpinEdit6->value());
     p.MhzPerPixel = sp_.plot.MhzPerPixel;
-    p.Polarization = s.Polarization;
-    p.Lofs = s.tuneLofs();
+    p.Polarization = s.Tuning.Polarization;
+    p.Lofs = s.Tuning.Lofs;
     p.Geometry = g;
     p.ClearLoop = f.CheckBox53->isChecked();
     p.Tbs6983 = f.CheckBox29->isChecked();
@@ -563,8 +556,8 @@ void RegistrationController::hrSecondStage() {
     sp_.HrRunning = 0;
 
     spectrumWindow_->Shape2->show();
-    s.setTuneLofs(s.Plan.realLofs());
-    const int32_t pol = s.Polarization;
+    s.Tuning.Lofs = s.Plan.realLofs();
+    const int32_t pol = s.Tuning.Polarization;
     sp_.arrays.PolOffset = polOffsetOf(pol);
     CheckBox52Click();
     f.CheckBox2->setChecked(true);  // "Add": the walk draws over the guide
@@ -577,15 +570,15 @@ void RegistrationController::hrSecondStage() {
         // The searches run with the default scrambling (the session selects it).
         f.ComboBox9->setCurrentIndex(0);
         f.SpinEdit23->setValue(1);
-        s.PlsMode = 0;
-        s.PlsCode = 1;
+        s.Tuning.PlsMode = 0;
+        s.Tuning.PlsCode = 1;
     }
 
     const HrGeometry g = hrGeometryOf(sp_.plot, spectrumWindow_->SpinEdit1->value(), spectrumWindow_->SpinEdit3->value(),
                                       s.Signal.NoiseLevelDbm, s.Signal.LnbNoiseFigure);
     const HrWalkRequest request = hrWalkRequest(g);
     HrWalkWindow window(*this, g, curveColorOf(plot, pol), f.CheckBox6->isChecked());
-    const HrWalkResult r = HrWalkSession(s.SignalInfo, s.Found, sp_.Hr, sp_.arrays).run(tuner_, clock_, request, window);
+    const HrWalkResult r = HrWalkSession(s.Tuning.SignalInfo, s.Found, sp_.Hr, sp_.arrays).run(tuner_, clock_, request, window);
     sp_.HrLast = r;
     sp_.HrShapes = window.shapes;
     sp_.HrCarriers = window.carriers;

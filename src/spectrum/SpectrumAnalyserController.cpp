@@ -119,7 +119,7 @@ Trace SpectrumAnalyserController::holdTrace(HoldKind kind, int polarization) con
 
 int SpectrumAnalyserController::shownPolarization() const {
     const bool h = f1_.CheckBox5->isChecked(), v = f1_.CheckBox4->isChecked();
-    if (h && v) return state_.Polarization == 1 ? 1 : 0;
+    if (h && v) return state_.Tuning.Polarization == 1 ? 1 : 0;
     return v ? 1 : 0;
 }
 
@@ -322,7 +322,7 @@ void SpectrumAnalyserController::LiveClick() {
     const ui::MeasurementGuard input([this] { f1_.noteDroppedInput(); });  // only STOP and "Live" act
     state_.Stops.StopFlag = 0;
     f1_.Button66->show();  // the registration's STOP ends it too
-    state_.Polarization = f1_.ComboBox1->currentIndex() == 1 ? 1 : 0;
+    state_.Tuning.Polarization = f1_.ComboBox1->currentIndex() == 1 ? 1 : 0;
     state_.Signal.NoiseLevelDbm = float(decimalOrDefault(f1_.Edit6->text(), double(state_.Signal.NoiseLevelDbm)));
     LiveSweepRequest q;
     RegistrationParams& p = q.Registration;
@@ -330,11 +330,8 @@ void SpectrumAnalyserController::LiveClick() {
     p.Averaging = f1_.CheckBox29->isChecked();
     p.ReadingsPerPoint = f1_.SpinEdit16->value();
     p.NoiseLevelDbm = state_.Signal.NoiseLevelDbm;
-    p.Polarization = state_.Polarization;
-    p.Lo1Khz = state_.Plan.Lo1Khz;
-    p.Lo2Khz = state_.Plan.Lo2Khz;
-    p.FswapMhz = state_.Plan.FswapMhz;
-    p.BandMinMhz = state_.Plan.BandMinMhz;
+    p.Polarization = state_.Tuning.Polarization;
+    p.Plan = state_.Plan;  // the live sweep sets the registered range itself
     const ViewSpan v = clampedSpan(view(), band());
     q.FromMhz = v.FromMhz;
     q.ToMhz = v.ToMhz;

@@ -117,7 +117,7 @@ public:
         c_.indicatorStep_ = 1;
         f_.Timer5->start();
         playerStart_.emplace();
-        c_.s_.FreqTag = c_.currentFreqTag(f_.Edit23, f_.ComboBox1);
+        c_.s_.Tuning.FreqTag = c_.currentFreqTag(f_.Edit23, f_.ComboBox1);
     }
     void endOldPlayers() override {
         // A player left from before is ended; the player buttons appear when their programs exist.
@@ -142,7 +142,7 @@ public:
         f_.Shape9->hide();
         const SharedState& s = c_.s_;
         f_.setStatus(QStringLiteral(" Broadcasting Transport Stream to  U D P port ") + QString::number(c_.relayPort_) +
-                     QStringLiteral("   ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+                     QStringLiteral("   ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
         f_.repaint();
         f_.Timer5->start();
     }
@@ -172,12 +172,12 @@ void StreamController::Button55Click() {
     CaptureRequest rq;
     rq.tsFileName = s_.Paths.TsFileName;
     // About 16 s of the stream's useful bit rate.
-    recordingLimitKib_ = ::recordingLimitKib(s_.SignalInfo.BitRate);
+    recordingLimitKib_ = ::recordingLimitKib(s_.Tuning.SignalInfo.BitRate);
     rq.limitKib = recordingLimitKib_;
     if ((s_.Device.DeviceCaps & kCapMisSel) && f_.ComboBox13->isEnabled())
         rq.inputStream = strToIntDef(f_.ComboBox13->currentText(), 0);
     rq.relayPort = relayPort_;
-    rq.tuneFreqKhz = s_.TuneFreqKhz;
+    rq.tuneFreqKhz = s_.Tuning.TuneFreqKhz;
     rq.messagesWhileRecording = f_.CheckBox41->isChecked();
     runCapture(tuner_, clock_, rq, view);
 }

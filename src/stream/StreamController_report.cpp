@@ -44,7 +44,7 @@ void StreamController::showInBrowser(const QString& path) {
 
 QString StreamController::buildReportPath() {
     const SharedState& s = s_;
-    reportPath_ = ::reportPath(s.Paths.ProgramDir, s.Site.SatFolder, s.Site.SatTag, s.FreqTag);
+    reportPath_ = ::reportPath(s.Paths.ProgramDir, s.Site.SatFolder, s.Site.SatTag, s.Tuning.FreqTag);
     QDir().mkpath(QFileInfo(reportPath_).absolutePath());
     return reportPath_;
 }
@@ -101,7 +101,7 @@ void StreamController::Button56Click() {
     }
     pumpMessages();
     f_.setStatus(QStringLiteral(" Creating table PSI of stream from  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") +
-              s.FreqTag);
+              s.Tuning.FreqTag);
     f_.Shape9->setBrushColor(ui::kSkyBlue);
     f_.Shape9->setGeometry(7, f_.Shape9->y(), 30, f_.Shape9->height());
     f_.Shape9->show();
@@ -124,7 +124,7 @@ void StreamController::Button56Click() {
         return;
     }
     f_.setStatus(QStringLiteral(" Created table PSI of stream from  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") +
-              s.FreqTag);
+              s.Tuning.FreqTag);
     f0_.Edit22->setText(fileUrl(reportPath_));
     clock.sleep(250);
     f_.Button59->show();
@@ -137,7 +137,7 @@ void StreamController::Button59Click() {
     BusyCursor busy;
     s.Stops.StopFlag = 0;
     programmeTitle_ = QStringLiteral(" ");
-    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     buildReportPath();
     QFile in(reportPath_);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -158,7 +158,7 @@ void StreamController::Button59Click() {
     f_.ComboBox6->setEditText(QStringLiteral("  -  "));
     f0_.Memo1->hide();
     f0_.Memo2->hide();
-    f_.setStatus(QStringLiteral(" Show stream  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Show stream  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
     f_.Memo1->clear();
     f0_.Memo2->clear();
     f_.TreeView1->clear();
@@ -203,7 +203,7 @@ void StreamController::Button59Click() {
     }
     if (programmeCount_ > 0)
         f0_.setWindowTitle(QStringLiteral("     Content  of  Stream  from ") + s.Site.SatFolder +
-                              QStringLiteral("  Transponder ") + s.FreqTag);
+                              QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     f_.Shape18->setBrushColor(QColor(0, 255, 0));
     f_.Shape18->show();
     f_.setStatus(QStringLiteral("  Table of the programs and SID ready to use  "));
@@ -217,7 +217,7 @@ void StreamController::Button51Click() {
     Clock& clock = clock_;
     const WindowSteering& x11 = WindowSteering::instance();
     s.Stops.StopFlag = 0;
-    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     const QString tool = toolPath(ParserTool::TSRLite);
     if (!QFileInfo(tool).isFile()) {
         f_.setStatus(QStringLiteral(" TSReader Lite not found: ") + tool);
@@ -299,7 +299,7 @@ void StreamController::Button57Click() {
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
     if (!prepareVlcStart()) return;
-    f_.setStatus(QStringLiteral(" Viewing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Viewing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     const bool relay = f_.Timer5->isActive();
     if (!relay && !QFile::exists(s.Paths.TsFileName)) {
         f_.setStatus(kNoTsFileText);
@@ -341,13 +341,13 @@ void StreamController::Timer6Timer() { f_.Timer6->stop(); }
 
 void StreamController::Button53Click() {
     const SharedState& s = s_;
-    f_.setStatus(QStringLiteral(" Show stream  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Show stream  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
     f0_.Panel1->show();
     f0_.Panel1->raise();
     f0_.Edit22->setText(fileUrl(reportPath_));
     links_.browse();
     f0_.setWindowTitle(QStringLiteral(" Skalvion       Content  of  Stream  ") + s.Site.SatFolder +
-                          QStringLiteral("  Transponder  ") + s.FreqTag);
+                          QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
 }
 
 void StreamController::Button54Click() {

@@ -37,10 +37,10 @@ QString StreamController::saveShot(const ShotPlan& plan, const QString& freqTag,
 
     ScreenshotCaptionInput in;
     in.positionTenths = s.Site.SatPosition;
-    in.lockText = s.LockText;
+    in.lockText = s.Tuning.LockText;
     in.streamText = f.ComboBox13->currentText();
     in.snrDb = s.Signal.SignalSnr;
-    in.requiredEsNoDb = s.RequiredEsNo;
+    in.requiredEsNoDb = s.Tuning.RequiredEsNo;
     in.snrThresholdDb = plan.snrThresholdDb;
     in.tail = plan.tail;
     in.decimalSeparator = textDecimalPoint();
@@ -69,7 +69,7 @@ void StreamController::finishShot(const QString& file) {
 void StreamController::Button61Click() {
     SharedState& s = s_;
     const QDateTime stamp = clock_.now();
-    s.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
+    s.Tuning.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
     // The player names the programme in its title.
     const WindowSteering& x11 = WindowSteering::instance();
     if (outside_.PlayerWindow) {
@@ -77,7 +77,7 @@ void StreamController::Button61Click() {
         const int dash = title.indexOf(QStringLiteral(" - "));
         if (dash > 2) programmeTitle_ = title.left(dash);
     }
-    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + programmeTitle_ +
+    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + s.Tuning.FreqTag + QLatin1Char('_') + programmeTitle_ +
                      QStringLiteral("  --->  Saved"));
     f_.Label38->repaint();
     ShotPlan plan;
@@ -88,7 +88,7 @@ void StreamController::Button61Click() {
     plan.tail = QStringLiteral("    ") + programmeTitle_;
     plan.heightDelta = 36 - kScreenshotBandRows;
     plan.whiteEdgeExtra = 36;
-    const QString file = saveShot(plan, s.FreqTag, stamp);
+    const QString file = saveShot(plan, s.Tuning.FreqTag, stamp);
     if (outside_.PlayerWindow) x11.activate(outside_.PlayerWindow);
     finishShot(file);
 }
@@ -111,7 +111,7 @@ void StreamController::Button42Click() {
     clock_.sleep(250);
     const QDateTime stamp = clock_.now();
     const QString freqTag = currentFreqTag(f_.Edit24, f_.ComboBox8);
-    s.FreqTag = freqTag;
+    s.Tuning.FreqTag = freqTag;
     f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + freqTag + QStringLiteral("__") + programmeTitle_ +
                      QStringLiteral("  --->  Saved"));
     // The player's whole picture (X11 gives the window's inside, without the frame that the
@@ -151,8 +151,8 @@ void StreamController::Button7Click() {
     f_.hide();
     clock_.sleep(250);
     const QDateTime stamp = clock_.now();
-    s.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
-    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + stamp.toString(QStringLiteral("mmss")) +
+    s.Tuning.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
+    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + s.Tuning.FreqTag + QLatin1Char('_') + stamp.toString(QStringLiteral("mmss")) +
                      QStringLiteral("  --->  Saved"));
     const QRect g = x11.geometry(w);
     const int h = g.height() - heightCut;
@@ -165,7 +165,7 @@ void StreamController::Button7Click() {
         plan.tail = QStringLiteral("    ") + programmeTitle_;
     f_.show();
     f0_.show();
-    const QString file = plan.capture.isNull() ? QString() : saveShot(plan, s.FreqTag, stamp);
+    const QString file = plan.capture.isNull() ? QString() : saveShot(plan, s.Tuning.FreqTag, stamp);
     x11.activate(w);
     if (outside_.TransEditWindow) x11.activate(outside_.TransEditWindow);
     if (outside_.PlayerWindow) x11.activate(outside_.PlayerWindow);

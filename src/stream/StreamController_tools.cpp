@@ -46,7 +46,7 @@ void StreamController::Button52Click() {
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
     s.Stops.StopFlag = 0;
-    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag +
+    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag +
               QStringLiteral("  with  DVB Inspector "));
     // The analyser's jar lies in the program directory; without it Java has nothing to run.
     const QString jar = s.Paths.ProgramDir + QStringLiteral("/DVBinspector-1.10.0.jar");
@@ -128,7 +128,7 @@ void StreamController::startProbedTool(const ProbedTool& t, int64_t& pid, Window
     const WindowId w = x11.windowAt(probe.x(), probe.y());
     clock.sleep(250);
     if (w && w != before) {
-        x11.setTitle(w, t.titlePrefix + s.Site.SatFolder + QStringLiteral("    ") + s.LockText + t.titleSuffix);
+        x11.setTitle(w, t.titlePrefix + s.Site.SatFolder + QStringLiteral("    ") + s.Tuning.LockText + t.titleSuffix);
         x11.move(w, t.placement.x(), t.placement.y());
         x11.resize(w, t.placement.width(), t.placement.height());
         x11.show(w);
@@ -182,7 +182,7 @@ void StreamController::Button46Click() {
     BusyCursor busy;
     s.Stops.StopFlag = 0;
     f_.setStatus(QStringLiteral(" 4Т2 Analyser is starting. Please wait about 15 sec "));
-    f0_.setWindowTitle(QStringLiteral("  Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f0_.setWindowTitle(QStringLiteral("  Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     if (toolsPresent_[int(ParserTool::ContentAnalyser4T2)] && x11.available()) {
         outside_.AnalyserPid = launchProgram(toolPath(ParserTool::ContentAnalyser4T2), {}, s.Paths.ProgramDir);
         if (!outside_.AnalyserPid) {
@@ -197,7 +197,7 @@ void StreamController::Button46Click() {
             clock.sleep(250);
             outside_.AnalyserWindow = w;
             x11.setTitle(w, QStringLiteral(" 4T2 Content Analyser  for  Skalvion    ") + s.Site.SatFolder + QStringLiteral("    ") +
-                                s.LockText);
+                                s.Tuning.LockText);
             x11.move(w, 0, 0);
             x11.resize(w, 1280, 865);
             x11.show(w);

@@ -125,7 +125,7 @@ void TablesController::ReadIniFile(const QString& fileName) {
     setComboRows(f_.ComboBox4, t.listRows);
     f_.setStatus(x.statusLine);
     if (t.hasFirstRow) {
-        s.TransponderFreqKhz = t.firstFreqKhz;
+        s.Tuning.TransponderFreqKhz = t.firstFreqKhz;
         f_.Edit23->setText(QString::number(t.firstFreqKhz));
         f_.ComboBox1->setCurrentIndex(t.firstPolarizationItem);
     }
@@ -140,12 +140,12 @@ void TablesController::ComboBox4Click(int row) {
         return;
     }
     const TransponderPick p = pickTransponderRow(f_.ComboBox4->itemText(row));
-    s.TunedFreq = p.freqMhz;
-    s.TransponderFreqKhz = p.freqKhz;
+    s.Tuning.TunedFreq = p.freqMhz;
+    s.Tuning.TransponderFreqKhz = p.freqKhz;
     f_.Edit23->setText(QString::number(p.freqKhz));
     f_.Edit24->setText(QString::number(p.freqKhz));
     f_.ComboBox1->setCurrentIndex(p.polarizationItem);
-    s.Polarization = p.polarizationItem;
+    s.Tuning.Polarization = p.polarizationItem;
     // Checking the V or H box runs its handler (Get-Lock polarization, switches, tag).
     plan_.selectPolarizationBox(p.polarizationItem == 1);
     f_.SpinEdit9->setValue(p.symbolRateKs);

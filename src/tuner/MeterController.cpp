@@ -63,14 +63,8 @@ void MeterController::Timer3Timer() {
     SharedState& s = state_;
     MeterReadRequest rq;
     rq.signalEx = (s.Device.DeviceCaps & kCapSignalEx) != 0;
-    rq.tuneFreqKhz = s.TuneFreqKhz;
-    rq.polarization = s.Polarization;
-    rq.lofs = s.tuneLofs();
-    rq.noiseLevelDbm = s.Signal.NoiseLevelDbm;
-    rq.rfScale = s.Signal.RfScale;
-    rq.lastSnr = s.Signal.SignalSnr;
-    rq.lastBer = s.Signal.SignalBer;
-    rq.lastRfLevelDbm = s.Signal.RfLevelDbm;
+    rq.tuning = s.Tuning;
+    rq.signal = s.Signal;
     rq.checkDevice = s.Device.TunerIsHardware && s.Device.DeviceStarted != 0;
     const MeterReading reading = readMeters(tuner_, rq);
     // A real card that went away answers no call any more: the meters stop and the status line says so.
@@ -84,10 +78,7 @@ void MeterController::Timer3Timer() {
     s.Signal.SignalBer = reading.SignalBer;
     s.Signal.RfLevelDbm = reading.RfLevelDbm;
     MeterInput in;
-    in.SignalSnr = s.Signal.SignalSnr;
-    in.RfLevelDbm = s.Signal.RfLevelDbm;
-    in.MaxSnr = s.Signal.MaxSnr;
-    in.MaxRfDbm = s.Signal.MaxRfDbm;
+    in.signal = s.Signal;
     in.frameWidth = form_.Shape21->width();
     const MeterState m = meterTick(in);
     s.Signal.LevelPercent = m.LevelPercent;
@@ -187,10 +178,10 @@ void MeterController::Button36Click() {
     }
     form_.Timer2->setInterval(1000);
     s.Signal.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.Signal.NoiseLevelDbm));
-    s.TunedFreq = s.TransponderFreqKhz;
-    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
-    s.Polarization = form_.ComboBox1->currentIndex();
-    s.setTuneLofs(s.Plan.libraryLofs());
+    s.Tuning.TunedFreq = s.Tuning.TransponderFreqKhz;
+    s.Tuning.TuneFreqKhz = virtualFromRfKhz(s.Tuning.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.Tuning.Polarization = form_.ComboBox1->currentIndex();
+    s.Tuning.Lofs = s.Plan.libraryLofs();
     form_.Timer2->start();
     Timer2Timer();
     board->show();
@@ -230,7 +221,7 @@ void MeterController::Timer2Timer() {
     SharedState& s = state_;
     s.Signal.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.Signal.NoiseLevelDbm));
     s.Signal.RfScale = float(decimalOrDefault(form_.Edit19->text(), s.Signal.RfScale));
-    double a = takeBoardReadings(tuner_, boardWindow_, s.TuneFreqKhz, s.Polarization, s.tuneLofs());
+    double a = takeBoardReadings(tuner_, boardWindow_, s.Tuning.TuneFreqKhz, s.Tuning.Polarization, s.Tuning.Lofs);
     a = scaledRfLevel(a, s.Signal.NoiseLevelDbm, s.Signal.RfScale);
     s.Signal.SignalSnr = float(a - double(s.Signal.NoiseLevelDbm));
     const float snr = s.Signal.SignalSnr;
@@ -243,8 +234,8 @@ void MeterController::Timer2Timer() {
 void MeterController::showBoardReading(float snr, double averageDbm) {
     const SharedState& s = state_;
     TForm3* b = board_;
-    b->Label2->setText(QString::number((int64_t(s.TransponderFreqKhz) + 500) / 1000) +
-                       (s.Polarization == 1 ? QStringLiteral("  V ") : QStringLiteral("  H ")));
+    b->Label2->setText(QString::number((int64_t(s.Tuning.TransponderFreqKhz) + 500) / 1000) +
+                       (s.Tuning.Polarization == 1 ? QStringLiteral("  V ") : QStringLiteral("  H ")));
     // Both labels in the board's text colour (grey below 0 dB).
     const QColor text = snr < 0 ? QColor(128, 128, 128) : QColor::fromRgb(form_.Spectrum->plot.ColorBoardText);
     setTextColour(b->Label1, text);

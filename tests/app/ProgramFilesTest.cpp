@@ -221,9 +221,9 @@ TEST(StartupSaysWhatItCouldNotUse, AMissingPositionTableShowsNoNameAndNoRows) {
     EXPECT_EQ(run.f().ComboBox4->itemText(0), "0  transponders");
     for (int i = 1; i < run.f().ComboBox4->count(); ++i) EXPECT_TRUE(run.f().ComboBox4->itemText(i).isEmpty()) << i;
     // Picking the count row tunes nothing.
-    const int32_t before = run.s().TransponderFreqKhz;
+    const int32_t before = run.s().Tuning.TransponderFreqKhz;
     run.program->tables->ComboBox4Click(0);
-    EXPECT_EQ(run.s().TransponderFreqKhz, before);
+    EXPECT_EQ(run.s().Tuning.TransponderFreqKhz, before);
     EXPECT_EQ(run.s().Device.StatusLine, " No transponder in this row of the list ");
 }
 

@@ -65,7 +65,7 @@ TEST(Startup, SettingsFileValuesReachTheControlsAndComeBack) {
         EXPECT_EQ(run.f().Edit1->text(), "0130");
         EXPECT_EQ(run.s().Site.SatPosition, 130);
         EXPECT_EQ(run.s().Site.SatFolder, "13°0E");
-        EXPECT_EQ(run.s().FreqTag, "12130_H");
+        EXPECT_EQ(run.s().Tuning.FreqTag, "12130_H");
         EXPECT_TRUE(run.f().CheckBox5->isChecked());
         EXPECT_FALSE(run.f().CheckBox4->isChecked());
         EXPECT_EQ(run.s().Device.DeviceIndex, 1);
@@ -113,7 +113,7 @@ TEST(Startup, PolarizationControlsFollowEachOther) {
     run.f().CheckBox5->click();   // H
     EXPECT_EQ(run.f().ComboBox1->currentIndex(), 0);
     EXPECT_FALSE(run.f().CheckBox4->isChecked());
-    EXPECT_TRUE(run.s().FreqTag.endsWith("_H"));
+    EXPECT_TRUE(run.s().Tuning.FreqTag.endsWith("_H"));
     EXPECT_EQ(run.s().Device.StatusLine, "Switch on H/L  18V    DiSEqC 1.1 - 0 - No    DiSEqC 1.0 0 - No");
     run.f().CheckBox5->click();   // clearing H checks V
     EXPECT_EQ(run.f().ComboBox1->currentIndex(), 1);
@@ -246,7 +246,7 @@ TEST(Startup, GetLockAtTheDesignSettingsLocksAnUnscrambledCarrier) {
     run.f().ComboBox4->setCurrentIndex(11);
     QMetaObject::invokeMethod(run.f().ComboBox4, "activated", Q_ARG(int, 11));
     run.f().Button62->click();
-    EXPECT_FALSE(run.s().LockText.isEmpty()) << run.s().Device.StatusLine.toStdString();
+    EXPECT_FALSE(run.s().Tuning.LockText.isEmpty()) << run.s().Device.StatusLine.toStdString();
     EXPECT_TRUE(run.s().Device.StatusLine.startsWith(" Transponder   ")) << run.s().Device.StatusLine.toStdString();
 }
 

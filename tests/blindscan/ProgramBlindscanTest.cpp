@@ -34,7 +34,7 @@ struct RealProgram : FastProgram {
     RealProgram() {
         TForm0& f0 = program->form0;
         ScanSpectrumSource& src = program->blindScan->scan().spectrum;
-        src.specLast = [this] { return std::span<const float>(curve[program->state.Polarization == 0 ? 0 : 1]); };
+        src.specLast = [this] { return std::span<const float>(curve[program->state.Tuning.Polarization == 0 ? 0 : 1]); };
         paintedAtOneMhzPerColumn(src);
         f0.Image1->setCanvasSize(2200, 600);
         f0.SpinEdit4->setValue(10700);

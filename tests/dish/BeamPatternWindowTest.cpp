@@ -83,7 +83,7 @@ struct BeamWindow : ::testing::Test {
         state.Paths.ProgramDir = dir.path();
         state.Site.SatFolder = QStringLiteral("4°9E");
         state.Site.SatDateTag = QStringLiteral("0049_261212");
-        state.TransponderFreqKhz = 11700000;
+        state.Tuning.TransponderFreqKhz = 11700000;
         tuner.carrierRfKhz = 11700000;  // locks where the plan tunes it
         tuner.snr = 15;
         tuner.rfScan = [this](int32_t, int32_t, int32_t, int32_t, int32_t, double* level) {
@@ -204,7 +204,7 @@ TEST_F(BeamWindow, StepCountOfZeroMeasuresOnlyTheCentre) {
 
 TEST_F(BeamWindow, CarrierThatDoesNotLockTakesTheNoiseEditAndALevelUnderTheScaleTop) {
     tuner.carrierRfKhz = 12500000;  // nothing to lock at 11700 MHz
-    state.SignalInfo.Locked = 0;
+    state.Tuning.SignalInfo.Locked = 0;
     form->Edit6->setText(QStringLiteral("-51.00"));
     form6->CheckBox1->setChecked(false);  // keep the scale: top at -28 dBm
     form->Button49->click();

@@ -70,7 +70,7 @@ struct SmallSkyProgram : FastProgram {
     // The range above with the current transponder at `khz`, where "Dynamical" centres its window.
     void atTransponder(int32_t khz) {
         chooseRange();
-        program->state.TransponderFreqKhz = khz;
+        program->state.Tuning.TransponderFreqKhz = khz;
     }
     // "Dynamical" at `khz`: the reference and the first "Start" loop; the transponders window.
     TForm4& dynamicAt(int32_t khz) {
@@ -196,7 +196,7 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
     TForm1& f1 = p.program->form1;
     TForm4& f4 = p.program->form4;
     f1.Edit23->setText(QStringLiteral("10757000"));
-    p.program->state.TransponderFreqKhz = 10757000;
+    p.program->state.Tuning.TransponderFreqKhz = 10757000;
     p.program->dynamic->Button34Click();
     const DynamicSpectrum& dyn = f1.Spectrum->Dyn;
     EXPECT_EQ(dyn.place.StartMhz, 10732);

@@ -57,10 +57,10 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     TForm1& f = p.form();
     StreamController& c = p.stream();
     p.lock();
-    ASSERT_TRUE(p.state().LockText.endsWith("  H  29700  5/6  QPSK")) << p.state().LockText.toStdString();
+    ASSERT_TRUE(p.state().Tuning.LockText.endsWith("  H  29700  5/6  QPSK")) << p.state().Tuning.LockText.toStdString();
     f.Button55->click();
 
-    EXPECT_EQ(c.recordingLimitKib(), recordingLimitKib(p.state().SignalInfo.BitRate));
+    EXPECT_EQ(c.recordingLimitKib(), recordingLimitKib(p.state().Tuning.SignalInfo.BitRate));
     EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
     EXPECT_FALSE(c.relay().recording());
     const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
@@ -103,7 +103,7 @@ TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
     const std::map<int, QString> programmes = probeProgrammes({p.state().Paths.TsFileName});
     ASSERT_EQ(namesOf(programmes), kScenarioServices);
     // The file holds about 16 s of the carrier.
-    const int seconds = int(double(c.relay().recordedBytes()) * 8 / p.state().SignalInfo.BitRate) - 1;
+    const int seconds = int(double(c.relay().recordedBytes()) * 8 / p.state().Tuning.SignalInfo.BitRate) - 1;
     ASSERT_GE(seconds, 10);
     for (const auto& [number, name] : programmes) {
         SCOPED_TRACE(name.toStdString());
@@ -225,7 +225,7 @@ TEST(ProgramStream, GetSidWithoutAReportTurnsTheLampRed) {
     StreamProgram p;
     TForm1& f = p.form();
     StreamController& c = p.stream();
-    p.state().FreqTag = "12345_V";
+    p.state().Tuning.FreqTag = "12345_V";
     c.Button59Click();
     EXPECT_EQ(f.Edit17->text(), " Error  parser ");
     EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));

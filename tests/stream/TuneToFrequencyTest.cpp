@@ -34,7 +34,7 @@ TEST(TuneToFrequency, LockedCarrierIsRecordedItsTablesReadAndItsContentShown) {
     QFile::remove(p.state().Paths.TsFileName);
     p.program->blindScan->TunetoFrequency1Click();
 
-    EXPECT_EQ(p.state().TransponderFreqKhz, 10971000);
+    EXPECT_EQ(p.state().Tuning.TransponderFreqKhz, 10971000);
     EXPECT_EQ(f.Edit23->text(), "10971000");
     EXPECT_EQ(f.Edit24->text(), "10971000");
     EXPECT_EQ(f.Shape16->brushColor(), QColor(0, 255, 0));

@@ -111,11 +111,11 @@ TEST_F(SimulatedSky, GetLockReportsTheCarriersRealParameters) {
     // 4.9° E, 10757 H: DVB-S2 8PSK 3/4, 27.5 MS/s; LO1 is 1.8 MHz high, so it shows 1.8 MHz low.
     form->ComboBox9->setCurrentIndex(3);
     getLock(10757000, 0);
-    EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0)) << state.LockText.toStdString();
-    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("  H  27500  3/4  8PSK"))) << state.LockText.toStdString();
-    const int32_t found = state.LockText.left(8).toInt();
+    EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0)) << state.Tuning.LockText.toStdString();
+    EXPECT_TRUE(state.Tuning.LockText.endsWith(QStringLiteral("  H  27500  3/4  8PSK"))) << state.Tuning.LockText.toStdString();
+    const int32_t found = state.Tuning.LockText.left(8).toInt();
     EXPECT_NEAR(found, 10757000 - 1800, 300);
-    EXPECT_NEAR(state.RequiredEsNo, 7.91f, 1e-5);
+    EXPECT_NEAR(state.Tuning.RequiredEsNo, 7.91f, 1e-5);
     EXPECT_TRUE(form->Label46->text().startsWith(QStringLiteral("SNR     1"))) << form->Label46->text().toStdString();
     EXPECT_NEAR(state.Signal.SignalSnr, 13.4, 1.5);
 }
@@ -127,11 +127,11 @@ TEST_F(SimulatedSky, PlsSearchFindsTheScrambledCarriersGoldCode) {
     getLock(11265000, 0);
     EXPECT_EQ(form->SpinEdit23->value(), 8);
     EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0));
-    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("3/4  8PSK"))) << state.LockText.toStdString();
+    EXPECT_TRUE(state.Tuning.LockText.endsWith(QStringLiteral("3/4  8PSK"))) << state.Tuning.LockText.toStdString();
 }
 
 TEST_F(SimulatedSky, LoCorrectionProposesTheLnbsTrueOscillator) {
-    state.TransponderFreqKhz = 10757000;
+    state.Tuning.TransponderFreqKhz = 10757000;
     form->Edit23->setText(QStringLiteral("10757000"));
     form->ComboBox1->setCurrentIndex(0);
     dialogs.queueAnswer(Dialogs::Answer::Yes);
@@ -168,7 +168,7 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     ASSERT_EQ(form->ComboBox4->itemText(11), QStringLiteral("11304,H,27500,56,DVB-S2,8PSK"));
 
     tables->ComboBox4Click(11);
-    EXPECT_EQ(state.TransponderFreqKhz, 11304000);
+    EXPECT_EQ(state.Tuning.TransponderFreqKhz, 11304000);
     EXPECT_EQ(form->SpinEdit9->value(), 27500);
 
     form->Button13->click();
@@ -183,8 +183,8 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     form->ComboBox8->setCurrentIndex(0);
     form->ComboBox9->setCurrentIndex(3);
     form->Button62->click();
-    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("  H  27500  5/6  8PSK"))) << state.LockText.toStdString();
-    EXPECT_NEAR(state.LockText.left(8).toInt(), 11304000 - 1800, 300);
+    EXPECT_TRUE(state.Tuning.LockText.endsWith(QStringLiteral("  H  27500  5/6  8PSK"))) << state.Tuning.LockText.toStdString();
+    EXPECT_NEAR(state.Tuning.LockText.left(8).toInt(), 11304000 - 1800, 300);
 
     form->Button36->click();
     for (int tick = 0; tick < 4; ++tick) meters->Timer2Timer();

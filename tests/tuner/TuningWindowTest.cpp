@@ -98,12 +98,12 @@ TEST_F(TuningWindow, GetLockOnAKnownCarrierFillsTheLabelsAndLockText) {
     EXPECT_EQ(form->Label46->text(), QStringLiteral("SNR     10 dB"));
     EXPECT_EQ(form->Label36->text(), QStringLiteral("  SNR = 10 dB"));
     EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0));
-    EXPECT_EQ(state.LockText, QStringLiteral("11036000  H  27500  3/4  8PSK"));
+    EXPECT_EQ(state.Tuning.LockText, QStringLiteral("11036000  H  27500  3/4  8PSK"));
     EXPECT_EQ(status(), QStringLiteral(" Transponder   11036000  H  27500  3/4  8PSK"));
-    EXPECT_NEAR(state.RequiredEsNo, 7.91f, 1e-5);
-    EXPECT_EQ(state.RoundedSrKs, 27500);
-    EXPECT_EQ(state.ScanBandKhz, 9999);
-    EXPECT_EQ(state.ScanStepArg, 1000000);
+    EXPECT_NEAR(state.Tuning.RequiredEsNo, 7.91f, 1e-5);
+    EXPECT_EQ(state.Tuning.RoundedSrKs, 27500);
+    EXPECT_EQ(state.Tuning.ScanBandKhz, 9999);
+    EXPECT_EQ(state.Tuning.ScanStepArg, 1000000);
     EXPECT_FALSE(form->Timer3->isActive());
 }
 
@@ -126,18 +126,18 @@ TEST_F(TuningWindow, NonNumericFrequencyKeepsTheLastValueAndSaysSo) {
     EXPECT_EQ(status(), QStringLiteral(" F is not a number: 11034000 kHz kept "));
     form->ComboBox9->setCurrentIndex(3);
     form->Button62->click();
-    EXPECT_EQ(state.TunedFreq, 11034000);
-    EXPECT_EQ(state.LockText.left(8), QStringLiteral("11036000"));
+    EXPECT_EQ(state.Tuning.TunedFreq, 11034000);
+    EXPECT_EQ(state.Tuning.LockText.left(8), QStringLiteral("11036000"));
 
     form->Edit27->setText(QStringLiteral("abc"));
     EXPECT_EQ(status(), QStringLiteral(" Search band is not a number: 9999 kHz kept "));
     form->Edit27->setText(QStringLiteral("50"));
     EXPECT_EQ(form->Edit27->text(), QStringLiteral("100"));
-    EXPECT_EQ(state.ScanBandKhz, 100);
+    EXPECT_EQ(state.Tuning.ScanBandKhz, 100);
 }
 
 TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
-    state.TransponderFreqKhz = 11034000;
+    state.Tuning.TransponderFreqKhz = 11034000;
     form->Edit6->setText(QStringLiteral(" -60.0"));
     form->SpinEdit9->setValue(30000);
     EXPECT_EQ(form->SpinEdit22->value(), 30000);
@@ -154,16 +154,16 @@ TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
 // The dish moves after Set Channel: each meter tick reads the level at the tuned frequency again, and a
 // failed reading keeps the last one.
 TEST_F(TuningWindow, MeterTicksFollowTheSignalAfterSetChannel) {
-    state.TransponderFreqKhz = 11034000;
+    state.Tuning.TransponderFreqKhz = 11034000;
     form->Edit6->setText(QStringLiteral("-50.0"));
     form->Button13->click();
     ASSERT_EQ(form->Label5->text(), QStringLiteral("-40,0"));
     const int barAtSetChannel = form->Shape24->width();
 
     tuner.rfScan = [this](int32_t f, int32_t pol, int32_t l1, int32_t, int32_t, double* level) {
-        EXPECT_EQ(f, state.TuneFreqKhz);
-        EXPECT_EQ(pol, state.Polarization);
-        EXPECT_EQ(l1, state.TuneLof1Khz);
+        EXPECT_EQ(f, state.Tuning.TuneFreqKhz);
+        EXPECT_EQ(pol, state.Tuning.Polarization);
+        EXPECT_EQ(l1, state.Tuning.Lofs.lof1Khz);
         *level = -55.5;
         return 1;
     };
@@ -212,7 +212,7 @@ TEST_F(TuningWindow, StartSaysWhenTheMetersAreRelative) {
 TEST_F(TuningWindow, LoCorrectionProposesTheConfiguredError) {
     tuner.carrierRfKhz = 11034000;
     tuner.trueLoKhz = 9748000;
-    state.TransponderFreqKhz = 11034000;
+    state.Tuning.TransponderFreqKhz = 11034000;
     form->Edit23->setText(QStringLiteral("11034000"));
     dialogs.queueAnswer(Dialogs::Answer::Yes);
     Q_EMIT form->Label29->clicked();  // the LO2 label: the carrier is in the low band, LO1 is corrected
@@ -261,7 +261,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     EXPECT_EQ(form->Edit2->text(), QStringLiteral("Hot Bird"));
     EXPECT_EQ(form->ComboBox4->itemText(0), QStringLiteral("2  transponders"));
     EXPECT_EQ(form->ComboBox4->itemText(2).left(16), QStringLiteral(" 3840 R  7200 34"));
-    EXPECT_EQ(state.TransponderFreqKhz, 10719000);
+    EXPECT_EQ(state.Tuning.TransponderFreqKhz, 10719000);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
     EXPECT_EQ(state.Site.SatTag, QStringLiteral("13°0E_"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Position 13°0E_  Hot Bird")));
@@ -271,7 +271,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     ASSERT_EQ(form->ComboBox8->currentIndex(), 0);
     tables->ComboBox4Click(2);
     EXPECT_EQ(form->ComboBox8->currentIndex(), 1);  // the V box's handler ran ComboBox1Change
-    EXPECT_EQ(state.TransponderFreqKhz, 3840000);
+    EXPECT_EQ(state.Tuning.TransponderFreqKhz, 3840000);
     EXPECT_EQ(form->Edit23->text(), QStringLiteral("3840000"));
     EXPECT_EQ(form->Edit24->text(), QStringLiteral("3840000"));
     EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
@@ -372,7 +372,7 @@ TEST_F(TuningWindow, TypedFrequenciesAreCheckedOnceWhenTheEntryEnds) {
     };
     for (const Case& c : cases) {
         form->Edit23->setText(QStringLiteral("11034000"));
-        state.TransponderFreqKhz = 11034000;
+        state.Tuning.TransponderFreqKhz = 11034000;
         form->Edit24->setText(QStringLiteral("11034000"));
         form->Edit17->setText(QStringLiteral("-"));
         QStringList lines;
@@ -387,7 +387,7 @@ TEST_F(TuningWindow, TypedFrequenciesAreCheckedOnceWhenTheEntryEnds) {
         QTest::keyClick(edit, Qt::Key_Return);
         QObject::disconnect(watch);
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.keys;
-        EXPECT_EQ(state.TransponderFreqKhz, c.transponderKhz) << c.keys;
+        EXPECT_EQ(state.Tuning.TransponderFreqKhz, c.transponderKhz) << c.keys;
         EXPECT_EQ(form->Edit24->text().toInt(), c.getLockKhz) << c.keys;
         EXPECT_EQ(lines, *c.status ? QStringList{QString::fromLatin1(c.status)} : QStringList()) << c.keys;
     }
@@ -434,7 +434,7 @@ TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) 
     registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11600000"));  // before: one RFScan per pick
     EXPECT_EQ(tuner.rfCalls, readings);
-    EXPECT_EQ(state.TunedFreq, 11600000);
+    EXPECT_EQ(state.Tuning.TunedFreq, 11600000);
     form->RadioGroup1->setItemIndex(2);
     registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11700000"));
@@ -466,7 +466,7 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
         {"the tuner refuses the channel", [](SharedState&, FakeTunerDevice& t, TForm1&) { t.tuneOk = false; },
          &TForm1::Button13, " Set Channel: the tuner refused the channel at 11034000 kHz  V ", true},
         {"a stored transponder frequency outside the band",
-         [](SharedState& s, FakeTunerDevice&, TForm1&) { s.TransponderFreqKhz = 99000000; }, &TForm1::Button13,
+         [](SharedState& s, FakeTunerDevice&, TForm1&) { s.Tuning.TransponderFreqKhz = 99000000; }, &TForm1::Button13,
          " Set Channel: 99000000 kHz is outside the band 10700 - 12750 MHz, nothing sent to the tuner ", false},
         {"nothing found where Get Lock searches",
          [](SharedState&, FakeTunerDevice&, TForm1& f) { f.Edit24->setText(QStringLiteral("12500000")); },
