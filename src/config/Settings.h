@@ -137,7 +137,7 @@ struct SettingsField {
 const std::vector<SettingsField>& settingsFields();
 
 // Reads every key in section order. A missing key, or a decimal key whose text is not a number, takes
-// its default (Noise and Scale fall back to the control's text, Threshold to its control's, LNB_NF to 0.35;
+// its default (Noise and Scale fall back to the control's text, Threshold to Edit20's, LNB_NF to 0.35;
 // a reference value that does not parse reads as 0, like a missing row).
 // The settings file of an executable: its name with ".INI", beside it.
 QString settingsFileFor(const QString& exePath);
