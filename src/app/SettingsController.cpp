@@ -137,15 +137,15 @@ void SettingsController::FormCreate() {
         startupNotes_ << QStringLiteral("the settings file is larger than settings can be (%1 KiB): only its start was read")
                              .arg(kIniFileMaxBytes / 1024);
     SettingsDefaults defaults;
-    defaults.Edit1 = f_.Edit1->text();
-    defaults.Edit2 = f_.Edit2->text();
-    defaults.Edit9 = f_.Edit9->text();
-    defaults.Edit10 = f_.Edit10->text();
-    defaults.Edit11 = f_.Edit11->text();
-    defaults.Edit23 = f_.Edit23->text();
-    defaults.Edit20 = f_.Edit20->text();
-    defaults.Edit6 = f_.Edit6->text();
-    defaults.Edit19 = f_.Edit19->text();
+    defaults.SatCode = f_.Edit1->text();
+    defaults.SatName = f_.Edit2->text();
+    defaults.Lo1 = f_.Edit9->text();
+    defaults.Lo2 = f_.Edit10->text();
+    defaults.FswapMhz = f_.Edit11->text();
+    defaults.TransponderKhz = f_.Edit23->text();
+    defaults.ThresholdDbm = f_.Edit20->text();
+    defaults.NoiseDbm = f_.Edit6->text();
+    defaults.Scale = f_.Edit19->text();
     defaults.ScreenWidth = primaryScreenWidth();
     f_.settings = readSettings(ini, defaults);
     f_.readStoredPlaces(ini);

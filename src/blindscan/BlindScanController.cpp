@@ -144,7 +144,7 @@ public:
         f0_.Shape3->setGeometry(geometry);
         f0_.Shape3->setVisible(visible);
     }
-    void setLabel2(const QString& text) override {
+    void setProgressLabel(const QString& text) override {
         f0_.Label2->setText(text);
         f0_.Label2->repaint();
     }

@@ -51,7 +51,7 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     view_.setSpecBaseMhz(request.bandMinMhz);
     if (view_.cleanChecked()) {
         found_.reset();
-        view_.setLabel2(QStringLiteral(" K=0"));
+        view_.setProgressLabel(QStringLiteral(" K=0"));
         view_.tableCleared();
     }
 
@@ -156,7 +156,7 @@ void BlindScanSession::onSearch(int32_t pos) {
     if (!guided_) view_.showFrequency(pos * 100);
     markerLeft_ = bandMarkerLeft(pos, view_.paintStartMhz(), view_.mhzPerPixel(), view_.markPlot().plotLeft, markerWidth_);
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), true);
-    view_.setLabel2(scanPositionLabel(elapsedMs(), found_.TransponderCount));
+    view_.setProgressLabel(scanPositionLabel(elapsedMs(), found_.TransponderCount));
 }
 
 void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
@@ -171,7 +171,7 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
     kept.modulation = c.record.Modulation;
     kept.fec = c.record.Fec;
     recorded_.push_back({c.row, kept});
-    view_.setLabel2(scanProgressLabel(elapsedMs(), c.row));
+    view_.setProgressLabel(scanProgressLabel(elapsedMs(), c.row));
     const double noise = result_.noiseLevelDbm;
     const bool hr = view_.hrPresent();
     if (hr) {
@@ -215,7 +215,7 @@ void BlindScanSession::endScan(SweepEnd end) {
     view_.setStopVisible(false);
     const bool add = view_.addChecked();
     view_.setCaption(scanEndCaption(scan_.captionBase, found_.FoundCountV, found_.FoundCountH, add));
-    view_.setLabel2(scanProgressLabel(elapsedMs(), found_.FoundCountV + found_.FoundCountH));
+    view_.setProgressLabel(scanProgressLabel(elapsedMs(), found_.FoundCountV + found_.FoundCountH));
     view_.setBandMarker(bandMarker(markerWidth_, markerLeft_), false);
     view_.finish(add);
     view_.playSound(kScanEndSound);

@@ -91,7 +91,7 @@ public:
     virtual void tableCleared() {}
     virtual void resetPlsControls() = 0;                          // PLS mode "Root", code 1
     virtual void setBandMarker(const QRect& geometry, bool visible) = 0;  // Shape3
-    virtual void setLabel2(const QString& text) = 0;
+    virtual void setProgressLabel(const QString& text) = 0;      // spectrum window Label2: "12s  K=5"
     virtual void setCaption(const QString& text) = 0;             // spectrum window caption box
     virtual void setStatus(const QString& text) = 0;              // main window status line
     virtual void showFrequency(int32_t khz) = 0;  // main window frequency box and the transponder frequency

@@ -124,13 +124,13 @@ FrequencyPlan computeFrequencyPlan(const FrequencyPlanInput& input, int32_t minS
 
 FrequencyPlanInput parseFrequencyEdits(const FrequencyEditTexts& texts) {
     FrequencyPlanInput in;
-    in.Lo1 = strToIntDef(texts.Edit9, 9750);
-    in.Lo2 = strToIntDef(texts.Edit10, 10600);
-    in.FswapMhz = strToIntDef(texts.Edit11, 11700);
-    in.BandMinMhz = strToIntDef(texts.Edit25, 10700);
-    in.BandMaxMhz = strToIntDef(texts.Edit26, 12750);
-    in.RegStartMhz = strToIntDef(texts.Edit13, in.BandMinMhz);
-    in.RegStopMhz = strToIntDef(texts.Edit14, in.BandMaxMhz);
+    in.Lo1 = strToIntDef(texts.lo1, 9750);
+    in.Lo2 = strToIntDef(texts.lo2, 10600);
+    in.FswapMhz = strToIntDef(texts.fswapMhz, 11700);
+    in.BandMinMhz = strToIntDef(texts.bandMinMhz, 10700);
+    in.BandMaxMhz = strToIntDef(texts.bandMaxMhz, 12750);
+    in.RegStartMhz = strToIntDef(texts.regStartMhz, in.BandMinMhz);
+    in.RegStopMhz = strToIntDef(texts.regStopMhz, in.BandMaxMhz);
     return in;
 }
 
@@ -139,17 +139,17 @@ FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts) {
     const FrequencyPlan p = computeFrequencyPlan(in, 2, true);
     // Values out of range are rewritten clamped, so that the edits and the saved settings hold them.
     clampFrequencyPlanInput(in);
-    const std::pair<const char*, QString*> edits[] = {{"FLo1", &texts.Edit9},  {"FLo2", &texts.Edit10},
-                                                      {"Fswp", &texts.Edit11}, {"Fmin", &texts.Edit25},
-                                                      {"Fmax", &texts.Edit26}};
+    const std::pair<const char*, QString*> edits[] = {{"FLo1", &texts.lo1},  {"FLo2", &texts.lo2},
+                                                      {"Fswp", &texts.fswapMhz}, {"Fmin", &texts.bandMinMhz},
+                                                      {"Fmax", &texts.bandMaxMhz}};
     const int32_t values[] = {in.Lo1, in.Lo2, in.FswapMhz, in.BandMinMhz, in.BandMaxMhz};
     for (size_t i = 0; i < std::size(edits); ++i)
         if (p.Clamped.contains(QString::fromLatin1(edits[i].first))) *edits[i].second = QString::number(values[i]);
-    texts.Edit13 = QString::number(p.RegStartMhz);
-    texts.Edit14 = QString::number(p.RegStopMhz);
+    texts.regStartMhz = QString::number(p.RegStartMhz);
+    texts.regStopMhz = QString::number(p.RegStopMhz);
     if (p.Mirrored) {
-        if (in.BandMinMhz != p.RegStartMhz) texts.Edit25 = texts.Edit13;
-        if (in.BandMaxMhz != p.RegStopMhz) texts.Edit26 = texts.Edit14;
+        if (in.BandMinMhz != p.RegStartMhz) texts.bandMinMhz = texts.regStartMhz;
+        if (in.BandMaxMhz != p.RegStopMhz) texts.bandMaxMhz = texts.regStopMhz;
     }
     return p;
 }
@@ -171,30 +171,30 @@ std::optional<FrequencyEditTexts> bandPresetTexts(int row, const FrequencyPlanIn
     if (row < 0 || row >= kBandPresetCount) return std::nullopt;
     FrequencyEditTexts t;
     if (row == 0) {
-        t.Edit9 = QString::number(stored.Lo1);
-        t.Edit10 = QString::number(stored.Lo2);
-        t.Edit11 = QString::number(stored.FswapMhz);
-        t.Edit25 = QString::number(stored.BandMinMhz);
-        t.Edit26 = QString::number(stored.BandMaxMhz);
-        t.Edit13 = QString::number(stored.RegStartMhz);
-        t.Edit14 = QString::number(stored.RegStopMhz);
+        t.lo1 = QString::number(stored.Lo1);
+        t.lo2 = QString::number(stored.Lo2);
+        t.fswapMhz = QString::number(stored.FswapMhz);
+        t.bandMinMhz = QString::number(stored.BandMinMhz);
+        t.bandMaxMhz = QString::number(stored.BandMaxMhz);
+        t.regStartMhz = QString::number(stored.RegStartMhz);
+        t.regStopMhz = QString::number(stored.RegStopMhz);
         return t;
     }
     const BandPreset& b = bandPresets()[size_t(row)];
-    t.Edit25 = QString::number(b.FminMhz);
-    t.Edit26 = QString::number(b.FmaxMhz);
-    t.Edit9 = QString::number(b.Lo1Mhz);
-    t.Edit10 = QString::number(b.Lo2Mhz);
-    t.Edit11 = QString::number(b.FswapMhz);
-    t.Edit13 = t.Edit25;
-    t.Edit14 = t.Edit26;
+    t.bandMinMhz = QString::number(b.FminMhz);
+    t.bandMaxMhz = QString::number(b.FmaxMhz);
+    t.lo1 = QString::number(b.Lo1Mhz);
+    t.lo2 = QString::number(b.Lo2Mhz);
+    t.fswapMhz = QString::number(b.FswapMhz);
+    t.regStartMhz = t.bandMinMhz;
+    t.regStopMhz = t.bandMaxMhz;
     return t;
 }
 
 QStringList notNumberPlanFields(const FrequencyEditTexts& texts) {
     const std::pair<const char*, const QString*> edits[] = {
-        {"LO1", &texts.Edit9},   {"LO2", &texts.Edit10},  {"Fswap", &texts.Edit11}, {"Fmin", &texts.Edit25},
-        {"Fmax", &texts.Edit26}, {"Start", &texts.Edit13}, {"Stop", &texts.Edit14}};
+        {"LO1", &texts.lo1},   {"LO2", &texts.lo2},  {"Fswap", &texts.fswapMhz}, {"Fmin", &texts.bandMinMhz},
+        {"Fmax", &texts.bandMaxMhz}, {"Start", &texts.regStartMhz}, {"Stop", &texts.regStopMhz}};
     QStringList refused;
     for (const auto& [name, text] : edits)
         // A text is a number when no default shows through: two different defaults give one value. An

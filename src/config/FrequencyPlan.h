@@ -9,15 +9,16 @@
 #include <cstdint>
 #include <optional>
 
-// The texts of the seven edits of the frequency group.
+// The texts of the seven edits of the frequency group (Edit9, Edit10, Edit11, Edit25, Edit26, Edit13,
+// Edit14).
 struct FrequencyEditTexts {
-    QString Edit9;   // LO1: below 30000 MHz, otherwise kHz (loToKhz)
-    QString Edit10;  // LO2, same rule
-    QString Edit11;  // band switch, MHz
-    QString Edit25;  // lower band edge, MHz
-    QString Edit26;  // upper band edge, MHz
-    QString Edit13;  // registration start, MHz
-    QString Edit14;  // registration stop, MHz
+    QString lo1;          // below 30000 MHz, otherwise kHz (loToKhz)
+    QString lo2;          // same rule
+    QString fswapMhz;     // band switch
+    QString bandMinMhz;   // lower band edge
+    QString bandMaxMhz;   // upper band edge
+    QString regStartMhz;  // registration start
+    QString regStopMhz;   // registration stop
 };
 
 // The plan as numbers, before clamping (settings FLo1..Fstop, or the edits' values).
@@ -90,7 +91,7 @@ FrequencyPlanInput parseFrequencyEdits(const FrequencyEditTexts& texts);
 // Edit13Change: parses the edits (StrToIntDef with the defaults 9750, 10600, 11700, 10700, 12750,
 // band min, band max), clamps the registration range to a span of at least 2 MHz inside the band and,
 // for a mirrored plan, shrinks the band to the registration range. `texts` returns the edits as they
-// must read afterwards (Edit13/Edit14 rewritten; Edit25/Edit26 replaced in the mirrored case).
+// must read afterwards (the registration range rewritten; the band edges replaced in the mirrored case).
 FrequencyPlan computeFrequencyPlan(FrequencyEditTexts& texts);
 
 // The start-up variant from the settings values: a minimum span of 50 MHz, band edges never changed.

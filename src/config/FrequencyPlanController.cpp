@@ -55,13 +55,13 @@ void FrequencyPlanController::applyPlan(const FrequencyPlan& plan) {
 }
 
 void FrequencyPlanController::showEditTexts(const FrequencyEditTexts& texts) {
-    f_.Edit9->setText(texts.Edit9);
-    f_.Edit10->setText(texts.Edit10);
-    f_.Edit11->setText(texts.Edit11);
-    f_.Edit25->setText(texts.Edit25);
-    f_.Edit26->setText(texts.Edit26);
-    f_.Edit13->setText(texts.Edit13);
-    f_.Edit14->setText(texts.Edit14);
+    f_.Edit9->setText(texts.lo1);
+    f_.Edit10->setText(texts.lo2);
+    f_.Edit11->setText(texts.fswapMhz);
+    f_.Edit25->setText(texts.bandMinMhz);
+    f_.Edit26->setText(texts.bandMaxMhz);
+    f_.Edit13->setText(texts.regStartMhz);
+    f_.Edit14->setText(texts.regStopMhz);
 }
 
 void FrequencyPlanController::Edit13Change() {

@@ -153,8 +153,8 @@ std::vector<SettingsField> makeSettingsFields() {
         readOnly(s2xScale),
         readOnly(integerField(device, "S2X_shift", &Settings::S2X_shift)),
 
-        textField(sat, "SatCode", &Settings::SatCode, [](const SettingsDefaults& d) { return d.Edit1; }),
-        textField(sat, "SatName", &Settings::SatName, [](const SettingsDefaults& d) { return d.Edit2; }),
+        textField(sat, "SatCode", &Settings::SatCode, [](const SettingsDefaults& d) { return d.SatCode; }),
+        textField(sat, "SatName", &Settings::SatName, [](const SettingsDefaults& d) { return d.SatName; }),
 
         textField(usals, "Lattitude", &Settings::Lattitude),
         textField(usals, "Longitude", &Settings::Longitude),
@@ -169,29 +169,29 @@ std::vector<SettingsField> makeSettingsFields() {
         integerField(diseqc, "Nmemory", &Settings::Nmemory),
 
         // The oscillators default to the edits' texts (MHz when they are no number: 9750, 10600, 11700).
-        integerField(frequency, "FLo1", &Settings::FLo1, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit9, 9750); }),
-        integerField(frequency, "FLo2", &Settings::FLo2, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit10, 10600); }),
-        integerField(frequency, "Fswp", &Settings::Fswp, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit11, 11700); }),
+        integerField(frequency, "FLo1", &Settings::FLo1, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Lo1, 9750); }),
+        integerField(frequency, "FLo2", &Settings::FLo2, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Lo2, 10600); }),
+        integerField(frequency, "Fswp", &Settings::Fswp, [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.FswapMhz, 11700); }),
         integerField(frequency, "Fmin", &Settings::Fmin),
         integerField(frequency, "Fmax", &Settings::Fmax),
         // The registration range defaults to the band just read.
         integerField(frequency, "Fstart", &Settings::Fstart, [](const Settings& s, const SettingsDefaults&) { return s.Fmin; }),
         integerField(frequency, "Fstop", &Settings::Fstop, [](const Settings& s, const SettingsDefaults&) { return s.Fmax; }),
         integerField(frequency, "Ftransponder", &Settings::Ftransponder,
-                     [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.Edit23, 11034000); }),
+                     [](const Settings&, const SettingsDefaults& d) { return strToIntDef(d.TransponderKhz, 11034000); }),
         textField(frequency, "Polarity", &Settings::Polarity),
         integerField(frequency, "ItemIndexPol", &Settings::ItemIndexPol),
 
         // The file holds the threshold as a level below zero (-45.0); the program holds its negation.
-        decimalField(blindscan, "Threshold", &Settings::Threshold, [](const SettingsDefaults& d) { return decimalOrDefault(d.Edit20, -45.0); },
+        decimalField(blindscan, "Threshold", &Settings::Threshold, [](const SettingsDefaults& d) { return decimalOrDefault(d.ThresholdDbm, -45.0); },
                      -1.0f, 5, 1),
         integerField(blindscan, "Band", &Settings::Band),
         integerField(blindscan, "Step", &Settings::Step),
         integerField(blindscan, "FromSpectrum", &Settings::FromSpectrum),
 
         decimalField(calibration, "LNB_NF", &Settings::LNB_NF, [](const SettingsDefaults&) { return 0.35; }, 1.0f, 4, 2),
-        textField(calibration, "Noise", &Settings::Noise, [](const SettingsDefaults& d) { return d.Edit6; }, Kind::DecimalText),
-        textField(calibration, "Scale", &Settings::Scale, [](const SettingsDefaults& d) { return d.Edit19; }, Kind::DecimalText),
+        textField(calibration, "Noise", &Settings::Noise, [](const SettingsDefaults& d) { return d.NoiseDbm; }, Kind::DecimalText),
+        textField(calibration, "Scale", &Settings::Scale, [](const SettingsDefaults& d) { return d.Scale; }, Kind::DecimalText),
 
         textField(report, "PassDb", &Settings::PassDb, nullptr, Kind::DecimalText),
         textField(report, "MarginalDb", &Settings::MarginalDb, nullptr, Kind::DecimalText),

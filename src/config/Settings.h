@@ -26,16 +26,16 @@ constexpr int kReferenceValuesPerRow = 25;
 
 // Defaults that come from the controls' current texts when a key is missing.
 struct SettingsDefaults {
-    QString Edit1 = QStringLiteral("0049");                  // SatCode
-    QString Edit2 = QStringLiteral(" Astra 4A  &  SES 5");  // SatName
-    QString Edit9 = QStringLiteral(" 9750000");              // FLo1
-    QString Edit10 = QStringLiteral("10600000");             // FLo2
-    QString Edit11 = QStringLiteral("11700");                // Fswp
-    QString Edit23 = QStringLiteral("11034000");             // Ftransponder
-    QString Edit20 = QStringLiteral(" -45.0");               // Threshold
-    QString Edit6 = QStringLiteral(" -50.0");                // Noise
-    QString Edit19 = QStringLiteral(" 1.00");                // Scale
-    int32_t ScreenWidth = 1920;                              // WidthSpectr, WidthTablo
+    QString SatCode = QStringLiteral("0049");                 // SatCode (Edit1)
+    QString SatName = QStringLiteral(" Astra 4A  &  SES 5");  // SatName (Edit2)
+    QString Lo1 = QStringLiteral(" 9750000");                 // FLo1 (Edit9)
+    QString Lo2 = QStringLiteral("10600000");                 // FLo2 (Edit10)
+    QString FswapMhz = QStringLiteral("11700");               // Fswp (Edit11)
+    QString TransponderKhz = QStringLiteral("11034000");      // Ftransponder (Edit23)
+    QString ThresholdDbm = QStringLiteral(" -45.0");          // Threshold (Edit20)
+    QString NoiseDbm = QStringLiteral(" -50.0");              // Noise (Edit6)
+    QString Scale = QStringLiteral(" 1.00");                  // Scale (Edit19)
+    int32_t ScreenWidth = 1920;                               // WidthSpectr, WidthTablo
 };
 
 struct Settings {

@@ -104,7 +104,7 @@ void drawBeamFrame(QImage& image, const BeamChartGeometry& g, const PlotState& s
     text(p, g.xL - 38, g.yT - 2, QStringLiteral("RF,dBm"), style.ColorText, 7);
     text(p, g.xR + 3, g.yT - 2, QStringLiteral("RF,dBm"), style.ColorText, 7);
     text(p, g.xR - 10, g.yB + 7, QStringLiteral("Alfa    "), style.ColorText, 7);
-    text(p, in.image4Left + 20, g.yB + 19, in.antennaText + QStringLiteral("  ") + in.stepsText + QStringLiteral("st/°"),
+    text(p, in.badgeLeft + 20, g.yB + 19, in.antennaText + QStringLiteral("  ") + in.stepsText + QStringLiteral("st/°"),
          kGrey, 8);
     line(p, 0, g.yT - 3, 0, g.yT + 15, kGrey);
     line(p, 479, g.yT - 3, 479, g.yB + 5, kGrey);

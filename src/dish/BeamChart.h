@@ -25,7 +25,7 @@ struct BeamFrameInput {
     double stepDeg = 0.4;
     QString antennaText;   // Edit18
     QString stepsText;     // Edit22
-    int image4Left = 8;    // left of Image4: the antenna line starts 20 pixels right of it
+    int badgeLeft = 8;     // left of the small picture Image4: the antenna line starts 20 pixels right of it
 };
 // Clears the picture and draws the frame, the vertical (angle) grid with its labels, the horizontal
 // (level) grid with its fine and labelled lines, and the texts.

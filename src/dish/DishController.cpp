@@ -240,7 +240,7 @@ public:
             frame.stepDeg = theory_.stepDeg;
             frame.antennaText = c_.form_.Edit18->text();
             frame.stepsText = c_.form_.Edit22->text();
-            frame.image4Left = w_.Image4->x();
+            frame.badgeLeft = w_.Image4->x();
             drawBeamFrame(image_, c_.chart_, c_.style(), frame);
             w_.Image4->move(w_.Image4->x(), c_.chart_.yB - 78);
         }

@@ -13,14 +13,14 @@ constexpr double kDegToRad = 0.017453292519943295769;
 constexpr double kRadToDeg = 57.295779513082320877;
 }  // namespace
 
-int32_t usalsSatellitePosition(const QString& edit1Text) {
-    int32_t p = strToIntDef(edit1Text.trimmed(), 0);
+int32_t usalsSatellitePosition(const QString& satCodeText) {
+    int32_t p = strToIntDef(satCodeText.trimmed(), 0);
     if (p > 1800) p -= 3600;
     return p;
 }
 
-double usalsSiteDegrees(const QString& editText) {
-    return decimalOrDefault(editText, 0.0);
+double usalsSiteDegrees(const QString& degreesText) {
+    return decimalOrDefault(degreesText, 0.0);
 }
 
 UsalsResult computeUsals(int32_t satPositionTenths, double latitudeDeg, double longitudeDeg) {

@@ -8,10 +8,10 @@
 
 // Orbital position from the satellite code (Edit1, tenths of a degree; above 1800 west, returned
 // negative); a code that is not a number counts as 0.
-int32_t usalsSatellitePosition(const QString& edit1Text);
+int32_t usalsSatellitePosition(const QString& satCodeText);
 // Site latitude / longitude from Edit3 / Edit7: "." is the decimal point whatever the locale; a text
 // that cannot be read counts as 0.
-double usalsSiteDegrees(const QString& editText);
+double usalsSiteDegrees(const QString& degreesText);
 
 struct UsalsResult {
     bool visible = false;            // false: the satellite is below the horizon, nothing is sent

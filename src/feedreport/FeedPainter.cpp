@@ -69,12 +69,12 @@ void roundRect(QImage& image, int x1, int y1, int x2, int y2, int corner, const 
     p.drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), corner / 2.0, corner / 2.0);
 }
 
-void prepareReportImage(QImage& image3) {
-    if (image3.size() != QSize(kReportWidth, kReportHeight) || image3.format() != QImage::Format_RGB32)
-        image3 = QImage(kReportWidth, kReportHeight, QImage::Format_RGB32);
-    image3.fill(Qt::white);
-    roundRect(image3, 0, 0, 940, 587, 5, Qt::black, nullptr);
-    roundRect(image3, 2, 2, 938, 585, 5, kSilver, nullptr);
+void prepareReportImage(QImage& report) {
+    if (report.size() != QSize(kReportWidth, kReportHeight) || report.format() != QImage::Format_RGB32)
+        report = QImage(kReportWidth, kReportHeight, QImage::Format_RGB32);
+    report.fill(Qt::white);
+    roundRect(report, 0, 0, 940, 587, 5, Qt::black, nullptr);
+    roundRect(report, 2, 2, 938, 585, 5, kSilver, nullptr);
 }
 
 int headerLineX(const QString& line, int antennaLength) {
@@ -85,14 +85,14 @@ int headerLineX(const QString& line, int antennaLength) {
     return std::min(940 - 9 * antennaLength - 189, 928 - metrics.horizontalAdvance(line));
 }
 
-void drawHeaderLine(QImage& image3, const QString& lat, const QString& lon, const QString& antenna,
+void drawHeaderLine(QImage& report, const QString& lat, const QString& lon, const QString& antenna,
                     const QImage& icon) {
     const QString line = pictureSiteLine(lat, lon, antenna);
     const int x = headerLineX(line, int(antenna.size()));
     // The small picture stands in the blanks after the site's position ("  " + site + " ").
     const QString position = QStringLiteral("  ") + siteText(lat, lon, 4) + QLatin1Char(' ');
     const int iconX = std::max(x + 137, x + QFontMetrics(tahomaFont(11, true)).horizontalAdvance(position));
-    QPainter p(&image3);
+    QPainter p(&report);
     text(p, x, 10, line, 11, qRgb(192, 192, 192), true);
     text(p, x + 1, 11, line, 11, qRgb(0, 0, 0), true);
     if (!icon.isNull()) p.drawImage(iconX, 5, icon);
@@ -138,27 +138,27 @@ void drawDensityFrame(QPainter& p, const DensityFrame& f, const FeedColors& colo
 
 }  // namespace
 
-void drawIqFrame(QImage& image3, const DensityPalette& palette, const FeedColors& colors) {
+void drawIqFrame(QImage& report, const DensityPalette& palette, const FeedColors& colors) {
     const QColor back(colors.background);
-    roundRect(image3, 10, 41, 522, 553, 5, Qt::black, &back);
-    QPainter p(&image3);
+    roundRect(report, 10, 41, 522, 553, 5, Qt::black, &back);
+    QPainter p(&report);
     drawDensityFrame(p, {2, 11, 42, 521, 552, 68, 453, 100, 100, 452, 68, kGrey, {262, 50}, {512, 291}, 16, 506, 52, 538, 265, 297},
                      colors);
     p.end();
-    for (int n = 0; n <= 511; ++n) setBlock(image3, n + 6, 560, 1, 4, palette[size_t(n / 2)]);
-    setBlock(image3, 520, 560, 2, 4, kMagentaRgb);
-    QPainter labels(&image3);
+    for (int n = 0; n <= 511; ++n) setBlock(report, n + 6, 560, 1, 4, palette[size_t(n / 2)]);
+    setBlock(report, 520, 560, 2, 4, kMagentaRgb);
+    QPainter labels(&report);
     for (int n = 1; n <= 10; ++n) text(labels, 50 * n - 41, 567, QString::number(10 * (n - 1)), 6, qRgb(0, 0, 0));
 }
 
-void fillPolarBox(QImage& image3, const FeedColors& colors) {
+void fillPolarBox(QImage& report, const FeedColors& colors) {
     const QColor back(colors.background);
-    roundRect(image3, 672, 299, 928, 555, 5, Qt::black, &back);
+    roundRect(report, 672, 299, 928, 555, 5, Qt::black, &back);
 }
 
-void drawPolarOverlay(QImage& image3) {
-    roundRect(image3, 672, 299, 928, 555, 5, Qt::black, nullptr);
-    QPainter p(&image3);
+void drawPolarOverlay(QImage& report) {
+    roundRect(report, 672, 299, 928, 555, 5, Qt::black, nullptr);
+    QPainter p(&report);
     // The title stands under the box: above it the run's step text and the radial plots' axis share
     // the rows 280 .. 297.
     text(p, 740, 558, "  Constellation  R/Fi ", 9, qRgb(0, 0, 0), true);
@@ -203,19 +203,19 @@ void drawPolarOverlay(QImage& image3) {
     text(p, 860, 302, "90", 6, qRgb(128, 128, 128));
 }
 
-void drawFeedFrame(QImage& image1, const DensityPalette& palette, const FeedColors& colors) {
-    if (image1.size() != QSize(kFeedWidth, kFeedHeight) || image1.format() != QImage::Format_RGB32)
-        image1 = QImage(kFeedWidth, kFeedHeight, QImage::Format_RGB32);
-    image1.fill(Qt::white);
+void drawFeedFrame(QImage& feed, const DensityPalette& palette, const FeedColors& colors) {
+    if (feed.size() != QSize(kFeedWidth, kFeedHeight) || feed.format() != QImage::Format_RGB32)
+        feed = QImage(kFeedWidth, kFeedHeight, QImage::Format_RGB32);
+    feed.fill(Qt::white);
     const QColor white(Qt::white), back(colors.background);
-    roundRect(image1, 0, 0, 682, 274, 7, kGrey, &white);
-    roundRect(image1, 10, 9, 266, 265, 5, Qt::black, &back);
-    roundRect(image1, 416, 9, 672, 265, 5, Qt::black, &back);
-    QPainter p(&image1);
+    roundRect(feed, 0, 0, 682, 274, 7, kGrey, &white);
+    roundRect(feed, 10, 9, 266, 265, 5, Qt::black, &back);
+    roundRect(feed, 416, 9, 672, 265, 5, Qt::black, &back);
+    QPainter p(&feed);
     drawDensityFrame(p, {1, 11, 10, 265, 264, 36, 229, 36, 36, 228, 36, kSilver, {134, 18}, {256, 131}, 16, 250, 20, 250, 137, 137},
                      colors);
     p.end();
-    for (int n = 0; n <= 256; ++n) setBlock(image1, n + 8, 267, 1, 4, palette[size_t(n)]);
+    for (int n = 0; n <= 256; ++n) setBlock(feed, n + 8, 267, 1, 4, palette[size_t(n)]);
 }
 
 int densityColourIndex(const DensityGrid& d, int i, int q, double scale) {
@@ -231,30 +231,30 @@ QRgb densityColour(int index, const DensityPalette& palette, const FeedColors& c
     return palette[size_t(index)];
 }
 
-void drawIqDensity(QImage& image3, QImage& image1, const DensityGrid& iq, const DensityPalette& palette, double scale,
+void drawIqDensity(QImage& report, QImage& feed, const DensityGrid& iq, const DensityPalette& palette, double scale,
                    const FeedColors& colors) {
     for (int i = 1; i <= 255; ++i)
         for (int q = 1; q <= 255; ++q) {
             if (iq.at(i, q) == 0) continue;
             const QRgb c = densityColour(densityColourIndex(iq, i, q, scale), palette, colors);
-            setBlock(image3, 2 * i + 9, 552 - 2 * q, 2, 2, c);
-            setBlock(image1, i + 9, q + 9, 1, 1, c);
+            setBlock(report, 2 * i + 9, 552 - 2 * q, 2, 2, c);
+            setBlock(feed, i + 9, q + 9, 1, 1, c);
         }
 }
 
-void drawPolarDensity(QImage& image3, const DensityGrid& polar, const DensityPalette& palette, double scale,
+void drawPolarDensity(QImage& report, const DensityGrid& polar, const DensityPalette& palette, double scale,
                       const FeedColors& colors) {
     for (int r = 1; r <= 119; ++r)
         for (int a = 1; a <= 255; ++a) {
             const QRgb c = densityColour(densityColourIndex(polar, r, a, scale), palette, colors);
-            setBlock(image3, a + 671, 540 - 2 * r, 2, 2, c);
+            setBlock(report, a + 671, 540 - 2 * r, 2, 2, c);
         }
 }
 
-void drawOutsideMarks(QImage& image1, const DensityGrid& iq, const ModulationPreset& preset) {
+void drawOutsideMarks(QImage& feed, const DensityGrid& iq, const ModulationPreset& preset) {
     for (int i = 0; i < kDensitySize; ++i)
         for (int q = 0; q < kDensitySize; ++q)
-            if (iq.at(i, q) != 0 && outsideSquare(i, q, preset)) setBlock(image1, i + 10, q + 9, 1, 1, kMagentaRgb);
+            if (iq.at(i, q) != 0 && outsideSquare(i, q, preset)) setBlock(feed, i + 10, q + 9, 1, 1, kMagentaRgb);
 }
 
 void drawRadialPlots(QImage& image, const RadialPass& pass, RadialTarget target, const FeedColors& colors) {

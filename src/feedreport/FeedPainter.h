@@ -35,27 +35,27 @@ void drawReportVertText(QImage& image, int x, int y, const QString& text, const 
 void roundRect(QImage& image, int x1, int y1, int x2, int y2, int corner, const QColor& pen, const QColor* brush);
 
 // Opening of a run: white report with its two rounded frames.
-void prepareReportImage(QImage& image3);
+void prepareReportImage(QImage& report);
 // Left end of the header line `line` whose antenna text has `antennaLength` characters.
 int headerLineX(const QString& line, int antennaLength);
 // Header line: site, antenna text and the spectrum window's small picture, the rules at y = 37.
-void drawHeaderLine(QImage& image3, const QString& latitudeText, const QString& longitudeText,
+void drawHeaderLine(QImage& report, const QString& latitudeText, const QString& longitudeText,
                     const QString& antennaText, const QImage& icon);
 // The fixed frame, grid, axes, labels and palette strip of the I/Q plot.
-void drawIqFrame(QImage& image3, const DensityPalette& palette, const FeedColors& colors);
+void drawIqFrame(QImage& report, const DensityPalette& palette, const FeedColors& colors);
 // The R/Fi box (filled at the opening) and its overlay (outline, axes, ring guides, labels).
-void fillPolarBox(QImage& image3, const FeedColors& colors);
-void drawPolarOverlay(QImage& image3);
+void fillPolarBox(QImage& report, const FeedColors& colors);
+void drawPolarOverlay(QImage& report);
 // The small feed picture's frame, left and right boxes, grid, labels and palette strip.
-void drawFeedFrame(QImage& image1, const DensityPalette& palette, const FeedColors& colors);
+void drawFeedFrame(QImage& feed, const DensityPalette& palette, const FeedColors& colors);
 
 // Density plots of a step. `scale` is v = 45 / m.
-void drawIqDensity(QImage& image3, QImage& image1, const DensityGrid& iq, const DensityPalette& palette,
+void drawIqDensity(QImage& report, QImage& feed, const DensityGrid& iq, const DensityPalette& palette,
                    double scale, const FeedColors& colors);
-void drawPolarDensity(QImage& image3, const DensityGrid& polar, const DensityPalette& palette, double scale,
+void drawPolarDensity(QImage& report, const DensityGrid& polar, const DensityPalette& palette, double scale,
                       const FeedColors& colors);
 // Magenta marks of the cells outside the analysis square, on the small picture.
-void drawOutsideMarks(QImage& image1, const DensityGrid& iq, const ModulationPreset& preset);
+void drawOutsideMarks(QImage& feed, const DensityGrid& iq, const ModulationPreset& preset);
 
 // The radial histograms of pass A (on the small picture) or pass B (on the report).
 enum class RadialTarget { PassA, PassB };

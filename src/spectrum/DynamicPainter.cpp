@@ -20,11 +20,11 @@ int32_t DynPlot::rowOf(float levelDbm) const {
     return int32_t(std::lround((double(TopDbm) - double(levelDbm)) / double(std::max(DbPerPixel, 1e-4f))));
 }
 
-DynPlot dynamicPlot(int32_t imageHeight, int32_t spinEdit1, int32_t spinEdit3) {
+DynPlot dynamicPlot(int32_t imageHeight, int32_t scaleTopDb, int32_t scaleBottomDb) {
     DynPlot p;
     p.Bottom = std::max(p.Top + 1, imageHeight - 34);
-    p.TopDbm = -float(spinEdit1);
-    const float span = float(spinEdit3 - spinEdit1);
+    p.TopDbm = -float(scaleTopDb);
+    const float span = float(scaleBottomDb - scaleTopDb);
     p.DbPerPixel = std::max(1e-4f, span / float(p.Bottom - p.Top));
     return p;
 }

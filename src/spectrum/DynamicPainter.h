@@ -23,7 +23,7 @@ struct DynPlot {
 };
 // Geometry of a picture `imageHeight` high: bottom 34 pixels above its foot (at least Top + 1), the
 // scale from the top and bottom spin edits (dB below 0 dBm).
-DynPlot dynamicPlot(int32_t imageHeight, int32_t spinEdit1, int32_t spinEdit3);
+DynPlot dynamicPlot(int32_t imageHeight, int32_t scaleTopDb, int32_t scaleBottomDb);
 
 struct DynAxesInput {
     int32_t WindowStartMhz = 10700;

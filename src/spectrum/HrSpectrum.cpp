@@ -22,24 +22,24 @@ constexpr double kSnrMissingBelow = -9.5;
 constexpr double kKneeFraction = 0.293;
 }  // namespace
 
-SymbolRateLimits symbolRateLimits(bool autoByDf, bool tbs6983, int32_t dfKhz, const QString& edit28,
-                                  const QString& edit29) {
+SymbolRateLimits symbolRateLimits(bool autoByDf, bool tbs6983, int32_t dfKhz, const QString& minKsText,
+                                  const QString& maxKsText) {
     SymbolRateLimits l;
     l.EditsEnabled = !autoByDf;
     if (autoByDf) {
         l.MinKs = dfKhz;
         l.MaxKs = 10 * dfKhz;
     } else {
-        l.MinKs = strToIntDef(edit28.trimmed(), 100);
-        l.MaxKs = strToIntDef(edit29.trimmed(), 10000);
+        l.MinKs = strToIntDef(minKsText.trimmed(), 100);
+        l.MaxKs = strToIntDef(maxKsText.trimmed(), 10000);
     }
     if (tbs6983) {
         l.MinKs = std::max(l.MinKs, kTbsMinKs);
         l.MaxKs = std::max(l.MaxKs, kTbsMaxFloorKs);
     }
     l.MaxKs = std::min(l.MaxKs, kMaxSymbolRateKs);
-    l.Edit28Text = QString::number(l.MinKs);
-    l.Edit29Text = QString::number(l.MaxKs);
+    l.MinKsText = QString::number(l.MinKs);
+    l.MaxKsText = QString::number(l.MaxKs);
     return l;
 }
 

@@ -35,13 +35,13 @@ constexpr int kHrTraceSize = 3801;  // one value per image column (trace rows) /
 struct SymbolRateLimits {
     int32_t MinKs = 1000, MaxKs = 10000;
     bool EditsEnabled = true;       // Edit28 / Edit29 enabled (unticked box)
-    QString Edit28Text, Edit29Text; // what the edits show: the values taken
+    QString MinKsText, MaxKsText;   // what the edits show: the values taken
 };
 // Ticked ("Auto value depending on dF"): minimum dF, maximum 10 dF. Unticked: the edits' numbers
 // (1000 and 10000 for non-numbers). "TBS-6983" keeps the minimum at 100 or more and the maximum at
 // 1000 or more; the maximum never exceeds 60000.
-SymbolRateLimits symbolRateLimits(bool autoByDf, bool tbs6983, int32_t dfKhz, const QString& edit28,
-                                  const QString& edit29);
+SymbolRateLimits symbolRateLimits(bool autoByDf, bool tbs6983, int32_t dfKhz, const QString& minKsText,
+                                  const QString& maxKsText);
 // Search band argument of BLScan: half the maximum symbol rate, at least 500 with "TBS-6983".
 int32_t hrSearchBandKhz(const SymbolRateLimits& limits, bool tbs6983);
 

@@ -92,8 +92,8 @@ QString Registration::start(const RegistrationParams& params) {
         stepText += shortestDecimalText(double(p_.MhzPerPixel)).left(5);
     else
         stepText += QString::number(step_);
-    const QString status = QStringLiteral(" Registration of the spectrum in band ") + p_.Edit13Text +
-                           QStringLiteral(" - ") + p_.Edit14Text + stepText + QStringLiteral(" MHz");
+    const QString status = QStringLiteral(" Registration of the spectrum in band ") + p_.RegStartText +
+                           QStringLiteral(" - ") + p_.RegStopText + stepText + QStringLiteral(" MHz");
 
     // Index 0 of the registered polarization only: the other polarization's half stays untouched.
     *half(a_.SpecPol, 0) = noise;

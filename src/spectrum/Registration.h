@@ -46,7 +46,7 @@ struct RegistrationParams {
     int32_t RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050;
 
     // Texts of the status line and the caption
-    QString Edit13Text = QStringLiteral("10700"), Edit14Text = QStringLiteral("12750");
+    QString RegStartText = QStringLiteral("10700"), RegStopText = QStringLiteral("12750");  // Edit13, Edit14
     float MhzPerPixel = 1.0f;         // step text of the dF mode
     int32_t SatPosition = 130;        // tenths of a degree, above 1800 west
     QString SatName, SiteLatitude, SiteLongitude;  // Edit2, Edit3, Edit7

@@ -167,8 +167,8 @@ RegistrationParams RegistrationController::registrationParams() {
     p.RegStopMhz = s.Plan.RegStopMhz;
     p.RegStartOffsetMhz = s.Plan.RegStartOffsetMhz;
     p.RegStopOffsetMhz = s.Plan.RegStopOffsetMhz;
-    p.Edit13Text = f.Edit13->text();
-    p.Edit14Text = f.Edit14->text();
+    p.RegStartText = f.Edit13->text();
+    p.RegStopText = f.Edit14->text();
     p.MhzPerPixel = sp_.plot.MhzPerPixel;
     p.SatPosition = s.SatPosition;
     p.SatName = f.Edit2->text();
@@ -293,15 +293,15 @@ void RegistrationController::Button14Click() {
             sp_.arrays.CurveMeasured[0] = sp_.arrays.CurveMeasured[1] = true;  // a file holds both polarizations
             if (spectrumWindow_) spectrumWindow_->Edit1->setText(QStringLiteral("Loaded ") + h.Caption);
             f.Edit17->setText(rfsLoadStatus(report, h.Caption));
-            f.Edit25->setText(h.Edit25);
-            f.Edit13->setText(h.Edit13);
-            f.Edit14->setText(h.Edit14);
-            f.Edit26->setText(h.Edit26);
-            f.Edit9->setText(h.Edit9);
-            f.Edit10->setText(h.Edit10);
-            f.Edit11->setText(h.Edit11);
-            f.Edit6->setText(h.Edit6);
-            f.Edit19->setText(h.Edit19);
+            f.Edit25->setText(h.BandMinMhz);
+            f.Edit13->setText(h.RegStartMhz);
+            f.Edit14->setText(h.RegStopMhz);
+            f.Edit26->setText(h.BandMaxMhz);
+            f.Edit9->setText(h.Lo1);
+            f.Edit10->setText(h.Lo2);
+            f.Edit11->setText(h.FswapMhz);
+            f.Edit6->setText(h.NoiseDbm);
+            f.Edit19->setText(h.Scale);
         }
     }
     applyLoadedSpectrum(sp_.arrays);
@@ -325,7 +325,7 @@ void RegistrationController::Edit20Change() {
     }
     TForm0& w = *spectrumWindow_;
     const ThresholdView v =
-        thresholdFromEdit20(sp_.plot, w.SpinEdit1->value(), w.SpinEdit3->value(), form_.Edit20->text(), s.ThresholdDb);
+        thresholdFromText(sp_.plot, w.SpinEdit1->value(), w.SpinEdit3->value(), form_.Edit20->text(), s.ThresholdDb);
     s.ThresholdDb = v.ThresholdDb;
     // The slider follows without writing the edit back while the user types.
     const QSignalBlocker block(w.TrackBar2);
@@ -484,8 +484,8 @@ void RegistrationController::CheckBox52Click() {
                          spectrumWindow_ ? spectrumWindow_->SpinEdit6->value() : 1000, f.Edit28->text(), f.Edit29->text());
     f.Edit28->setEnabled(l.EditsEnabled);
     f.Edit29->setEnabled(l.EditsEnabled);
-    f.Edit28->setText(l.Edit28Text);
-    f.Edit29->setText(l.Edit29Text);
+    f.Edit28->setText(l.MinKsText);
+    f.Edit29->setText(l.MaxKsText);
 }
 
 void RegistrationController::hrFirstStage(RegistrationParams& p) {

@@ -23,7 +23,8 @@ const QString kHeaderLabels[9] = {QStringLiteral("F min  "), QStringLiteral("Fst
                                   QStringLiteral("F swap "), QStringLiteral("Noise  "), QStringLiteral("Scale  ")};
 
 QString* headerField(RfsHeader& h, int i) {
-    QString* fields[9] = {&h.Edit25, &h.Edit13, &h.Edit14, &h.Edit26, &h.Edit9, &h.Edit10, &h.Edit11, &h.Edit6, &h.Edit19};
+    QString* fields[9] = {&h.BandMinMhz, &h.RegStartMhz, &h.RegStopMhz, &h.BandMaxMhz, &h.Lo1,
+                          &h.Lo2,        &h.FswapMhz,    &h.NoiseDbm,   &h.Scale};
     return fields[i];
 }
 
@@ -60,7 +61,7 @@ QString rfsSampleLine(const float* values) {
 QStringList rfsLines(const RfsHeader& header, const SpecArray& specPol) {
     QStringList lines;
     lines.reserve(kRfsLines);
-    lines << header.Caption << header.Edit18;
+    lines << header.Caption << header.Antenna;
     RfsHeader h = header;
     for (int i = 0; i < 9; ++i) lines << kHeaderLabels[i] + *headerField(h, i);
     for (int n = 1; n <= kRfsSampleLines; ++n)
@@ -169,8 +170,9 @@ QString rfsFileName(const QString& baseName) {
     return baseName + QStringLiteral(".rfs");
 }
 
-QString pictureFileName(const QString& baseName, const QString& edit13, const QString& edit14, bool showV, bool showH) {
-    QString name = baseName + QStringLiteral("_") + edit13 + QStringLiteral("-") + edit14;
+QString pictureFileName(const QString& baseName, const QString& startMhz, const QString& stopMhz, bool showV,
+                        bool showH) {
+    QString name = baseName + QStringLiteral("_") + startMhz + QStringLiteral("-") + stopMhz;
     if (showV) name += QStringLiteral(" V ");
     if (showH) name += QStringLiteral(" H ");
     return name;
@@ -199,11 +201,11 @@ void embossed(QPainter& p, int x, int y, const QString& text) {
 
 }  // namespace
 
-QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const PlotState& plot,
+QImage composeSpectrumPicture(const QImage& window, const QImage* overlay, const PlotState& plot,
                               const PictureInfo& info) {
-    const int w = std::clamp(info.ClientWidth, 1, image1.width());
-    const int h = std::clamp(info.ClientHeight, 1, image1.height());
-    QImage shot = image1.copy(0, 0, w, h).convertToFormat(QImage::Format_RGB32);
+    const int w = std::clamp(info.ClientWidth, 1, window.width());
+    const int h = std::clamp(info.ClientHeight, 1, window.height());
+    QImage shot = window.copy(0, 0, w, h).convertToFormat(QImage::Format_RGB32);
     {
         QPainter p(&shot);
         if (overlay && !overlay->isNull()) p.drawImage(0, 0, *overlay);
@@ -239,13 +241,13 @@ QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const
     p.setFont(tahomaFont(11, true));
     p.setBackgroundMode(Qt::TransparentMode);
     embossed(p, 40, 10, pictureHeading(info.SatPosition, info.SatName, info.WindowWidth));
-    if (!info.Image3.isNull()) p.drawImage(103, 3, info.Image3);
+    if (!info.Badge.isNull()) p.drawImage(103, 3, info.Badge);
 
-    const int x = pw - 9 * int(info.Edit18.size()) - 226;
-    if (!info.Image4.isNull()) p.drawImage(x + 137, 5, info.Image4);
+    const int x = pw - 9 * int(info.Antenna.size()) - 226;
+    if (!info.SiteBadge.isNull()) p.drawImage(x + 137, 5, info.SiteBadge);
     embossed(p, x, 10,
-             info.WindowWidth < 600 ? QString(32, QLatin1Char(' ')) + info.Edit18
-                                    : pictureSiteLine(info.Latitude, info.Longitude, info.Edit18));
+             info.WindowWidth < 600 ? QString(32, QLatin1Char(' ')) + info.Antenna
+                                    : pictureSiteLine(info.Latitude, info.Longitude, info.Antenna));
 
     const QColor lightBlue(160, 200, 255);
     auto rule = [&](int x0, int x1) {

@@ -22,8 +22,10 @@ constexpr qint64 kRfsMaxBytes = 256 * 1024;
 // The texts of the file's head: caption, antenna line and the nine edits of lines 3..11.
 struct RfsHeader {
     QString Caption;  // the spectrum window's Edit1
-    QString Edit18;   // antenna and LNB description
-    QString Edit25, Edit13, Edit14, Edit26, Edit9, Edit10, Edit11, Edit6, Edit19;
+    QString Antenna;  // antenna and LNB description (Edit18)
+    // Lines 3..11 (Edit25, Edit13, Edit14, Edit26, Edit9, Edit10, Edit11, Edit6, Edit19): band edges and
+    // registration range in MHz, LO1 and LO2 as entered, switch in MHz, noise level in dBm, scale.
+    QString BandMinMhz, RegStartMhz, RegStopMhz, BandMaxMhz, Lo1, Lo2, FswapMhz, NoiseDbm, Scale;
 };
 
 // One value field: the first 6 characters of the value in fixed notation with 3 decimals and at least
@@ -71,7 +73,8 @@ void showStandard(SpectrumArrays& arrays);
 QString spectrumsFolder(const QString& programDir, const QString& satFolder);   // ends with "/"
 QString spectrumBaseName(const QString& satDateTag, const QDateTime& now);     // tag + "hhnn"
 QString rfsFileName(const QString& baseName);
-QString pictureFileName(const QString& baseName, const QString& edit13, const QString& edit14, bool showV, bool showH);
+QString pictureFileName(const QString& baseName, const QString& startMhz, const QString& stopMhz, bool showV,
+                        bool showH);
 // The picture is written as the chosen name with its extension replaced by ".jpg" (appended when the
 // name has none).
 QString withJpgExtension(const QString& chosenPath);
@@ -87,14 +90,14 @@ struct PictureInfo {
     int32_t SatPosition = 130;
     QString SatName;             // Edit2
     QString Latitude, Longitude; // Edit3, Edit7
-    QString Edit18;
-    QImage Image3, Image4;       // the window's two small pictures (may be null)
+    QString Antenna;             // Edit18
+    QImage Badge, SiteBadge;     // the window's two small pictures Image3, Image4 (may be null)
     QDateTime Now;
 };
 
 // The heading of the picture: orbital position and, for a window wider than 799 pixels, the name.
 QString pictureHeading(int32_t satPosition, const QString& satName, int32_t windowWidth);
-// The picture: Image1 cut to the client size (overlay drawn over it when given), the info strips, the
-// white margin with date and time, heading, site text, light-blue rules and the two frames.
-QImage composeSpectrumPicture(const QImage& image1, const QImage* overlay, const PlotState& plot,
+// The picture: the window's picture (Image1) cut to the client size (overlay drawn over it when given),
+// the info strips, the white margin with date and time, heading, site text, light-blue rules and the two frames.
+QImage composeSpectrumPicture(const QImage& window, const QImage* overlay, const PlotState& plot,
                               const PictureInfo& info);

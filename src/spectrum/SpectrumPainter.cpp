@@ -27,8 +27,8 @@ void vRun(QPainter& p, int x, int y0, int y1, QRgb color) {
     if (y1 > y0) p.fillRect(QRect(x, y0, 1, y1 - y0), QColor(color));
 }
 
-float safeDbPerPixel(int32_t spinEdit1, int32_t spinEdit3, int32_t heightPx) {
-    const float dpp = float(spinEdit3 - spinEdit1) / float(std::max(1, heightPx));
+float safeDbPerPixel(int32_t scaleTopDb, int32_t scaleBottomDb, int32_t heightPx) {
+    const float dpp = float(scaleBottomDb - scaleTopDb) / float(std::max(1, heightPx));
     // Equal top and bottom would put every level at infinity: treat the scale as 1 dB high.
     return dpp != 0.0f ? dpp : 1.0f / float(std::max(1, heightPx));
 }
@@ -69,8 +69,8 @@ int32_t intermediateLabelMhz(int32_t fMhz, int32_t lo1Mhz, int32_t lo2Mhz, int32
     return v;
 }
 
-int32_t levelToY(const PlotState& plot, int32_t spinEdit1, float levelDbm) {
-    return roundHalfEven((-float(spinEdit1) - levelDbm) / plot.DbPerPixel) + plot.PlotTop;
+int32_t levelToY(const PlotState& plot, int32_t scaleTopDb, float levelDbm) {
+    return roundHalfEven((-float(scaleTopDb) - levelDbm) / plot.DbPerPixel) + plot.PlotTop;
 }
 
 float frequencyToX(const PlotState& plot, int32_t paintStartMhz, float fMhz) {
@@ -78,12 +78,12 @@ float frequencyToX(const PlotState& plot, int32_t paintStartMhz, float fMhz) {
 }
 
 int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays, const FrameInput& in) {
-    arrays.PaintStartMhz = in.SpinEdit4;
-    arrays.PaintStopMhz = in.SpinEdit5;
+    arrays.PaintStartMhz = in.ViewStartMhz;
+    arrays.PaintStopMhz = in.ViewStopMhz;
     if (arrays.PaintStartMhz >= arrays.PaintStopMhz) arrays.PaintStopMhz = arrays.PaintStartMhz + 1;
     const int32_t start = arrays.PaintStartMhz, stop = arrays.PaintStopMhz;
-    const int32_t lo1 = loTextMhz(in.Edit9, 9750), lo2 = loTextMhz(in.Edit10, 10600);
-    const int32_t sw = strToIntDef(in.Edit11, 11700);
+    const int32_t lo1 = loTextMhz(in.Lo1Text, 9750), lo2 = loTextMhz(in.Lo2Text, 10600);
+    const int32_t sw = strToIntDef(in.SwitchMhzText, 11700);
 
     plot.CarrierLabels.clear();  // a new frame carries no label
     const int32_t clientW = std::clamp(in.ClientWidth, 1, image.width());
@@ -93,11 +93,11 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
     plot.PlotRight = std::max(plot.PlotLeft + 1, clientW - 40);
     plot.PlotBottom = std::max(plot.PlotTop + 1, clientH - 35);
     const int32_t W = plot.plotWidth();
-    // The scale is kept in whole kHz per pixel (SpinEdit6); at least 1 kHz.
+    // The scale is kept in whole kHz per pixel; at least 1 kHz.
     const int32_t stepKhz = std::max(1, roundHalfEven(1000.0 * double(float(stop - start) / float(W))));
     plot.MhzPerPixel = float(stepKhz) / 1000.0f;
-    plot.DbPerPixel = safeDbPerPixel(in.SpinEdit1, in.SpinEdit3, plot.plotHeight());
-    plot.TopLevelDbm = -float(in.SpinEdit1);
+    plot.DbPerPixel = safeDbPerPixel(in.ScaleTopDb, in.ScaleBottomDb, plot.plotHeight());
+    plot.TopLevelDbm = -float(in.ScaleTopDb);
     chooseGridSteps(plot.MhzPerPixel, plot.GridMinorMhz, plot.GridMajorMhz);
 
     QPainter p(&image);
@@ -131,11 +131,11 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
     }
 
     // Level ticks every 0.5 dB (major every 5 dB); the top of the scale is a whole dB.
-    const int32_t halfSteps = std::abs(in.SpinEdit3 - in.SpinEdit1) * 2;
+    const int32_t halfSteps = std::abs(in.ScaleBottomDb - in.ScaleTopDb) * 2;
     for (int32_t n = 0; n <= halfSteps; ++n) {
         const int32_t y = top + roundHalfEven(n * 0.5 / std::fabs(double(plot.DbPerPixel)));
         if (y > bottom) break;
-        const bool major = (2 * in.SpinEdit1 + n) % 10 == 0;
+        const bool major = (2 * in.ScaleTopDb + n) % 10 == 0;
         const int32_t outer = major ? 5 : 1;
         hRun(p, plot.PlotLeft - outer, plot.PlotLeft + 1, y, kBlack);
         hRun(p, plot.PlotLeft + 1, plot.PlotRight, y, major ? plot.ColorGridMajor : plot.ColorGridMinor);
@@ -146,7 +146,7 @@ int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays
     // rounds to it (the row of its tick), not smeared over every row of the run.
     p.setPen(QColor(plot.ColorText));
     const int32_t rows = plot.plotHeight();
-    auto labelOfRow = [&](int32_t r) { return -roundHalfEven(in.SpinEdit1 + 0.5 + r * double(plot.DbPerPixel)); };
+    auto labelOfRow = [&](int32_t r) { return -roundHalfEven(in.ScaleTopDb + 0.5 + r * double(plot.DbPerPixel)); };
     for (int32_t r = 0; r <= rows; ++r) {
         const int32_t g = labelOfRow(r);
         if (g % 5 != 0 || (r < rows && labelOfRow(r + 1) == g)) continue;
@@ -336,11 +336,11 @@ void drawCarrierMarks(QImage& image, PlotState& plot, const SpectrumArrays& arra
                       QRgb markColor) {
     QPainter p(&image);
     p.setFont(tahomaFont(7));
-    const int32_t spinEdit1 = -roundHalfEven(plot.TopLevelDbm);
+    const int32_t scaleTopDb = -roundHalfEven(plot.TopLevelDbm);
     for (const CarrierMark& m : in.Marks) {
         const int32_t column = std::clamp(roundHalfEven(m.PixelX), 0, kSpecSize - 1);
         const int x = plot.PlotLeft + column;
-        const int yCurve = std::clamp(levelToY(plot, spinEdit1, arrays.SpecLast[size_t(column)]), plot.PlotTop,
+        const int yCurve = std::clamp(levelToY(plot, scaleTopDb, arrays.SpecLast[size_t(column)]), plot.PlotTop,
                                       plot.PlotBottom);
         p.setPen(QColor(inverted(plot.ColorBack)));
         DrawVertText(p, x - 6, plot.CarrierLabels.place(p, x - 6, plot.PlotBottom - 3, plot.PlotTop + 30, m.Label), m.Label);
@@ -371,8 +371,8 @@ PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays
     if (plot.PlotBottom <= 30) plot.PlotBottom = 230;
     if (plot.PlotRight <= plot.PlotLeft) plot.PlotRight = plot.PlotLeft + 1;
     arrays.SpecBaseMhz = in.BandMinMhz;
-    arrays.PaintStartMhz = in.Frame.SpinEdit4;
-    arrays.PaintStopMhz = std::max(in.Frame.SpinEdit5, in.Frame.SpinEdit4 + 1);
+    arrays.PaintStartMhz = in.Frame.ViewStartMhz;
+    arrays.PaintStopMhz = std::max(in.Frame.ViewStopMhz, in.Frame.ViewStartMhz + 1);
     arrays.PolOffset = polOffsetOf(arrays.PaintPol);
 
     prepareView(arrays, in);
@@ -396,19 +396,19 @@ PaintResult paintSpectrum(QImage& image, PlotState& plot, SpectrumArrays& arrays
 
     FrameInput frame = in.Frame;
     if (in.Auto) {
-        frame.SpinEdit1 = -roundHalfEven(double(result.CurveMaxDbm) + 4);
-        frame.SpinEdit3 = -roundHalfEven(double(result.CurveMinDbm) - 7);
+        frame.ScaleTopDb = -roundHalfEven(double(result.CurveMaxDbm) + 4);
+        frame.ScaleBottomDb = -roundHalfEven(double(result.CurveMinDbm) - 7);
     }
-    result.SpinEdit1 = frame.SpinEdit1;
-    result.SpinEdit3 = frame.SpinEdit3;
-    plot.TopLevelDbm = -float(frame.SpinEdit1);
-    plot.DbPerPixel = safeDbPerPixel(frame.SpinEdit1, frame.SpinEdit3, plot.plotHeight());
+    result.ScaleTopDb = frame.ScaleTopDb;
+    result.ScaleBottomDb = frame.ScaleBottomDb;
+    plot.TopLevelDbm = -float(frame.ScaleTopDb);
+    plot.DbPerPixel = safeDbPerPixel(frame.ScaleTopDb, frame.ScaleBottomDb, plot.plotHeight());
     plot.MhzPerPixel = mpp;
-    result.SpinEdit6 = roundHalfEven(1000.0 * mpp);
+    result.StepKhz = roundHalfEven(1000.0 * mpp);
 
-    if (arrays.CleanBeforePaint != 0) result.SpinEdit6 = drawSpectrumFrame(image, plot, arrays, frame);
+    if (arrays.CleanBeforePaint != 0) result.StepKhz = drawSpectrumFrame(image, plot, arrays, frame);
     // The frame may have rounded the view range; the curve was resampled for the range as read.
-    plot.TopLevelDbm = -float(frame.SpinEdit1);
+    plot.TopLevelDbm = -float(frame.ScaleTopDb);
 
     const bool h = arrays.PaintPol == 0;
     // The guide curve of the HR stage is pale: a third of the colour over white.
@@ -458,36 +458,37 @@ QString thresholdEditText(float thresholdDb) {
     return formatFixed(-double(thresholdDb), 5, 1);
 }
 
-static int32_t thresholdShapeTop(const PlotState& plot, int32_t spinEdit1, float thresholdDb) {
-    return roundHalfEven((thresholdDb - float(spinEdit1)) / plot.DbPerPixel + float(plot.PlotTop));
+static int32_t thresholdShapeTop(const PlotState& plot, int32_t scaleTopDb, float thresholdDb) {
+    return roundHalfEven((thresholdDb - float(scaleTopDb)) / plot.DbPerPixel + float(plot.PlotTop));
 }
 
-ThresholdView thresholdFromTrackBar(const PlotState& plot, int32_t spinEdit1, int32_t spinEdit3, int32_t position) {
+ThresholdView thresholdFromTrackBar(const PlotState& plot, int32_t scaleTopDb, int32_t scaleBottomDb,
+                                    int32_t position) {
     ThresholdView v;
-    v.TrackBarMin = 10 * std::min(spinEdit1, spinEdit3);
-    v.TrackBarMax = 10 * std::max(spinEdit1, spinEdit3);
+    v.TrackBarMin = 10 * std::min(scaleTopDb, scaleBottomDb);
+    v.TrackBarMax = 10 * std::max(scaleTopDb, scaleBottomDb);
     v.TrackBarPosition = std::clamp(position, v.TrackBarMin, v.TrackBarMax);
     v.ThresholdDb = float(v.TrackBarPosition) / 10.0f;
-    v.Edit20 = thresholdEditText(v.ThresholdDb);
-    v.ShapeTop = thresholdShapeTop(plot, spinEdit1, v.ThresholdDb);
+    v.ThresholdText = thresholdEditText(v.ThresholdDb);
+    v.ShapeTop = thresholdShapeTop(plot, scaleTopDb, v.ThresholdDb);
     return v;
 }
 
-ThresholdView thresholdFromEdit20(const PlotState& plot, int32_t spinEdit1, int32_t spinEdit3, const QString& edit20,
-                                  float current) {
+ThresholdView thresholdFromText(const PlotState& plot, int32_t scaleTopDb, int32_t scaleBottomDb, const QString& text,
+                                float current) {
     ThresholdView v;
-    v.TrackBarMin = 10 * std::min(spinEdit1, spinEdit3);
-    v.TrackBarMax = 10 * std::max(spinEdit1, spinEdit3);
-    const std::optional<double> value = parseDecimal(edit20);
+    v.TrackBarMin = 10 * std::min(scaleTopDb, scaleBottomDb);
+    v.TrackBarMax = 10 * std::max(scaleTopDb, scaleBottomDb);
+    const std::optional<double> value = parseDecimal(text);
     v.ThresholdDb = value ? -float(*value) : current;
     v.TrackBarPosition = roundHalfEven(10.0 * double(v.ThresholdDb));
-    v.Edit20 = edit20;
-    v.ShapeTop = thresholdShapeTop(plot, spinEdit1, v.ThresholdDb);
+    v.ThresholdText = text;
+    v.ShapeTop = thresholdShapeTop(plot, scaleTopDb, v.ThresholdDb);
     return v;
 }
 
-int32_t resizeGeometry(PlotState& plot, int32_t& clientWidth, int32_t& clientHeight, int32_t spinEdit1,
-                       int32_t spinEdit3, int32_t paintStartMhz, int32_t paintStopMhz) {
+int32_t resizeGeometry(PlotState& plot, int32_t& clientWidth, int32_t& clientHeight, int32_t scaleTopDb,
+                       int32_t scaleBottomDb, int32_t paintStartMhz, int32_t paintStopMhz) {
     clientWidth = std::max(clientWidth, 590);
     clientHeight = std::max(clientHeight, 410);
     plot.PlotLeft = 40;
@@ -497,8 +498,8 @@ int32_t resizeGeometry(PlotState& plot, int32_t& clientWidth, int32_t& clientHei
     const int32_t span = std::max(1, paintStopMhz - paintStartMhz);
     const int32_t stepKhz = std::max(1, roundHalfEven(1000.0 * double(float(span) / float(plot.plotWidth()))));
     plot.MhzPerPixel = float(stepKhz) / 1000.0f;
-    plot.DbPerPixel = safeDbPerPixel(spinEdit1, spinEdit3, plot.plotHeight());
-    plot.TopLevelDbm = -float(spinEdit1);
+    plot.DbPerPixel = safeDbPerPixel(scaleTopDb, scaleBottomDb, plot.plotHeight());
+    plot.TopLevelDbm = -float(scaleTopDb);
     return stepKhz;
 }
 
@@ -527,13 +528,13 @@ bool insidePlot(const PlotState& plot, int x, int y) {
     return x >= plot.PlotLeft && x <= plot.PlotRight && y >= plot.PlotTop && y <= plot.PlotBottom;
 }
 
-CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_t spinEdit1, int x, int y,
+CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_t scaleTopDb, int x, int y,
                             bool expandRxBand, int32_t lo1Khz, bool mirrored) {
     CursorReadout r;
     r.Inside = insidePlot(plot, x, y);
     if (!r.Inside) return r;
     r.FreqMhz = float(paintStartMhz) + float(x - plot.PlotLeft) * plot.MhzPerPixel;
-    const double level = roundHalfEven((double(plot.PlotTop - y + 1) * plot.DbPerPixel - spinEdit1) * 10) / 10.0;
+    const double level = roundHalfEven((double(plot.PlotTop - y + 1) * plot.DbPerPixel - scaleTopDb) * 10) / 10.0;
     r.LevelDbm = float(level);
     r.Text = shortestDecimalText(double(r.FreqMhz)).left(8) + QStringLiteral(" MHz");
     if (expandRxBand) {

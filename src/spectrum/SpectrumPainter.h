@@ -23,13 +23,13 @@ QImage makeSpectrumImage();
 // Values of the spectrum window's and main window's controls that the frame needs.
 struct FrameInput {
     int32_t ClientWidth = 1462, ClientHeight = 599;
-    int32_t SpinEdit1 = 25;     // top of the scale, dB below 0 dBm
-    int32_t SpinEdit3 = 65;     // bottom of the scale
-    int32_t SpinEdit4 = 10700;  // view start, MHz
-    int32_t SpinEdit5 = 12750;  // view end, MHz
-    QString Edit9 = QStringLiteral(" 9750000"), Edit10 = QStringLiteral("10600000");  // LO1, LO2 (loTextMhz)
-    QString Edit11 = QStringLiteral("11700");   // switch frequency, MHz
-    bool BlindScanRunning = false;              // Button7 visible: the three rotated legends
+    int32_t ScaleTopDb = 25;       // top of the scale, dB below 0 dBm (SpinEdit1)
+    int32_t ScaleBottomDb = 65;    // bottom of the scale (SpinEdit3)
+    int32_t ViewStartMhz = 10700;  // view start (SpinEdit4)
+    int32_t ViewStopMhz = 12750;   // view end (SpinEdit5)
+    QString Lo1Text = QStringLiteral(" 9750000"), Lo2Text = QStringLiteral("10600000");  // LO1, LO2 (loTextMhz)
+    QString SwitchMhzText = QStringLiteral("11700");  // switch frequency, MHz
+    bool BlindScanRunning = false;                    // Button7 visible: the three rotated legends
 };
 
 // Grid steps for a scale: (1, 5) MHz, widened while the major step is narrower than 50 pixels.
@@ -40,7 +40,7 @@ void chooseGridSteps(float mhzPerPixel, int32_t& minorMhz, int32_t& majorMhz);
 int32_t intermediateLabelMhz(int32_t fMhz, int32_t lo1Mhz, int32_t lo2Mhz, int32_t switchMhz);
 
 // Frame, grid, RF/IF and level labels, ticks and corner texts ("Clean"). Sets the geometry and both
-// scales in `plot` and the view range in `arrays`; returns the kHz step for SpinEdit6. The caller
+// scales in `plot` and the view range in `arrays`; returns the step in kHz per pixel. The caller
 // runs it only when CleanBeforePaint is set.
 int32_t drawSpectrumFrame(QImage& image, PlotState& plot, SpectrumArrays& arrays, const FrameInput& in);
 
@@ -71,8 +71,8 @@ struct PaintInput {
 };
 
 struct PaintResult {
-    int32_t SpinEdit1 = 25, SpinEdit3 = 65;  // changed by "Auto"
-    int32_t SpinEdit6 = 1000;                // after the frame draw
+    int32_t ScaleTopDb = 25, ScaleBottomDb = 65;  // changed by "Auto"
+    int32_t StepKhz = 1000;                       // kHz per pixel after the frame draw
     float CurveMaxDbm = 0, CurveMinDbm = 0;
     int32_t PixelColumns = 0;                // W
 };
@@ -127,7 +127,7 @@ void LinFromTo3(QImage& overlay, const PlotState& plot, int32_t column1, int32_t
                 float level1Db, float level2Db);
 
 // Level (dBm) to image row and frequency (MHz) to image column.
-int32_t levelToY(const PlotState& plot, int32_t spinEdit1, float levelDbm);
+int32_t levelToY(const PlotState& plot, int32_t scaleTopDb, float levelDbm);
 float frequencyToX(const PlotState& plot, int32_t paintStartMhz, float fMhz);
 
 // The threshold line.
@@ -136,21 +136,22 @@ struct ThresholdView {
     int32_t TrackBarPosition = 450;
     int32_t TrackBarMin = 250, TrackBarMax = 650;
     int32_t ShapeTop = 0;        // Shape2 top
-    QString Edit20;              // -ThresholdDb, one decimal, at least 5 characters
+    QString ThresholdText;       // -ThresholdDb, one decimal, at least 5 characters (Edit20)
 };
 // TrackBar2Change: the slider moved to `position`.
-ThresholdView thresholdFromTrackBar(const PlotState& plot, int32_t spinEdit1, int32_t spinEdit3, int32_t position);
-// Edit20Change: the edit holds `edit20`; a text that is no number keeps `current`.
-ThresholdView thresholdFromEdit20(const PlotState& plot, int32_t spinEdit1, int32_t spinEdit3, const QString& edit20,
-                                  float current);
+ThresholdView thresholdFromTrackBar(const PlotState& plot, int32_t scaleTopDb, int32_t scaleBottomDb,
+                                    int32_t position);
+// Edit20Change: the edit holds `text`; a text that is no number keeps `current`.
+ThresholdView thresholdFromText(const PlotState& plot, int32_t scaleTopDb, int32_t scaleBottomDb, const QString& text,
+                                float current);
 QString thresholdEditText(float thresholdDb);
 
 // FormResize geometry: minimum client size 590 x 410, PlotRight = width - 45, PlotBottom = height - 37,
 // both scales (MhzPerPixel rounded to whole kHz); returns the kHz step.
-int32_t resizeGeometry(PlotState& plot, int32_t& clientWidth, int32_t& clientHeight, int32_t spinEdit1,
-                       int32_t spinEdit3, int32_t paintStartMhz, int32_t paintStopMhz);
+int32_t resizeGeometry(PlotState& plot, int32_t& clientWidth, int32_t& clientHeight, int32_t scaleTopDb,
+                       int32_t scaleBottomDb, int32_t paintStartMhz, int32_t paintStopMhz);
 
-// "Autosize": the client width for the kHz step of SpinEdit6 (at least 2 kHz).
+// "Autosize": the client width for a step in kHz per pixel (at least 2 kHz).
 struct AutosizeResult {
     int32_t StepKhz = 1000;
     int32_t ClientWidth = 0;
@@ -168,7 +169,7 @@ struct CursorReadout {
 };
 // Whether an image pixel lies on the plot (its frame included): only there is the cursor a frequency.
 bool insidePlot(const PlotState& plot, int x, int y);
-CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_t spinEdit1, int x, int y,
+CursorReadout cursorReadout(const PlotState& plot, int32_t paintStartMhz, int32_t scaleTopDb, int x, int y,
                             bool expandRxBand, int32_t lo1Khz, bool mirrored);
 
 // Colour presets and the "Net color" rule.

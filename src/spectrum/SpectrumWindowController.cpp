@@ -56,13 +56,13 @@ FrameInput SpectrumWindowController::spectrumFrameInput() const {
     FrameInput in;
     in.ClientWidth = f0_.width();
     in.ClientHeight = f0_.height();
-    in.SpinEdit1 = f0_.SpinEdit1->value();
-    in.SpinEdit3 = f0_.SpinEdit3->value();
-    in.SpinEdit4 = f0_.SpinEdit4->value();
-    in.SpinEdit5 = f0_.SpinEdit5->value();
-    in.Edit9 = f1_.Edit9->text();
-    in.Edit10 = f1_.Edit10->text();
-    in.Edit11 = f1_.Edit11->text();
+    in.ScaleTopDb = f0_.SpinEdit1->value();
+    in.ScaleBottomDb = f0_.SpinEdit3->value();
+    in.ViewStartMhz = f0_.SpinEdit4->value();
+    in.ViewStopMhz = f0_.SpinEdit5->value();
+    in.Lo1Text = f1_.Edit9->text();
+    in.Lo2Text = f1_.Edit10->text();
+    in.SwitchMhzText = f1_.Edit11->text();
     in.BlindScanRunning = f0_.Button7->isVisible();
     return in;
 }
@@ -92,7 +92,7 @@ PaintInput SpectrumWindowController::spectrumPaintInput(int32_t polarization) co
 }
 
 void SpectrumWindowController::applyPaintResult(const PaintResult& r) {
-    f0_.showScale(r.SpinEdit1, r.SpinEdit3, r.SpinEdit6);
+    f0_.showScale(r.ScaleTopDb, r.ScaleBottomDb, r.StepKhz);
     f1_.CheckBox20->setChecked(false);  // "HQ"
     f0_.Image1->update();
 }
@@ -136,7 +136,7 @@ void SpectrumWindowController::TrackBar2Change() {
     f0_.showThresholdRange(v.TrackBarMin, v.TrackBarMax);
     s_.ThresholdDb = v.ThresholdDb;
     f0_.Shape2->move(f0_.Shape2->x(), v.ShapeTop);
-    f1_.Edit20->setText(v.Edit20);
+    f1_.Edit20->setText(v.ThresholdText);
 }
 
 void SpectrumWindowController::FormResize() {
@@ -208,9 +208,9 @@ void SpectrumWindowController::saveGraphicSpectrum(const QString& folder, const 
     info.SatName = f1_.Edit2->text();
     info.Latitude = f1_.Edit3->text();
     info.Longitude = f1_.Edit7->text();
-    info.Edit18 = f1_.Edit18->text();
-    info.Image3 = f0_.Image3->canvas();
-    info.Image4 = f0_.Image4->canvas();
+    info.Antenna = f1_.Edit18->text();
+    info.Badge = f0_.Image3->canvas();
+    info.SiteBadge = f0_.Image4->canvas();
     info.Now = clock_.now();
     const QImage* overlay =
         f0_.Image2->isVisible() && f0_.Image2->canvas().hasAlphaChannel() ? &f0_.Image2->canvas() : nullptr;

@@ -46,18 +46,18 @@ void TablesController::Edit1Change() {
     IniFile ini;
     ini.load(s.SatIniPath);
     const PositionFile p = readPositionFile(ini, f_.Edit1->text(), QStringLiteral("Positions/") + QFileInfo(s.SatIniPath).fileName());
-    f_.Edit2->setText(p.Edit2);
-    if (p.Edit1 != f_.Edit1->text()) {
+    f_.Edit2->setText(p.satName);
+    if (p.satCode != f_.Edit1->text()) {
         if (positionRedirects_ == 0) {
             // A different code in the file loads that code's file (nested), once: two files that
             // name each other would otherwise load each other for ever.
             ++positionRedirects_;
-            f_.Edit1->setText(p.Edit1);
+            f_.Edit1->setText(p.satCode);
             --positionRedirects_;
-            if (f_.Edit1->text() != p.Edit1) return;
+            if (f_.Edit1->text() != p.satCode) return;
         } else {
             positionChainNote_ = QStringLiteral("   (") + QFileInfo(s.SatIniPath).fileName() +
-                                 QStringLiteral(" names ") + p.Edit1 + QStringLiteral(": not followed)");
+                                 QStringLiteral(" names ") + p.satCode + QStringLiteral(": not followed)");
         }
     }
     const QString chainNote = positionRedirects_ == 0 ? std::exchange(positionChainNote_, QString()) : QString();

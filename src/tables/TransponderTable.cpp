@@ -128,20 +128,20 @@ TransponderTableTexts transponderTableTexts(const TransponderTable& table, const
     return x;
 }
 
-PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, const QString& fileName) {
+PositionFile readPositionFile(const IniFile& ini, const QString& currentCode, const QString& fileName) {
     PositionFile p;
     p.listRows = emptyListRows();
     // Nothing of another satellite stays: no file, or a file without a table, gives no name and no rows.
     if (!ini.sectionExists(QStringLiteral("SATTYPE")) && !ini.sectionExists(QStringLiteral("DVB"))) {
-        p.Edit1 = currentEdit1;
-        p.SatPosition = strToIntDef(p.Edit1, 315);
+        p.satCode = currentCode;
+        p.SatPosition = strToIntDef(p.satCode, 315);
         p.listRows[0] = QStringLiteral("0  transponders");
         p.statusLine = QStringLiteral(" No position table ") + fileName + QStringLiteral(": no satellite name, no transponders ");
         return p;
     }
-    p.Edit2 = nameOf(ini, QString());
-    p.Edit1 = ini.readString(QStringLiteral("SATTYPE"), QStringLiteral("1"), currentEdit1);
-    p.SatPosition = strToIntDef(p.Edit1, 315);
+    p.satName = nameOf(ini, QString());
+    p.satCode = ini.readString(QStringLiteral("SATTYPE"), QStringLiteral("1"), currentCode);
+    p.SatPosition = strToIntDef(p.satCode, 315);
     const int32_t count = ini.readInteger(QStringLiteral("DVB"), QStringLiteral("0"), -1);
     QString note;
     if (count < 0) note = QStringLiteral(" (") + fileName + QStringLiteral(" has no transponder count [DVB] 0)");
@@ -166,7 +166,8 @@ PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, c
     p.count = read;
     if (ini.wasCut()) note += QStringLiteral(" (only the start of the oversized ") + fileName + QStringLiteral(" read)");
     p.listRows[0] = QString::number(p.count) + QStringLiteral("  transponders");
-    p.statusLine = p.Edit2 + QStringLiteral("   ") + QString::number(p.count) + QStringLiteral(" transponders") + note;
+    p.statusLine =
+        p.satName + QStringLiteral("   ") + QString::number(p.count) + QStringLiteral(" transponders") + note;
     return p;
 }
 

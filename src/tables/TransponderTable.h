@@ -58,8 +58,8 @@ TransponderTableTexts transponderTableTexts(const TransponderTable& table, const
 
 // The position file loaded when the code in Edit1 changes (Edit1Change).
 struct PositionFile {
-    QString Edit2;              // satellite name (empty when the file names none)
-    QString Edit1;              // code from the file (the current text when missing)
+    QString satName;            // satellite name for Edit2 (empty when the file names none)
+    QString satCode;            // code from the file for Edit1 (the current code when missing)
     int32_t SatPosition = 315;  // integer of the code, 315 when no number
     int32_t count = 0;          // rows listed: [DVB] 0, less when the table ends early, at most 200
     QStringList listRows;       // the new ComboBox4 rows 0..200: "<count>  transponders", the raw [DVB] lines
@@ -68,7 +68,7 @@ struct PositionFile {
 // `fileName` names the file in the status line. A missing file or one without a table, a table without
 // a count, or one whose rows end before its count lists what it holds and says so; nothing of the
 // previous satellite stays.
-PositionFile readPositionFile(const IniFile& ini, const QString& currentEdit1, const QString& fileName);
+PositionFile readPositionFile(const IniFile& ini, const QString& currentCode, const QString& fileName);
 
 // What a click on a list row loads into the tuning controls (ComboBox4Click). Nothing is tuned.
 struct TransponderPick {

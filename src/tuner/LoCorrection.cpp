@@ -11,8 +11,8 @@ int32_t loSearchFreqKhz(int32_t transponderFreqKhz, int32_t virtualShiftMhz, boo
     return virtualFromRfKhz(transponderFreqKhz, virtualShiftMhz, mirrored);
 }
 
-int32_t loSearchRateArg(double spinEdit10, double scanFactor) {
-    const double rate = std::nearbyint(spinEdit10 * 1000000.0 * scanFactor);
+int32_t loSearchRateArg(double rateMsps, double scanFactor) {
+    const double rate = std::nearbyint(rateMsps * 1000000.0 * scanFactor);
     return int32_t(std::clamp(rate, 1000000.0, double(INT32_MAX)));
 }
 
@@ -38,7 +38,7 @@ LoCorrection loCorrection(const LoCorrectionInput& in) {
     c.trueLo = trueOscillatorKhz(c.oscillator, transponderFreqKhz, c.captured);
     c.correctsLo2 = c.oscillator >= in.lo2Khz;
     c.editText = c.correctsLo2 ? QString::number(c.trueLo) : QStringLiteral(" ") + QString::number(c.trueLo);
-    c.statusLine = QStringLiteral(" Transponder center frequency ") + in.edit23Text + QStringLiteral(" kHz  SNR = ") +
+    c.statusLine = QStringLiteral(" Transponder center frequency ") + in.freqKhzText + QStringLiteral(" kHz  SNR = ") +
                    shortestText(std::nearbyint(10 * in.foundSnr) / 10, in.decimalSeparator) + QStringLiteral(" dB ");
     const QString br = QStringLiteral("\n\r");
     c.question = QStringLiteral("      Transponder center frequency, kHz      ") + QString::number(transponderFreqKhz) + br +
@@ -49,6 +49,6 @@ LoCorrection loCorrection(const LoCorrectionInput& in) {
     return c;
 }
 
-QString loNotLockedStatus(const QString& edit23Text) {
-    return QStringLiteral(" Correction LO on transponder frequency ") + edit23Text + QStringLiteral(" kHz is imposible");
+QString loNotLockedStatus(const QString& freqKhzText) {
+    return QStringLiteral(" Correction LO on transponder frequency ") + freqKhzText + QStringLiteral(" kHz is imposible");
 }

@@ -8,8 +8,8 @@
 // The library frequency at which the carrier is searched (the virtual plan of the frequency plan).
 int32_t loSearchFreqKhz(int32_t transponderFreqKhz, int32_t virtualShiftMhz, bool mirrored);
 
-// The rate argument of the search: SpinEdit10 (MS/s) x ScanFactor, at least 1 MS/s.
-int32_t loSearchRateArg(double spinEdit10, double scanFactor);
+// The rate argument of the search: `rateMsps` (SpinEdit10, MS/s) x ScanFactor, at least 1 MS/s.
+int32_t loSearchRateArg(double rateMsps, double scanFactor);
 
 // The RF frequency of the found carrier. Only a found frequency strictly between 10 000 000 and
 // 13 000 000 kHz is taken; otherwise the transponder frequency stands (no correction).
@@ -33,7 +33,7 @@ struct LoCorrectionInput {
     int32_t foundFreqKhz = 0;        // the record's FreqKhz (library plan)
     double foundSnr = 0;
     int32_t transponderFreqKhz = 0;
-    QString edit23Text;
+    QString freqKhzText;             // the frequency as typed (Edit23)
     int32_t virtualShiftMhz = 0;
     bool mirrored = false;
     int32_t loBelowSwitchKhz = 0;    // the oscillator of carriers at or below the switch frequency
@@ -45,4 +45,4 @@ struct LoCorrectionInput {
 LoCorrection loCorrection(const LoCorrectionInput& in);
 
 // Status line when the search did not lock.
-QString loNotLockedStatus(const QString& edit23Text);
+QString loNotLockedStatus(const QString& freqKhzText);

@@ -136,31 +136,31 @@ BoardLayout boardLayout(const BoardLayoutInput& in) {
     const int w = std::max(in.width, 220);
     const int k1 = -int(roundHalfEven(w / 340.0 * 120));
     const int k2 = -int(roundHalfEven(w / 330.0 * 31));
-    b.Label1FontHeight = k1;
-    b.Label1Top = k1 / 30;
-    b.Label1Left = -k1 / 9;
-    if (in.zero) b.Label1Left -= int(roundHalfEven(w / 30.0));
-    b.Label2FontHeight = k2;
-    b.Label2Top = b.Label1Top - k1 + 5;
-    b.Label2Left = std::max(w + int(in.Label2Text.size()) * k2 - k1 / 2, -k2 / 4);
-    b.Shape1Top = b.Label2Top - k2 + 5;
-    b.Shape1Left = 2;
-    b.Shape1Width = w - 10;
-    b.Shape2Top = b.Shape1Top + 4;
-    b.Shape2Left = b.Shape1Left + 4;
-    b.Shape2Width = std::max(0, int(roundHalfEven((b.Shape1Width - 8) / 100.0 * in.levelPercent)));
-    b.Shape3Top = b.Shape2Top;
-    b.Shape3Left = b.Shape1Left + b.Shape1Width - 4 - in.Shape3Width;
-    b.Label3Top = b.Label4Top = b.Shape2Top + 1;
+    b.snrFontHeight = k1;
+    b.snrTop = k1 / 30;
+    b.snrLeft = -k1 / 9;
+    if (in.zero) b.snrLeft -= int(roundHalfEven(w / 30.0));
+    b.tagFontHeight = k2;
+    b.tagTop = b.snrTop - k1 + 5;
+    b.tagLeft = std::max(w + int(in.tagText.size()) * k2 - k1 / 2, -k2 / 4);
+    b.frameTop = b.tagTop - k2 + 5;
+    b.frameLeft = 2;
+    b.frameWidth = w - 10;
+    b.barTop = b.frameTop + 4;
+    b.barLeft = b.frameLeft + 4;
+    b.barWidth = std::max(0, int(roundHalfEven((b.frameWidth - 8) / 100.0 * in.levelPercent)));
+    b.markerTop = b.barTop;
+    b.markerLeft = b.frameLeft + b.frameWidth - 4 - in.markerWidth;
+    b.valueTop = b.averageTop = b.barTop + 1;
     // 11 pixels per character of the bar font: the value sits centred in the bar, or right of it when
     // the bar is too short to hold it.
-    const int text3 = 11 * in.Label3Chars;
-    b.Label3Left = (b.Shape2Width - text3) / 2 + 6;
-    if (b.Shape2Left + b.Shape2Width - 12 < b.Label3Left + text3) b.Label3Left = b.Shape2Left + b.Shape2Width + 4;
-    const int text4 = 11 * in.Label4Chars;
-    b.Label4Left = b.Shape3Left + 6;
-    if (b.Label4Left + text4 > b.Shape1Width) b.Label4Left = b.Shape1Width - text4;
-    b.formHeight = b.Shape1Top + 66;
+    const int text3 = 11 * in.valueChars;
+    b.valueLeft = (b.barWidth - text3) / 2 + 6;
+    if (b.barLeft + b.barWidth - 12 < b.valueLeft + text3) b.valueLeft = b.barLeft + b.barWidth + 4;
+    const int text4 = 11 * in.averageChars;
+    b.averageLeft = b.markerLeft + 6;
+    if (b.averageLeft + text4 > b.frameWidth) b.averageLeft = b.frameWidth - text4;
+    b.formHeight = b.frameTop + 66;
     return b;
 }
 

@@ -74,23 +74,25 @@ QStringList voiceFiles(float snrDb, bool russian, bool english);
 // Colour of the board's bar for a level v (percent).
 QColor boardBarColor(int levelPercent);
 
+// The board's parts: the big SNR text (Label1), the frequency tag (Label2), the bar's frame (Shape1),
+// the bar (Shape2), its value text (Label3), the marker (Shape3) and the average RF text (Label4).
 struct BoardLayoutInput {
     int width = 0;                   // board client width, at least 220
-    QString Label2Text;              // "11034  H "
-    int Label3Chars = 0;             // characters of the bar value text
-    int Label4Chars = 0;             // characters of the average RF text
+    QString tagText;                 // "11034  H "
+    int valueChars = 0;              // characters of the bar value text
+    int averageChars = 0;            // characters of the average RF text
     int levelPercent = 0;
-    int Shape3Width = 0;
+    int markerWidth = 0;
     bool zero = false;               // the SNR is negative: the big text moves left
 };
 struct BoardLayout {
-    int Label1FontHeight = 0, Label1Top = 0, Label1Left = 0;   // font heights are negative (pixels)
-    int Label2FontHeight = 0, Label2Top = 0, Label2Left = 0;
-    int Shape1Top = 0, Shape1Left = 2, Shape1Width = 0;
-    int Shape2Top = 0, Shape2Left = 0, Shape2Width = 0;
-    int Shape3Top = 0, Shape3Left = 0;
-    int Label3Top = 0, Label3Left = 0;
-    int Label4Top = 0, Label4Left = 0;
+    int snrFontHeight = 0, snrTop = 0, snrLeft = 0;  // font heights are negative (pixels)
+    int tagFontHeight = 0, tagTop = 0, tagLeft = 0;
+    int frameTop = 0, frameLeft = 2, frameWidth = 0;
+    int barTop = 0, barLeft = 0, barWidth = 0;
+    int markerTop = 0, markerLeft = 0;
+    int valueTop = 0, valueLeft = 0;
+    int averageTop = 0, averageLeft = 0;
     int formHeight = 0;
 };
 BoardLayout boardLayout(const BoardLayoutInput& in);

@@ -243,15 +243,15 @@ void TuningController::showLock() {
     in.signalBer = s.SignalBer;
     in.decimalSeparator = textDecimalPoint();
     const LockReport x = lockReport(s.SignalInfo, memory, in);
-    f.Label46->setText(x.Label46);
-    f.Label48->setText(x.Label48);
-    f.Label47->setText(x.Label47);
+    f.Label46->setText(x.snrText);
+    f.Label48->setText(x.preBerText);
+    f.Label47->setText(x.berText);
     f.Shape16->setBrushColor(QColor(0, 255, 0));
     s.LastFec = memory.LastFec;
     s.LastModulation = memory.LastModulation;
     s.RequiredEsNo = x.RequiredEsNo;
     s.SignalSnr = x.SignalSnr;
-    f.Label36->setText(x.Label36);
+    f.Label36->setText(x.snrSummary);
     f.setStatus(x.lockedStatus);
     s.FreqTag = x.FreqTag;
     {
@@ -408,7 +408,7 @@ void TuningController::Label10Click() {
     s.Polarization = form_.ComboBox1->currentIndex();
     LoSearchRequest rq;
     rq.transponderFreqKhz = s.TransponderFreqKhz;
-    rq.edit23Text = form_.Edit23->text();
+    rq.freqKhzText = form_.Edit23->text();
     rq.polarization = s.Polarization;
     rq.Lo1Khz = s.Plan.Lo1Khz;
     rq.Lo2Khz = s.Plan.Lo2Khz;

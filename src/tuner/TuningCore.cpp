@@ -38,15 +38,15 @@ QString notAdjustedStatus(int32_t transponderFreqKhz, int32_t polarization) {
 
 // ---- Get Lock ---------------------------------------------------------------------------------------
 
-int32_t searchBandKhz(int32_t edit27Khz, bool tbs6983) {
-    return std::max(edit27Khz, tbs6983 ? 500 : 100);
+int32_t searchBandKhz(int32_t bandKhz, bool tbs6983) {
+    return std::max(bandKhz, tbs6983 ? 500 : 100);
 }
 
-LockSearchArguments getLockScanArguments(bool extra, bool tbs6983, int32_t edit27Khz, int32_t spinEdit22Ks) {
+LockSearchArguments getLockScanArguments(bool extra, bool tbs6983, int32_t bandKhz, int32_t symbolRateKs) {
     if (extra) return tbs6983 ? LockSearchArguments{500, 50000} : LockSearchArguments{100, 100000};
     LockSearchArguments a;
-    a.bandKhz = searchBandKhz(edit27Khz, tbs6983);
-    const int64_t rate = int64_t(spinEdit22Ks) * 1000;
+    a.bandKhz = searchBandKhz(bandKhz, tbs6983);
+    const int64_t rate = int64_t(symbolRateKs) * 1000;
     a.rateArg = int32_t(std::clamp<int64_t>(rate, tbs6983 ? 50000 : 100000, INT32_MAX));
     return a;
 }
@@ -109,14 +109,14 @@ LockReport lockReport(SignalInfoRec& record, LockMemory& memory, const LockInput
     const QChar sep = in.decimalSeparator;
     // A demodulator may claim a lock on noise; its SNR then is far below any usable MODCOD.
     if (record.Snr > -9.0) {
-        r.Label46 = QStringLiteral("SNR     ") + shortestText(record.Snr, sep).left(4) + QStringLiteral(" dB");
+        r.snrText = QStringLiteral("SNR     ") + shortestText(record.Snr, sep).left(4) + QStringLiteral(" dB");
     } else {
         r.fakeLock = true;
-        r.Label46 = QStringLiteral("Fak\u0435 Lock ") + shortestText(record.Snr, sep).left(4);
+        r.snrText = QStringLiteral("Fak\u0435 Lock ") + shortestText(record.Snr, sep).left(4);
         record.Snr = 6.0;
     }
-    r.Label48 = record.Ber != 0 ? QStringLiteral("Pre BER ") + shortestText(record.PreBer, sep).left(8) : QString();
-    r.Label47 = in.signalBer != 0 ? QStringLiteral("BER     ") + shortestText(record.Ber, sep).left(8) : QString();
+    r.preBerText = record.Ber != 0 ? QStringLiteral("Pre BER ") + shortestText(record.PreBer, sep).left(8) : QString();
+    r.berText = in.signalBer != 0 ? QStringLiteral("BER     ") + shortestText(record.Ber, sep).left(8) : QString();
 
     if (record.Fec == 0) record.Fec = memory.LastFec;
     else memory.LastFec = record.Fec;
@@ -126,8 +126,8 @@ LockReport lockReport(SignalInfoRec& record, LockMemory& memory, const LockInput
     r.RequiredEsNo = requiredEsNo(record.Modulation, record.Fec, record.Standard, record.StreamCount, record.Frame, 0.1f);
     const double roundedSnr = roundHalfEven(record.Snr * 10) / 10;
     r.SignalSnr = float(roundedSnr);
-    r.Label36 = snrSummaryText(roundedSnr, sep);
-    r.lockedStatus = QStringLiteral(" Locked  ") + in.SatFolder + QStringLiteral("  Transponder  ") + in.FreqTag + r.Label36;
+    r.snrSummary = snrSummaryText(roundedSnr, sep);
+    r.lockedStatus = QStringLiteral(" Locked  ") + in.SatFolder + QStringLiteral("  Transponder  ") + in.FreqTag + r.snrSummary;
     r.FreqTag = freqTag(in.TransponderFreqKhz, in.polarizationItem);
     r.RoundedSrKs = roundedSymbolRateKs(record.SymbolRate, in.tbs6983);
 

@@ -33,10 +33,10 @@ struct LockSearchArguments {
     int32_t rateArg = 100000;
 };
 // "Extra" searches +-100 kHz at rate argument 100000 (+-500 kHz, 50000 with "TBS-6983"); otherwise the
-// band of Edit27 and the symbol rate of SpinEdit22 (kS/s) with their lower limits.
-LockSearchArguments getLockScanArguments(bool extra, bool tbs6983, int32_t edit27Khz, int32_t spinEdit22Ks);
-// Edit27: at least 100 kHz, 500 kHz with "TBS-6983".
-int32_t searchBandKhz(int32_t edit27Khz, bool tbs6983);
+// search band `bandKhz` (Edit27) and the symbol rate (SpinEdit22, kS/s) with their lower limits.
+LockSearchArguments getLockScanArguments(bool extra, bool tbs6983, int32_t bandKhz, int32_t symbolRateKs);
+// The search band (Edit27): at least 100 kHz, 500 kHz with "TBS-6983".
+int32_t searchBandKhz(int32_t bandKhz, bool tbs6983);
 
 // RF label of the Get-Lock group: "RF     " + the first 5 characters of the level + "dBm".
 QString rfLabelText(double levelDbm, QChar decimalSeparator);
@@ -77,7 +77,8 @@ struct LockInputs {
 
 // Everything the lock steps write, as texts and numbers.
 struct LockReport {
-    QString Label46, Label47, Label48, Label36;
+    QString snrText, berText, preBerText;  // Label46, Label47, Label48
+    QString snrSummary;                    // "  SNR = .. dB" (Label36)
     bool fakeLock = false;
     float SignalSnr = 0;             // round(Snr x 10) / 10
     float RequiredEsNo = 0;

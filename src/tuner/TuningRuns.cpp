@@ -102,7 +102,7 @@ LoSearchResult runLoSearch(TunerDevice& device, const LoSearchRequest& rq) {
         return r;
     if (r.record.Locked == 0) {
         r.outcome = LoSearchOutcome::NotLocked;
-        r.statusLine = loNotLockedStatus(rq.edit23Text);
+        r.statusLine = loNotLockedStatus(rq.freqKhzText);
         return r;
     }
     r.outcome = LoSearchOutcome::Found;
@@ -111,7 +111,7 @@ LoSearchResult runLoSearch(TunerDevice& device, const LoSearchRequest& rq) {
     in.foundFreqKhz = r.record.FreqKhz;
     in.foundSnr = r.record.Snr;
     in.transponderFreqKhz = rq.transponderFreqKhz;
-    in.edit23Text = rq.edit23Text;
+    in.freqKhzText = rq.freqKhzText;
     in.virtualShiftMhz = rq.VirtualShiftMhz;
     in.mirrored = rq.mirrored;
     in.loBelowSwitchKhz = rq.mirrored ? rq.Lo2Khz : rq.Lo1Khz;

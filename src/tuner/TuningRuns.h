@@ -64,7 +64,7 @@ DeviceStart runDeviceStart(TunerDevice& device, Clock& clock, int32_t index, boo
 
 struct LoSearchRequest {
     int32_t transponderFreqKhz = 0;
-    QString edit23Text;
+    QString freqKhzText;             // the frequency as typed (Edit23)
     int32_t polarization = 0;
     int32_t Lo1Khz = 0, Lo2Khz = 0;              // the real oscillators
     LofArgs lofs;                    // the library's (virtual) oscillators

@@ -84,7 +84,7 @@ public:
     void setStopVisible(bool visible) override { stopVisible = visible; }
     void resetPlsControls() override {}
     void setBandMarker(const QRect&, bool visible) override { markerVisible = visible; }
-    void setLabel2(const QString& text) override { label2 = text; }
+    void setProgressLabel(const QString& text) override { label2 = text; }
     void setCaption(const QString& text) override { captions << text; }
     void setStatus(const QString& text) override { statuses << text; }
     void showFrequency(int32_t khz) override { frequencyKhz = khz; }

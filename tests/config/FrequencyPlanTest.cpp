@@ -33,8 +33,8 @@ TEST(FrequencyPlan, KuUniversalPresetIsANormalPlanWithoutShift) {
     EXPECT_EQ(p.VirtStartMhz, 10700);
     EXPECT_EQ(p.VirtStopMhz, 12750);
     EXPECT_FALSE(p.ExpandEnabled);
-    EXPECT_EQ(t.Edit13, "10700");
-    EXPECT_EQ(t.Edit14, "12750");
+    EXPECT_EQ(t.regStartMhz, "10700");
+    EXPECT_EQ(t.regStopMhz, "12750");
 }
 
 TEST(FrequencyPlan, CBandPresetIsMirroredAndGivesTheTrueIntermediateFrequency) {
@@ -52,8 +52,8 @@ TEST(FrequencyPlan, CBandPresetIsMirroredAndGivesTheTrueIntermediateFrequency) {
     EXPECT_EQ(v, 11100000);
     EXPECT_EQ(v - p.LibLof1Khz, 5150000 - 3800000);
     EXPECT_EQ(rfMhzFromVirtualKhz(v, p.VirtualShiftMhz, p.Mirrored), 3800);
-    EXPECT_EQ(t.Edit25, "3400");
-    EXPECT_EQ(t.Edit26, "4200");
+    EXPECT_EQ(t.bandMinMhz, "3400");
+    EXPECT_EQ(t.bandMaxMhz, "4200");
 }
 
 TEST(FrequencyPlan, EveryPresetMapsItsBandOntoTheLibrarysIntermediateFrequency) {
@@ -113,8 +113,8 @@ TEST(FrequencyPlan, EditTextsAreClampedAndFallBackToDefaults) {
         EXPECT_EQ(p.BandMaxMhz, c.bandMax) << c.what;
         EXPECT_EQ(p.RegStartMhz, c.start) << c.what;
         EXPECT_EQ(p.RegStopMhz, c.stop) << c.what;
-        EXPECT_EQ(c.in.Edit13, c.edit13) << c.what;
-        EXPECT_EQ(c.in.Edit14, c.edit14) << c.what;
+        EXPECT_EQ(c.in.regStartMhz, c.edit13) << c.what;
+        EXPECT_EQ(c.in.regStopMhz, c.edit14) << c.what;
     }
 }
 
@@ -122,8 +122,8 @@ TEST(FrequencyPlan, MirroredPlanShrinksTheBandToTheRegistrationRange) {
     FrequencyEditTexts t = edits("5150", "5150", "4200", "3400", "4200", "3600", "4000");
     const FrequencyPlan p = computeFrequencyPlan(t);
     EXPECT_TRUE(p.Mirrored);
-    EXPECT_EQ(t.Edit25, "3600");
-    EXPECT_EQ(t.Edit26, "4000");
+    EXPECT_EQ(t.bandMinMhz, "3600");
+    EXPECT_EQ(t.bandMaxMhz, "4000");
     EXPECT_EQ(p.BandMinMhz, 3600);
     EXPECT_EQ(p.BandMaxMhz, 4000);
     EXPECT_EQ(p.VirtualShiftMhz, 14700);
@@ -133,8 +133,8 @@ TEST(FrequencyPlan, MirroredPlanShrinksTheBandToTheRegistrationRange) {
     // The normal plan never touches the band edges.
     FrequencyEditTexts ku = edits("9750", "10600", "11700", "10700", "12750", "11000", "11500");
     computeFrequencyPlan(ku);
-    EXPECT_EQ(ku.Edit25, "10700");
-    EXPECT_EQ(ku.Edit26, "12750");
+    EXPECT_EQ(ku.bandMinMhz, "10700");
+    EXPECT_EQ(ku.bandMaxMhz, "12750");
 }
 
 TEST(FrequencyPlan, StartupVariantKeepsA50MhzSpanAndTheMirroredBandEdges) {
@@ -171,12 +171,13 @@ TEST(FrequencyPlan, BandPresetRowsGiveTheSevenEditTexts) {
     const FrequencyPlanInput stored{9750, 10600000, 11700, 10800, 12700, 11000, 12000};
     const auto custom = bandPresetTexts(0, stored);
     ASSERT_TRUE(custom);
-    EXPECT_EQ((QStringList{custom->Edit9, custom->Edit10, custom->Edit11, custom->Edit25, custom->Edit26,
-                           custom->Edit13, custom->Edit14}),
+    EXPECT_EQ((QStringList{custom->lo1, custom->lo2, custom->fswapMhz, custom->bandMinMhz, custom->bandMaxMhz,
+                           custom->regStartMhz, custom->regStopMhz}),
               (QStringList{"9750", "10600000", "11700", "10800", "12700", "11000", "12000"}));
     const auto ka = bandPresetTexts(12, stored);
     ASSERT_TRUE(ka);
-    EXPECT_EQ((QStringList{ka->Edit9, ka->Edit10, ka->Edit11, ka->Edit25, ka->Edit26, ka->Edit13, ka->Edit14}),
+    EXPECT_EQ((QStringList{ka->lo1, ka->lo2, ka->fswapMhz, ka->bandMinMhz, ka->bandMaxMhz, ka->regStartMhz,
+                           ka->regStopMhz}),
               (QStringList{"21200", "21200", "20250", "19700", "20250", "19700", "20250"}));
     EXPECT_FALSE(bandPresetTexts(15, stored));
     EXPECT_FALSE(bandPresetTexts(-1, stored));
@@ -190,7 +191,7 @@ TEST(FrequencyPlan, AbsurdEditValuesAreClampedAndRewritten) {
     EXPECT_EQ(p.Lo1Khz, 0);
     EXPECT_EQ(p.Lo2Khz, kPlanMaxMhz * 1000);
     EXPECT_EQ(p.FswapMhz, kPlanMaxMhz);
-    EXPECT_EQ((QStringList{t.Edit9, t.Edit10, t.Edit11}), (QStringList{"0", "40000000", "40000"}));
+    EXPECT_EQ((QStringList{t.lo1, t.lo2, t.fswapMhz}), (QStringList{"0", "40000000", "40000"}));
     // The oscillator lies above the 0..2500 MHz band: mirrored, the band shrinks to the range.
     EXPECT_TRUE(p.Mirrored);
     EXPECT_EQ(p.RegStartMhz, kPlanMaxBandMhz - 2);

@@ -88,12 +88,12 @@ IniFile parsed(const QByteArray& bytes) {
 
 TEST(Settings, MissingFileGivesEveryDefault) {
     SettingsDefaults d;
-    d.Edit1 = "0130";
-    d.Edit2 = " Hot Bird";
-    d.Edit9 = "abc";  // not a number: 9750
-    d.Edit20 = " -45.0";
-    d.Edit6 = " -55.0";
-    d.Edit19 = " 1.10";
+    d.SatCode = "0130";
+    d.SatName = " Hot Bird";
+    d.Lo1 = "abc";  // not a number: 9750
+    d.ThresholdDbm = " -45.0";
+    d.NoiseDbm = " -55.0";
+    d.Scale = " 1.10";
     d.ScreenWidth = 1366;
     const Settings s = readSettings(IniFile(), d);
     EXPECT_EQ((std::array{s.Top, s.Left, s.TopSpectr, s.HeightSpectr, s.WidthSpectr, s.HeightTransponder,
@@ -367,7 +367,7 @@ TEST(Settings, FrequencyKeysComeFromTheEditsAndGoBackIntoBandRowZero) {
               (std::array{9750, 10600000, 11700, 10800, 12700, 11000, 12700}));
     const auto row0 = bandPresetTexts(0, frequencyPlanInput(readSettings(parsed(writeTo(IniFile(), s, {})))));
     ASSERT_TRUE(row0);
-    EXPECT_EQ((QStringList{row0->Edit9, row0->Edit10, row0->Edit11, row0->Edit25, row0->Edit26, row0->Edit13,
-                           row0->Edit14}),
+    EXPECT_EQ((QStringList{row0->lo1, row0->lo2, row0->fswapMhz, row0->bandMinMhz, row0->bandMaxMhz, row0->regStartMhz,
+                           row0->regStopMhz}),
               (QStringList{"9750", "10600000", "11700", "10800", "12700", "11000", "12700"}));
 }

@@ -34,8 +34,8 @@ TEST(HrSpectrum, SymbolRateLimitsFollowTheBoxTheCardAndTheBounds) {
         EXPECT_EQ(l.MinKs, c.min) << c.ticked << c.tbs << c.df << c.edit28;
         EXPECT_EQ(l.MaxKs, c.max) << c.ticked << c.tbs << c.df << c.edit29;
         EXPECT_EQ(l.EditsEnabled, !c.ticked);
-        EXPECT_EQ(l.Edit28Text, QString::number(c.min));
-        EXPECT_EQ(l.Edit29Text, QString::number(c.max));
+        EXPECT_EQ(l.MinKsText, QString::number(c.min));
+        EXPECT_EQ(l.MaxKsText, QString::number(c.max));
     }
     EXPECT_EQ(hrSearchBandKhz(symbolRateLimits(true, false, 50, "", ""), false), 250);
     EXPECT_EQ(hrSearchBandKhz(symbolRateLimits(false, true, 50, "100", "100"), true), 500);

@@ -72,10 +72,10 @@ TEST(SpectrumPainter, FrameReadsTheOscillatorTextsAsTheFrequencyPlanDoes) {
         PlotState plot;
         SpectrumArrays arrays;
         FrameInput in;
-        in.SpinEdit4 = c.startMhz;
-        in.SpinEdit5 = c.stopMhz;
-        in.Edit9 = in.Edit10 = c.lo;
-        in.Edit11 = QStringLiteral("40000");  // every frequency on LO1
+        in.ViewStartMhz = c.startMhz;
+        in.ViewStopMhz = c.stopMhz;
+        in.Lo1Text = in.Lo2Text = c.lo;
+        in.SwitchMhzText = QStringLiteral("40000");  // every frequency on LO1
         DrawnTextRecorder drawn;
         drawSpectrumFrame(image, plot, arrays, in);
         // Each RF label (at bottom + 7) has its IF label 13 rows lower and 3 columns further right.
@@ -129,8 +129,8 @@ TEST(SpectrumPainter, EmptyOrReversedViewRangeIsWidenedToOneMhz) {
     PlotState plot;
     SpectrumArrays arrays;
     FrameInput in;
-    in.SpinEdit4 = 11000;
-    in.SpinEdit5 = 10900;
+    in.ViewStartMhz = 11000;
+    in.ViewStopMhz = 10900;
     const int32_t stepKhz = drawSpectrumFrame(image, plot, arrays, in);
     EXPECT_EQ(arrays.PaintStopMhz, 11001);
     EXPECT_GE(stepKhz, 1);  // never a zero scale
@@ -182,8 +182,8 @@ TEST(SpectrumPainter, PaintLeavesThePixelCurveInSpecLastAndAutoScalesAroundIt) {
     EXPECT_EQ(r.PixelColumns, plot.plotWidth());
     EXPECT_EQ(r.CurveMaxDbm, -30.0f);
     EXPECT_EQ(r.CurveMinDbm, -55.0f);
-    EXPECT_EQ(r.SpinEdit1, 26);  // -round(-30 + 4)
-    EXPECT_EQ(r.SpinEdit3, 62);  // -round(-55 - 7)
+    EXPECT_EQ(r.ScaleTopDb, 26);  // -round(-30 + 4)
+    EXPECT_EQ(r.ScaleBottomDb, 62);  // -round(-55 - 7)
     EXPECT_FLOAT_EQ(plot.TopLevelDbm, -26.0f);
     // The column of 11500 MHz holds the peak's neighbourhood, the ends hold the floor.
     const float mpp = 2050.0f / float(plot.plotWidth());
@@ -194,7 +194,7 @@ TEST(SpectrumPainter, PaintLeavesThePixelCurveInSpecLastAndAutoScalesAroundIt) {
     EXPECT_FLOAT_EQ(arrays.SpecLast[0], -55.0f);
     EXPECT_FLOAT_EQ(arrays.SpecLast[size_t(plot.plotWidth() + 1)], -55.0f);
     // The curve colour sits on the floor's row in a quiet column.
-    const int y = levelToY(plot, r.SpinEdit1, -55.0f);
+    const int y = levelToY(plot, r.ScaleTopDb, -55.0f);
     EXPECT_EQ(image.pixel(plot.PlotLeft + 200, y), plot.ColorRfH);
 }
 
@@ -277,13 +277,13 @@ TEST(SpectrumPainter, ThresholdSliderAndEditFollowEachOther) {
     const Case cases[] = {{450, "-45.0"}, {253, "-25.3"}, {650, "-65.0"}, {700, "-65.0"}};  // 700 beyond the range
     for (const Case& c : cases) {
         const ThresholdView fromSlider = thresholdFromTrackBar(plot, 25, 65, c.position);
-        EXPECT_EQ(fromSlider.Edit20, QString::fromLatin1(c.edit)) << c.position;
+        EXPECT_EQ(fromSlider.ThresholdText, QString::fromLatin1(c.edit)) << c.position;
         EXPECT_EQ(fromSlider.ShapeTop, int32_t(std::lround((fromSlider.ThresholdDb - 25) / plot.DbPerPixel + 30)));
-        const ThresholdView fromEdit = thresholdFromEdit20(plot, 25, 65, fromSlider.Edit20, 0);
+        const ThresholdView fromEdit = thresholdFromText(plot, 25, 65, fromSlider.ThresholdText, 0);
         EXPECT_EQ(fromEdit.TrackBarPosition, fromSlider.TrackBarPosition) << c.position;
         EXPECT_EQ(fromEdit.ShapeTop, fromSlider.ShapeTop) << c.position;
     }
-    EXPECT_FLOAT_EQ(thresholdFromEdit20(plot, 25, 65, QStringLiteral("abc"), 47.0f).ThresholdDb, 47.0f);
+    EXPECT_FLOAT_EQ(thresholdFromText(plot, 25, 65, QStringLiteral("abc"), 47.0f).ThresholdDb, 47.0f);
 }
 
 TEST(SpectrumPainter, AutosizeKeepsTheWindowBetween580And2560Pixels) {

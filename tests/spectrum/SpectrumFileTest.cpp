@@ -14,16 +14,16 @@ namespace {
 RfsHeader sampleHeader() {
     RfsHeader h;
     h.Caption = QStringLiteral("13°0E  Hot Bird  @  50.5°N : 30.5°E ");
-    h.Edit18 = QStringLiteral(" 0.84m  Inverto Black Ultra");
-    h.Edit25 = QStringLiteral("10700");
-    h.Edit13 = QStringLiteral("10700");
-    h.Edit14 = QStringLiteral("12750");
-    h.Edit26 = QStringLiteral("12750");
-    h.Edit9 = QStringLiteral(" 9750000");
-    h.Edit10 = QStringLiteral("10600000");
-    h.Edit11 = QStringLiteral("11700");
-    h.Edit6 = QStringLiteral(" -50.0");
-    h.Edit19 = QStringLiteral(" 1.00");
+    h.Antenna = QStringLiteral(" 0.84m  Inverto Black Ultra");
+    h.BandMinMhz = QStringLiteral("10700");
+    h.RegStartMhz = QStringLiteral("10700");
+    h.RegStopMhz = QStringLiteral("12750");
+    h.BandMaxMhz = QStringLiteral("12750");
+    h.Lo1 = QStringLiteral(" 9750000");
+    h.Lo2 = QStringLiteral("10600000");
+    h.FswapMhz = QStringLiteral("11700");
+    h.NoiseDbm = QStringLiteral(" -50.0");
+    h.Scale = QStringLiteral(" 1.00");
     return h;
 }
 
@@ -83,8 +83,8 @@ TEST(SpectrumFile, SaveThenLoadReproducesBothPolarizationsAsTheFieldsKeepThem) {
     const RfsLoadReport report = readRfsFile(path, header, arrays.SpecView);
     EXPECT_TRUE(report.complete());
     EXPECT_EQ(header.Caption, sampleHeader().Caption);
-    EXPECT_EQ(header.Edit9, QStringLiteral(" 9750000"));
-    EXPECT_EQ(header.Edit6, QStringLiteral(" -50.0"));
+    EXPECT_EQ(header.Lo1, QStringLiteral(" 9750000"));
+    EXPECT_EQ(header.NoiseDbm, QStringLiteral(" -50.0"));
     for (int i = 1; i < kSpecSize; ++i) ASSERT_FLOAT_EQ(arrays.SpecView[size_t(i)], afterRoundTrip(pol[size_t(i)])) << i;
     EXPECT_EQ(arrays.SpecView[0], arrays.SpecView[1]);
     applyLoadedSpectrum(arrays);
@@ -118,7 +118,7 @@ TEST(SpectrumFile, ShortOrDamagedFilesLoadWhatTheyCanAndSaySo) {
         SpecArray view{};
         view.fill(7.0f);
         RfsHeader header = sampleHeader();
-        header.Edit6 = QStringLiteral("kept");
+        header.NoiseDbm = QStringLiteral("kept");
         const RfsLoadReport report = parseRfsLines(c.lines, header, view);
         EXPECT_EQ(report.ValuesRead, c.valuesRead) << c.what;
         EXPECT_EQ(report.BadFields, c.badFields) << c.what;
@@ -130,7 +130,7 @@ TEST(SpectrumFile, ShortOrDamagedFilesLoadWhatTheyCanAndSaySo) {
         if (c.badFields) {
             EXPECT_EQ(view[25 * 3 + 2], 7.0f) << c.what;
         }
-        EXPECT_EQ(header.Edit6, c.lines.size() > 9 ? QStringLiteral(" -50.0") : QStringLiteral("kept")) << c.what;
+        EXPECT_EQ(header.NoiseDbm, c.lines.size() > 9 ? QStringLiteral(" -50.0") : QStringLiteral("kept")) << c.what;
         const QString status = rfsLoadStatus(report, QStringLiteral("X"));
         EXPECT_TRUE(status.startsWith(QStringLiteral("Loaded X"))) << c.what;
         EXPECT_EQ(status.contains(QStringLiteral("incomplete")), !report.complete()) << c.what;
@@ -233,7 +233,7 @@ TEST(SpectrumFile, PictureFramesTheWindowWithAHeadingStrip) {
     info.ClientWidth = 1000;
     info.ClientHeight = 500;
     info.WindowWidth = 1016;
-    info.Edit18 = QStringLiteral(" 0.84m  Inverto Black Ultra");
+    info.Antenna = QStringLiteral(" 0.84m  Inverto Black Ultra");
     info.Now = QDateTime(QDate(2026, 12, 12), QTime(14, 5));
     const QImage picture = composeSpectrumPicture(window, nullptr, plot, info);
     ASSERT_EQ(picture.size(), QSize(1005, 511));

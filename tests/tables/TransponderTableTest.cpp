@@ -149,9 +149,9 @@ TEST(PositionFile, ListsWhatTheFileHoldsAndSaysWhatIsMissing) {
         IniFile ini;
         ini.parse(c.text);
         const PositionFile p = readPositionFile(ini, QStringLiteral("0130"), QStringLiteral("Positions/0130.INI"));
-        EXPECT_EQ(p.Edit1, QStringLiteral("0130"));
+        EXPECT_EQ(p.satCode, QStringLiteral("0130"));
         EXPECT_EQ(p.SatPosition, 130);
-        EXPECT_EQ(p.Edit2, QString::fromUtf8(c.edit2));
+        EXPECT_EQ(p.satName, QString::fromUtf8(c.edit2));
         EXPECT_EQ(p.count, c.count);
         ASSERT_EQ(p.listRows.size(), kTransponderListRows);
         for (int i = 0; i < kTransponderListRows; ++i)

@@ -11,7 +11,7 @@ LoCorrectionInput kuInput(int32_t found, int32_t transponder) {
     in.foundFreqKhz = found;
     in.foundSnr = 9.0;
     in.transponderFreqKhz = transponder;
-    in.edit23Text = QString::number(transponder);
+    in.freqKhzText = QString::number(transponder);
     in.loBelowSwitchKhz = 9750000;
     in.loAboveSwitchKhz = 10600000;
     in.switchKhz = 11700000;

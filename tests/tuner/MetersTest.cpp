@@ -159,44 +159,44 @@ TEST(BoardBarColor, GreenAboveFortyNineElseRedToGreen) {
 TEST(BoardLayout, FontsAndPlacesScaleWithTheWidth) {
     BoardLayoutInput in;
     in.width = 340;
-    in.Label2Text = QStringLiteral("11034  H ");
-    in.Label3Chars = 2;
-    in.Label4Chars = 5;
+    in.tagText = QStringLiteral("11034  H ");
+    in.valueChars = 2;
+    in.averageChars = 5;
     in.levelPercent = 12;
-    in.Shape3Width = 60;
+    in.markerWidth = 60;
     BoardLayout b = boardLayout(in);
-    EXPECT_EQ(b.Label1FontHeight, -120);
-    EXPECT_EQ(b.Label1Top, -4);
-    EXPECT_EQ(b.Label1Left, 13);
-    EXPECT_EQ(b.Label2FontHeight, -32);
-    EXPECT_EQ(b.Label2Top, 121);
-    EXPECT_EQ(b.Label2Left, 340 - 9 * 32 + 60);
-    EXPECT_EQ(b.Shape1Top, 158);
-    EXPECT_EQ(b.Shape1Width, 330);
-    EXPECT_EQ(b.Shape2Top, 162);
-    EXPECT_EQ(b.Shape2Left, 6);
-    EXPECT_EQ(b.Shape2Width, 39);
-    EXPECT_EQ(b.Label3Left, 6 + 39 + 4);  // a short bar: the value stands right of it
-    EXPECT_EQ(b.Shape3Left, 2 + 330 - 4 - 60);
-    EXPECT_EQ(b.Label4Left, b.Shape3Left + 6);
+    EXPECT_EQ(b.snrFontHeight, -120);
+    EXPECT_EQ(b.snrTop, -4);
+    EXPECT_EQ(b.snrLeft, 13);
+    EXPECT_EQ(b.tagFontHeight, -32);
+    EXPECT_EQ(b.tagTop, 121);
+    EXPECT_EQ(b.tagLeft, 340 - 9 * 32 + 60);
+    EXPECT_EQ(b.frameTop, 158);
+    EXPECT_EQ(b.frameWidth, 330);
+    EXPECT_EQ(b.barTop, 162);
+    EXPECT_EQ(b.barLeft, 6);
+    EXPECT_EQ(b.barWidth, 39);
+    EXPECT_EQ(b.valueLeft, 6 + 39 + 4);  // a short bar: the value stands right of it
+    EXPECT_EQ(b.markerLeft, 2 + 330 - 4 - 60);
+    EXPECT_EQ(b.averageLeft, b.markerLeft + 6);
     EXPECT_EQ(b.formHeight, 158 + 66);
 
     in.levelPercent = 60;
-    in.Label4Chars = 8;
+    in.averageChars = 8;
     b = boardLayout(in);
-    EXPECT_EQ(b.Shape2Width, 193);
-    EXPECT_EQ(b.Label3Left, (193 - 22) / 2 + 6);  // centred in the bar
-    EXPECT_EQ(b.Label4Left, 330 - 88);            // pulled left to stay inside the frame
+    EXPECT_EQ(b.barWidth, 193);
+    EXPECT_EQ(b.valueLeft, (193 - 22) / 2 + 6);  // centred in the bar
+    EXPECT_EQ(b.averageLeft, 330 - 88);            // pulled left to stay inside the frame
 
     // Narrower than 220 pixels counts as 220; a long label 2 stops at -k2/4.
     in.width = 100;
-    in.Label2Text = QString(40, QChar('x'));
+    in.tagText = QString(40, QChar('x'));
     in.zero = true;
     b = boardLayout(in);
-    EXPECT_EQ(b.Shape1Width, 210);
-    EXPECT_EQ(b.Label1FontHeight, -78);
-    EXPECT_EQ(b.Label1Left, 8 - 7);  // moved left by round(220 / 30) for "ZERO"
-    EXPECT_EQ(b.Label2Left, 5);
+    EXPECT_EQ(b.frameWidth, 210);
+    EXPECT_EQ(b.snrFontHeight, -78);
+    EXPECT_EQ(b.snrLeft, 8 - 7);  // moved left by round(220 / 30) for "ZERO"
+    EXPECT_EQ(b.tagLeft, 5);
 }
 
 }  // namespace

@@ -136,11 +136,11 @@ TEST(LockReport, FillsLabelsLockTextAndStatusFromTheRecord) {
     in.signalBer = 1e-6f;
     const LockReport x = lockReport(r, memory, in);
     EXPECT_FALSE(x.fakeLock);
-    EXPECT_EQ(x.Label46, QStringLiteral("SNR     10.2 dB"));
-    EXPECT_EQ(x.Label48, QStringLiteral("Pre BER 0.000125"));
-    EXPECT_EQ(x.Label47, QStringLiteral("BER     2.5E-7"));
+    EXPECT_EQ(x.snrText, QStringLiteral("SNR     10.2 dB"));
+    EXPECT_EQ(x.preBerText, QStringLiteral("Pre BER 0.000125"));
+    EXPECT_EQ(x.berText, QStringLiteral("BER     2.5E-7"));
     EXPECT_FLOAT_EQ(x.SignalSnr, 10.3f);
-    EXPECT_EQ(x.Label36, QStringLiteral("  SNR = 10.3 dB"));
+    EXPECT_EQ(x.snrSummary, QStringLiteral("  SNR = 10.3 dB"));
     EXPECT_EQ(x.lockedStatus, QStringLiteral(" Locked  13°0E  Transponder  11034_H  SNR = 10.3 dB"));
     EXPECT_EQ(x.RoundedSrKs, 27500);
     EXPECT_NEAR(x.RequiredEsNo, 5.46f, 1e-5);
@@ -168,11 +168,11 @@ TEST(LockReport, FalseLockMissingCodesAndStreams) {
     in.signalBer = 0;
     const LockReport x = lockReport(r, memory, in);
     EXPECT_TRUE(x.fakeLock);
-    EXPECT_EQ(x.Label46, QStringLiteral("Fak\u0435 Lock -12"));  // Cyrillic ye
+    EXPECT_EQ(x.snrText, QStringLiteral("Fak\u0435 Lock -12"));  // Cyrillic ye
     EXPECT_EQ(r.Snr, 6.0);
     EXPECT_FLOAT_EQ(x.SignalSnr, 6.0f);
-    EXPECT_TRUE(x.Label47.isEmpty());
-    EXPECT_TRUE(x.Label48.isEmpty());
+    EXPECT_TRUE(x.berText.isEmpty());
+    EXPECT_TRUE(x.preBerText.isEmpty());
     EXPECT_EQ(r.Fec, 5);         // the last ones seen
     EXPECT_EQ(r.Modulation, 2);
     EXPECT_EQ(x.FreqTag, QStringLiteral("11766_V"));

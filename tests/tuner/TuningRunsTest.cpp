@@ -259,7 +259,7 @@ TEST(GetLockRun, ReadsTheLevelAndSelectsTheInputStreamsBeforeTheSearch) {
 LoSearchRequest kuLoRequest() {
     LoSearchRequest rq;
     rq.transponderFreqKhz = 11034000;
-    rq.edit23Text = QStringLiteral("11034000");
+    rq.freqKhzText = QStringLiteral("11034000");
     rq.Lo1Khz = 9750000;
     rq.Lo2Khz = 10600000;
     rq.lofs = libraryLofArgs(9750000, 10600000, 11700);
@@ -283,7 +283,7 @@ TEST(LoSearchRun, RecoversTheOscillatorErrorOnKuAndMirroredCBand) {
     c.trueLoKhz = 5148000;
     LoSearchRequest rq;
     rq.transponderFreqKhz = 3840000;
-    rq.edit23Text = QStringLiteral("3840000");
+    rq.freqKhzText = QStringLiteral("3840000");
     rq.Lo1Khz = rq.Lo2Khz = 5150000;
     rq.lofs = libraryLofArgs(14900000 - 5150000, 14900000 - 5150000, 14900 - 3400);
     rq.VirtualShiftMhz = 14900;
