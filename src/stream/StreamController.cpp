@@ -319,7 +319,9 @@ void StreamController::Button12Click() {
     f_.Label38->setText(QStringLiteral(" "));
     f_.Label39->setText(QStringLiteral(" "));
     f_.Shape10->hide();
+    // Neither player is offered without a relay: one started then would show a black window.
     f_.Button41->hide();
+    f_.Button44->hide();
     f_.Button42->hide();
 }
 
