@@ -168,6 +168,9 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
         EXPECT_LT(size, qint64(c.recordingLimitKib()) * 1024);
         EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
+        // No player is offered on the stopped relay.
+        EXPECT_FALSE(f.Button41->isVisibleTo(&f));
+        EXPECT_FALSE(f.Button44->isVisibleTo(&f));
         c.Timer5Timer();
         EXPECT_FALSE(c.relay().socketOpen());
         EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
