@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchSetup.h"
+#include "SpectrumPaintBench.h"
 #include "spectrum/AnalyserOverlay.h"
 #include "spectrum/HoldTraces.h"
 #include "spectrum/SpectrumPainter.h"
@@ -18,32 +19,15 @@ namespace {
 
 constexpr int kClientWidth = 1920, kClientHeight = 1000;
 
-double skyLevel(double fMhz) {
-    double level = -62.0 + 4.0 * (fMhz - 10700.0) / 2050.0;
-    const double phase = std::fmod(fMhz - 10712.0, 38.0);
-    if (phase < 30.0) level += 12.0 * std::pow(std::sin(M_PI * phase / 30.0), 0.4);
-    return level;
-}
-
-struct Fixture {
-    QImage image = makeSpectrumImage();
-    PlotState plot;
-    SpectrumArrays arrays;
-    PaintInput in;
-    Dither dither{1};
+struct Fixture : SpectrumPaintFixture {
     AnalyserOverlay overlay;
 
-    Fixture() {
-        for (int32_t i = 0; i <= kPolHalfPoints; ++i) arrays.SpecPol[size_t(kPolOffsetH + i)] = float(skyLevel(10700 + i));
-        arrays.PaintPol = 0;
-        in.Frame.ClientWidth = kClientWidth;
-        in.Frame.ClientHeight = kClientHeight;
-        drawSpectrumFrame(image, plot, arrays, in.Frame);
+    Fixture() : SpectrumPaintFixture(kClientWidth, kClientHeight) {
         // Three hold traces from eight sweeps with a fade, and four markers with their readout.
         HoldTraces hold(kPolHalfPoints + 1, 8);
         std::vector<float> sweep(2051);
         for (int s = 0; s < 8; ++s) {
-            for (int i = 0; i <= 2050; ++i) sweep[size_t(i)] = float(skyLevel(10700 + i) - 3.0 * std::sin(s + i * 0.01));
+            for (int i = 0; i <= 2050; ++i) sweep[size_t(i)] = float(benchSkyLevel(10700 + i) - 3.0 * std::sin(s + i * 0.01));
             hold.addSweep(0, 0, sweep);
         }
         Trace curve;
@@ -62,8 +46,7 @@ struct Fixture {
         overlay.Readout = markerReadoutLines(r);
     }
     void paint(bool withOverlay) {
-        arrays.CleanBeforePaint = -1;
-        paintSpectrum(image, plot, arrays, in, dither);
+        SpectrumPaintFixture::paint();
         if (withOverlay) {
             QPainter p(&image);
             paintAnalyserOverlay(p, overlayGeometry(plot, arrays.PaintStartMhz), overlay);

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "BenchSetup.h"
+#include "SpectrumPaintBench.h"
 #include "Simulator.h"
 #include "StreamReaderApi.h"
 #include "platform/Clock.h"
@@ -25,32 +26,8 @@ constexpr int kClientWidth = 1502;   // PlotRight - PlotLeft = 1422 columns
 constexpr int kClientHeight = 599;
 constexpr double kReadingMs = 2.0;
 
-// A Ku-band sky: sloping floor with raised-cosine-like carriers every 38 MHz.
-double skyLevel(double fMhz) {
-    double level = -62.0 + 4.0 * (fMhz - 10700.0) / 2050.0;
-    const double phase = std::fmod(fMhz - 10712.0, 38.0);
-    if (phase < 30.0) level += 12.0 * std::pow(std::sin(M_PI * phase / 30.0), 0.4);
-    return level;
-}
-
-struct PaintFixture {
-    QImage image = makeSpectrumImage();
-    PlotState plot;
-    SpectrumArrays arrays;
-    PaintInput in;
-    Dither dither{1};
-
-    PaintFixture() {
-        for (int32_t i = 0; i <= kPolHalfPoints; ++i) arrays.SpecPol[size_t(kPolOffsetH + i)] = float(skyLevel(10700 + i));
-        arrays.PaintPol = 0;
-        in.Frame.ClientWidth = kClientWidth;
-        in.Frame.ClientHeight = kClientHeight;
-        drawSpectrumFrame(image, plot, arrays, in.Frame);
-    }
-    void paint() {
-        arrays.CleanBeforePaint = -1;
-        paintSpectrum(image, plot, arrays, in, dither);
-    }
+struct PaintFixture : SpectrumPaintFixture {
+    PaintFixture() : SpectrumPaintFixture(kClientWidth, kClientHeight) {}
     QPolygon points() const {
         QPolygon poly;
         for (int x = 0; x < plot.plotWidth(); ++x)
@@ -131,7 +108,7 @@ void registrationRun(benchmark::State& state, int32_t mode, bool useLibrary) {
             [&](const ReadingRequest& q, double& level) {
                 if (useLibrary)
                     return RFScan(q.FreqKhz, q.Polarization, q.Lof1Khz, q.Lof2Khz, q.LofSwitchKhz, &level) != 0;
-                level = skyLevel(q.FreqKhz / 1000.0);
+                level = benchSkyLevel(q.FreqKhz / 1000.0);
                 return true;
             },
             [&](const ReadingRequest&, const RegistrationProgress& progress) {

@@ -81,14 +81,18 @@ void Program::buildStreamController() {
 }
 
 void Program::buildSpectrumWindow() {
+    // The registration's "Paint HR" and the blind scan's list steps and table (both built later).
     SpectrumWindowController::Links paint;
     paint.paintHr = [this] { registration->Button67Click(); };  // "Paint HR"
     paint.saveListSteps = [this] { return blindScan->saveTransponderListSteps(); };
     paint.saveListPicture = [this] { blindScan->saveTransponderListPicture(); };
     paint.restoreScanBoxes = [this](int32_t band, int32_t step) { blindScan->restoreScanBoxes(band, step); };
+    paint.clearFoundTable = [this] { blindScan->clearFoundTable(); };  // "CleanTransp"
     spectrumWindow = std::make_unique<SpectrumWindowController>(form0, form1, state, form1.SpectrumData, appClock(),
                                                                 std::move(paint));
-    form1.SpectrumWindow = spectrumWindow.get();
+}
+
+void Program::buildBlindScan() {
     // The spectrum commands chain the feed report, the dynamic spectrum and the tuning.
     BlindScanController::Links links;
     links.feedReport = [this] { feedReport->runReport(); };
@@ -102,8 +106,7 @@ void Program::buildSpectrumWindow() {
 
 RegistrationController::Links registrationLinks(TForm1& form1, SpectrumWindowOperations& spectrumWindow) {
     RegistrationController::Links links;
-    // The meters' tick stops for the registration (the board's runs on); the spectrum window's painting.
-    links.stopMeterTimer = [&form1] { form1.Timer3->stop(); };
+    // The spectrum window's painting.
     links.cleanSpectrum = [&spectrumWindow] { spectrumWindow.cleanFrame(); };
     links.paintSpectrum = [&spectrumWindow] { spectrumWindow.paintShown(); };
     links.restoreScanBoxes = [&spectrumWindow] { spectrumWindow.restoreScanBoxes(); };
@@ -116,7 +119,7 @@ void Program::buildSpectrumControllers() {
     // The HR walk captures on the feed report's IQ tables (built after this controller).
     links.iqWorkspace = [this] { return feedReport ? feedReport->iqWorkspace() : IqWorkspace{}; };
     registration = std::make_unique<RegistrationController>(form1, &form0, state, form1.SpectrumData, tuner,
-                                                             appClock(), std::move(links));
+                                                             appClock(), *meters, std::move(links));
     DynamicController::Links dynamicLinks;
     dynamicLinks.stopMeters = [this] { meters->stopMeters(); };
     dynamic = std::make_unique<DynamicController>(form1, form4, &form0, state, form1.SpectrumData, tuner, appClock(),
@@ -178,14 +181,16 @@ void Program::buildTuningControllers() {
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
     form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
+    // The spectrum window's painting first: an applied plan shows its registration range there.
+    buildSpectrumWindow();
     // "Apply" has the registered range of the new band painted (the registration area's operation).
-    frequencyPlan = std::make_unique<FrequencyPlanController>(form1, state, [this] {
+    frequencyPlan = std::make_unique<FrequencyPlanController>(form1, state, spectrumWindow.get(), [this] {
         if (form1.SpectrumData.RepaintRegistered) form1.SpectrumData.RepaintRegistered();
     });
     tables = std::make_unique<TablesController>(form1, state, *frequencyPlan);
     buildStreamController();
     buildTuningControllers();
-    buildSpectrumWindow();
+    buildBlindScan();
     buildSpectrumControllers();
     settings = std::make_unique<SettingsController>(form1, state, *tables, *stream, *registration, *frequencyPlan,
                                                     *tuning, *spectrumWindow);

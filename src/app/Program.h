@@ -29,12 +29,13 @@ class SignalLogController;
 class StreamController;
 class SpectrumAnalyserController;
 class SpectrumWindowController;
+class SpectrumWindowOperations;
 class TablesController;
 class MeterController;
 class TuningController;
 
-// The registration area's links to the meters, the spectrum window, the frequency plan and the feed
-// report's IQ tables, as the program wires them (a window test wires its forms the same way).
+// The registration area's links to the spectrum window and the frequency plan, as the program wires
+// them (a window test wires its forms the same way; the program adds the feed report's IQ tables).
 RegistrationController::Links registrationLinks(TForm1& form1, SpectrumWindowOperations& spectrumWindow);
 
 class Program {
@@ -91,6 +92,7 @@ private:
     void buildTuningControllers();
     void buildReportAndLog();
     void buildSpectrumWindow();
+    void buildBlindScan();
 
     bool virtualTime_;
 };

@@ -428,10 +428,12 @@ bool BlindScanController::saveTransponderListPicture() {
             return false;
         }
     }
-    if (f0_.CheckBox12->isChecked() && f0_.CheckBox11->isChecked()) {  // "Clean" with "Transp. "
-        s.Found.reset();
-        f0_.Label2->setText(QStringLiteral(" K=0"));
-        painting_.repaintWithoutMarks();
-    }
+    if (f0_.CheckBox12->isChecked() && f0_.CheckBox11->isChecked()) clearFoundTable();  // "Clean" with "Transp. "
     return true;
+}
+
+void BlindScanController::clearFoundTable() {
+    s_.Found.reset();
+    f0_.Label2->setText(QStringLiteral(" K=0"));
+    painting_.repaintWithoutMarks();
 }

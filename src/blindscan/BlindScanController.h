@@ -16,7 +16,8 @@
 //   popup "Tune to Frequency"                 -> TunetoFrequency1Click
 //   popup "Set Options"                       -> SetOptions1Click
 //   popup "Go to Finish"                      -> StopProces1Click
-//   ("Save" of the spectrum window runs saveTransponderListSteps and saveTransponderListPicture.)
+//   ("Save" of the spectrum window runs saveTransponderListSteps and saveTransponderListPicture,
+//    its "CleanTransp" clearFoundTable.)
 #pragma once
 
 #include <QObject>
@@ -81,6 +82,9 @@ public:
     // error was shown).
     bool saveTransponderListSteps();
     bool saveTransponderListPicture();
+    // The found-carrier table is emptied ("CleanTransp"; "Clean" with "Transp. " after "Save"): its
+    // count shows " K=0" and the picture is drawn again without the carriers' marks.
+    void clearFoundTable();
     // What the list picture is drawn from: texts of the main window, the spectrum's colours, pictures.
     ListPictureInputs listPictureInputs() const;
 

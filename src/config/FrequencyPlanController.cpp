@@ -21,8 +21,10 @@ void setCaptionColour(QWidget* w, const QColor& c) {
 }
 }  // namespace
 
-FrequencyPlanController::FrequencyPlanController(TForm1& form, SharedState& state, std::function<void()> planApplied)
-    : f_(form), s_(state), planApplied_(std::move(planApplied)) {
+FrequencyPlanController::FrequencyPlanController(TForm1& form, SharedState& state,
+                                                 SpectrumWindowOperations* spectrumWindow,
+                                                 std::function<void()> planApplied)
+    : f_(form), s_(state), spectrumWindow_(spectrumWindow), planApplied_(std::move(planApplied)) {
     connectControls();
 }
 
@@ -85,17 +87,7 @@ void FrequencyPlanController::Edit13Change() {
     applyPlan(plan);
     appliedPlanTexts_ = texts;
     if (!plan.Clamped.isEmpty()) f.setStatus(clampedPlanStatus(plan.Clamped, parseFrequencyEdits(texts)));
-    if (TForm0* spectrum = f.Form0) {
-        spectrum->setEnabled(true);
-        spectrum->SpinEdit4->setValue(s_.Plan.RegStartMhz);
-        spectrum->SpinEdit5->setValue(s_.Plan.RegStopMhz);
-        spectrum->TrackBar2->setValue(652);
-        if (f.SpectrumWindow) f.SpectrumWindow->cleanPicture();
-        else spectrum->cleanPicture();
-        spectrum->Image1->show();
-        spectrum->show();
-        spectrum->update();
-    }
+    if (spectrumWindow_) spectrumWindow_->showPlan(s_.Plan.RegStartMhz, s_.Plan.RegStopMhz);
 }
 
 void FrequencyPlanController::Edit13KeyPress(int key) {

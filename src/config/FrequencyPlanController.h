@@ -20,15 +20,18 @@
 #include "config/FrequencyPlan.h"
 
 class QCheckBox;
+class SpectrumWindowOperations;
 class TForm1;
 struct SharedState;
 
 class FrequencyPlanController : public QObject {
     Q_OBJECT
 public:
-    // `planApplied`: what "Apply" runs after the plan (the registration area repaints the registered
-    // range of the new band); may be empty. Connects the controls (once, here).
-    FrequencyPlanController(TForm1& form, SharedState& state, std::function<void()> planApplied);
+    // `spectrumWindow`: where an applied plan's registration range is shown (null: a window test
+    // without it); `planApplied`: what "Apply" runs after the plan (the registration area repaints the
+    // registered range of the new band), may be empty. Connects the controls (once, here).
+    FrequencyPlanController(TForm1& form, SharedState& state, SpectrumWindowOperations* spectrumWindow,
+                            std::function<void()> planApplied);
 
     void Edit13Change();            // the plan from the seven edits (also what Enter in one of them runs)
     void Edit13KeyPress(int key);   // any of the seven edits: red caption while typing, Enter applies
@@ -66,6 +69,7 @@ private:
 
     TForm1& f_;
     SharedState& s_;
+    SpectrumWindowOperations* spectrumWindow_;
     std::function<void()> planApplied_;
     FrequencyPlanInput storedPlan_;
     std::optional<FrequencyEditTexts> appliedPlanTexts_;  // the edits' texts of the plan in use (Apply)

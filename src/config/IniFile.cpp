@@ -11,7 +11,32 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Names that differ in length differ without regard to case too (case folding maps each character
+// to one character).
+bool sameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The name with each character case-folded as sameName folds it: names are the same when their
+// folded names are equal.
+QString foldedName(const QString& name) {
+    QString folded = name;
+    QChar* c = folded.data();
+    const qsizetype n = folded.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() < 0x80) {  // most names: plain ASCII
+            if (c[i].unicode() >= 'A' && c[i].unicode() <= 'Z') c[i] = QChar(c[i].unicode() + ('a' - 'A'));
+        } else if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c[i], c[i + 1]));
+            c[i] = QChar(QChar::highSurrogate(f));
+            c[i + 1] = QChar(QChar::lowSurrogate(f));
+            ++i;
+        } else {
+            c[i] = c[i].toCaseFolded();
+        }
+    }
+    return folded;
+}
 
 QString oneLine(QString value) {
     value.replace(QChar('\r'), QChar(' '));
@@ -52,7 +77,7 @@ void IniFile::parse(const QByteArray& bytes) {
         if (trimmed.startsWith(QChar('['))) {
             qsizetype close = trimmed.indexOf(QChar(']'));
             if (close < 0) close = trimmed.size();
-            sections_.push_back(Section{trimmed.mid(1, close - 1).trimmed(), text, {}});
+            sections_.push_back(Section{trimmed.mid(1, close - 1).trimmed(), text, {}, {}});
             continue;
         }
         Line line;
@@ -67,6 +92,16 @@ void IniFile::parse(const QByteArray& bytes) {
         }
         (sections_.empty() ? preamble_ : sections_.back().lines).push_back(line);
     }
+    for (Section& section : sections_) section.indexKeys();
+}
+
+void IniFile::Section::indexKeys() {
+    keyIndex.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].isKey) {
+            const QString name = foldedName(lines[i].key);
+            if (!keyIndex.contains(name)) keyIndex.insert(name, i);
+        }
 }
 
 QStringList IniFile::toLines() const {
@@ -94,10 +129,8 @@ IniFile::Section* IniFile::findSection(const QString& name) {
 }
 
 const IniFile::Line* IniFile::findKey(const Section& section, const QString& key) {
-    const QString wanted = key.trimmed();
-    for (const Line& line : section.lines)
-        if (line.isKey && sameName(line.key, wanted)) return &line;
-    return nullptr;
+    const auto at = section.keyIndex.constFind(foldedName(key.trimmed()));
+    return at == section.keyIndex.cend() ? nullptr : &section.lines[*at];
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
@@ -117,7 +150,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Section* s = findSection(section);
     if (!s) {
         const QString name = section.trimmed();
-        sections_.push_back(Section{name, QChar('[') + name + QChar(']'), {}});
+        sections_.push_back(Section{name, QChar('[') + name + QChar(']'), {}, {}});
         s = &sections_.back();
     }
     if (Line* line = const_cast<Line*>(findKey(*s, key))) {
@@ -132,6 +165,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // The blank lines that close a section stay after the new key.
     auto at = s->lines.end();
     while (at != s->lines.begin() && !(at - 1)->isKey && (at - 1)->text.trimmed().isEmpty()) --at;
+    // Only blank lines follow the new key: no key line moves.
+    s->keyIndex.insert(foldedName(line.key), size_t(at - s->lines.begin()));
     s->lines.insert(at, line);
 }
 
@@ -149,7 +184,10 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = findSection(section);
     if (!s) return;
-    if (const Line* line = findKey(*s, key)) s->lines.erase(s->lines.begin() + (line - s->lines.data()));
+    if (const Line* line = findKey(*s, key)) {
+        s->lines.erase(s->lines.begin() + (line - s->lines.data()));
+        s->indexKeys();
+    }
 }
 
 void IniFile::eraseSection(const QString& section) {

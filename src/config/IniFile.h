@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,10 @@ private:
         QString name;        // trimmed name between the brackets
         QString headerLine;  // the section line as written
         std::vector<Line> lines;
+        // Case-folded key name -> the first of its lines: a settings file has sections of 200 keys,
+        // read and written key by key.
+        QHash<QString, size_t> keyIndex;
+        void indexKeys();
     };
 
     const Section* findSection(const QString& name) const;

@@ -80,3 +80,9 @@ FirstStartPlaces firstStartPlaces(const QRect& area, const QSize& mainFrame, int
     p.main = QRect(area.left(), area.top() + spectrumHeight, std::min(mainFrame.width(), area.width()), mainHeight);
     return p;
 }
+
+std::optional<QMargins> frameMarginsAround(const QRect& frame, const QRect& client) {
+    if (!frame.contains(client) || frame == client || frame.topLeft() == client.topLeft()) return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
+#include <optional>
 #include <cstdint>
 
 // The stored frame fitted to the screen's available area `area`: the size at most the area's (and at
@@ -11,6 +13,13 @@
 // values are taken (huge, negative) without overflow.
 QRect fitFrameToArea(int64_t left, int64_t top, int64_t width, int64_t height, const QRect& area,
                      const QSize& minSize = QSize(100, 40));
+
+// The window manager's frame around a client, from the frame and client rectangles the platform
+// reports: none when the frame does not enclose the client or is the client itself (not framed, or
+// the frame forgotten after a re-show), and none for a frame that is larger but shares the client's
+// top left corner: the window manager is still building it (it puts the client at the frame's corner
+// before it moves it below the title bar), and a place stored with it would be a title bar too low.
+std::optional<QMargins> frameMarginsAround(const QRect& frame, const QRect& client);
 
 // Width of the primary screen in pixels (1920 without a screen): the default width of the windows
 // that span the screen.

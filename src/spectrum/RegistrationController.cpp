@@ -18,6 +18,7 @@
 #include "spectrum/SpectrumDump.h"
 #include "spectrum/SpectrumFile.h"
 #include "spectrum/SpectrumPainter.h"
+#include "tuner/TuningOperations.h"
 #include "ui/MeasurementGuard.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
@@ -92,9 +93,10 @@ private:
 // ---- Construction --------------------------------------------------------------------------------------
 
 RegistrationController::RegistrationController(TForm1& form, TForm0* spectrumWindow, SharedState& state,
-                                               SpectrumContext& spectrum, TunerDevice& tuner, Clock& clock, Links links)
+                                               SpectrumContext& spectrum, TunerDevice& tuner, Clock& clock,
+                                               MeterOperations& meters, Links links)
     : form_(form), spectrumWindow_(spectrumWindow), state_(state), sp_(spectrum), tuner_(tuner), clock_(clock),
-      links_(std::move(links)) {
+      meters_(meters), links_(std::move(links)) {
     connectControls();
     sp_.PaintHr = [this] { Button67Click(); };
     sp_.RepaintRegistered = [this] { repaintRegistered(); };
@@ -190,7 +192,7 @@ void RegistrationController::Button38Click() {
     state_.StopFlag = 0;
     sp_.HrPresent = 0;
     sp_.HrRunning = 0;
-    call(links_.stopMeterTimer);
+    meters_.stopMeterTick();  // the registration has the tuner to itself
     w.Shape3->hide();
     w.Image2->hide();
     form_.Shape10->hide();

@@ -31,6 +31,7 @@
 #include <vector>
 
 class Clock;
+class MeterOperations;
 class QTextStream;
 class TForm0;
 class TForm1;
@@ -50,8 +51,6 @@ class RegistrationController : public QObject {
 public:
     // Other areas' operations. An unset one is skipped (a window test without that area).
     struct Links {
-        // The meters' tick (Timer3) stops: the registration has the tuner to itself (tuning area).
-        std::function<void()> stopMeterTimer;
         // The spectrum window's "Clean" frame (grid and labels when CleanBeforePaint is set).
         std::function<void()> cleanSpectrum;
         // The spectrum window paints what "H" / "V" show.
@@ -65,11 +64,12 @@ public:
         std::function<IqWorkspace()> iqWorkspace;
     };
 
-    // `spectrumWindow` may be null (a main-window test without it): nothing is drawn then. Connects
+    // `spectrumWindow` may be null (a main-window test without it): nothing is drawn then. `meters`:
+    // the meters' tick stops while the registration reads the tuner (the tuning area). Connects
     // the controls, and offers "Paint HR" and the repaint of the registered range through the
     // spectrum context (its PaintHr and RepaintRegistered) to the spectrum window and the frequency plan.
     RegistrationController(TForm1& form, TForm0* spectrumWindow, SharedState& state, SpectrumContext& spectrum,
-                           TunerDevice& tuner, Clock& clock, Links links);
+                           TunerDevice& tuner, Clock& clock, MeterOperations& meters, Links links);
     ~RegistrationController() override;
 
     void Button38Click();    // "  Spectrum   "
@@ -126,5 +126,6 @@ private:
     SpectrumContext& sp_;
     TunerDevice& tuner_;
     Clock& clock_;
+    MeterOperations& meters_;
     Links links_;
 };

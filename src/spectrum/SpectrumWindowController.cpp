@@ -99,6 +99,18 @@ void SpectrumWindowController::applyPaintResult(const PaintResult& r) {
 
 void SpectrumWindowController::cleanPicture() { Button1Click(); }
 
+void SpectrumWindowController::showPlan(int32_t regStartMhz, int32_t regStopMhz) {
+    TForm0& w = f0_;
+    w.setEnabled(true);
+    w.SpinEdit4->setValue(regStartMhz);
+    w.SpinEdit5->setValue(regStopMhz);
+    w.TrackBar2->setValue(652);  // the threshold at -65.2 dBm
+    cleanPicture();
+    w.Image1->show();
+    w.show();
+    w.update();
+}
+
 void SpectrumWindowController::Button1Click() {
     if (sp_.arrays.CleanBeforePaint == 0) return;
     const int32_t stepKhz = drawSpectrumFrame(f0_.Image1->canvas(), sp_.plot, sp_.arrays, spectrumFrameInput());
@@ -247,9 +259,7 @@ void SpectrumWindowController::Button3Click() {
 
 void SpectrumWindowController::Button2Click() {
     f0_.Memo2->clear();
-    s_.Found.reset();
-    f0_.Label2->setText(QStringLiteral(" K=0"));
-    repaintWithoutMarks();
+    if (links_.clearFoundTable) links_.clearFoundTable();  // the table is the blind scan's
 }
 
 void SpectrumWindowController::paintSweptPolarization(int32_t polarization) {

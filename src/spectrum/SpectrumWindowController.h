@@ -45,6 +45,7 @@ public:
         std::function<bool()> saveListSteps;    // the blind scan's list steps of "Save" (false: the save ends)
         std::function<void()> saveListPicture;  // its list picture and "Clean" after the spectrum files
         std::function<void(int32_t, int32_t)> restoreScanBoxes;  // the blind scan's "Band" / "Step" (-1: remembered)
+        std::function<void()> clearFoundTable;  // "CleanTransp": the blind scan empties its found-carrier table
     };
     // Connects the spectrum window's controls (once, here). `mainWindow`: the main window, whose LO,
     // noise and option controls the painter reads.
@@ -79,6 +80,7 @@ public:
     void cleanFrame() override { Button1Click(); }
     void paintShown() override { Paint0Click(); }
     void cleanPicture() override;
+    void showPlan(int32_t regStartMhz, int32_t regStopMhz) override;
     void repaintWithoutMarks() override;
     void paintSweptPolarization(int32_t polarization) override;
     void restoreScanBoxes() override;

@@ -12,8 +12,11 @@ public:
     virtual void cleanFrame() = 0;
     // Paints what "H" / "V" show (an HR spectrum on show from its own levels).
     virtual void paintShown() = 0;
-    // A blank picture: a fresh frame once the spectrum is wired, else white.
+    // A blank picture: a fresh frame with grid and labels (as "Clean", when CleanBeforePaint is set).
     virtual void cleanPicture() = 0;
+    // A frequency plan was applied: the window is enabled and shown (not raised), its range edits show
+    // the registration range (MHz), the threshold slider is at its default and the picture is blank.
+    virtual void showPlan(int32_t regStartMhz, int32_t regStopMhz) = 0;
     // The found-carrier table was emptied: the picture is drawn again without the carriers' marks.
     virtual void repaintWithoutMarks() = 0;
     // A blind scan starts its sweep of a polarization (0 H/L, 1 V/R): that polarization's curve is

@@ -144,6 +144,8 @@ void MeterController::runMeters() {
     if (!form_.Timer3->isActive()) form_.Timer3->start();
 }
 
+void MeterController::stopMeterTick() { form_.Timer3->stop(); }
+
 void MeterController::resetForTuning() {
     SharedState& s = state_;
     stopMeters();

@@ -59,6 +59,7 @@ public:
     void resumeMeters(const Running& before) override;
     void stopMeters() override;
     void runMeters() override;
+    void stopMeterTick() override;
     // "Set Channel": the meters' maxima and texts start again (before the tuning) ...
     void resetForTuning();
     // ... and after it the meters read at once and tick every 500 ms.

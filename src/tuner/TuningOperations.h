@@ -19,6 +19,9 @@ public:
     virtual void stopMeters() = 0;
     // The meters' tick runs (started when it does not).
     virtual void runMeters() = 0;
+    // Only the meters' tick stops; the board's runs on (a registration reads the tuner between the
+    // board's readings, and the meters run again at the next "Set Channel" or "Show").
+    virtual void stopMeterTick() = 0;
 };
 
 // For the length of a measurement that has the tuner to itself (feed report, beam pattern, fine

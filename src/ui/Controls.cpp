@@ -2,8 +2,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
+#include <QMovie>
 #include <QPainter>
+#include <QPicture>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace ui {
 
@@ -29,6 +32,25 @@ void Label::mouseReleaseEvent(QMouseEvent* e) {
 void Label::mouseDoubleClickEvent(QMouseEvent* e) {
     QLabel::mouseDoubleClickEvent(e);
     if (e->button() == Qt::LeftButton) Q_EMIT doubleClicked();
+}
+
+bool drawsOnlyItsFrame(const QLabel& label) {
+    const QFont& f = label.font();
+    const Qt::TextInteractionFlags selectable =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    if (label.textFormat() == Qt::RichText || (label.textInteractionFlags() & selectable) || f.underline() ||
+        f.strikeOut() || f.overline() || !label.pixmap().isNull() || label.movie() || !label.picture().isNull())
+        return false;
+    const QString text = label.text();
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+    if (drawsOnlyItsFrame(*this)) {
+        QFrame::paintEvent(e);
+        return;
+    }
+    QLabel::paintEvent(e);
 }
 
 Panel::Panel(QWidget* parent) : QFrame(parent) {

@@ -77,7 +77,14 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // A caption of blanks only draws nothing but the frame: its font is not even loaded for it (the
+    // main window's level readout, 21 pt bold, is blank at every start).
+    void paintEvent(QPaintEvent* e) override;
 };
+
+// Whether the label's text draws no pixel: blanks only (or none) as plain text, no picture, no line
+// drawn with the text (underline, strike-out, overline) and no text selection that could show a cursor.
+bool drawsOnlyItsFrame(const QLabel& label);
 
 // A plain frame with an optional caption drawn in its centre (a panel).
 class Panel : public QFrame {

@@ -33,15 +33,16 @@ void setWindowKind(QWidget* w, WindowKind kind, const QString& caption) {
 
 namespace {
 // The window manager's frame around a window's client area. Qt knows it only while the window is
-// shown and, after a hide and show, not always again at once: the last frame seen is kept with the
-// window and used while none is known (nothing before the first show).
+// shown and, after a hide and show, not always again at once; while the window manager frames the
+// window anew Qt may also report a frame still being built (frameMarginsAround takes none of it). The
+// last frame seen is kept with the window and used while none is known (nothing before the first show).
 std::optional<QMargins> knownFrameMargins(const QWidget* w) {
     if (!w || !w->isWindow()) return std::nullopt;
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    if (w->isVisible() && f.contains(g) && f != g) {
-        const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-        const_cast<QWidget*>(w)->setProperty("lastFrameMargins", QVariant::fromValue(m));
-        return m;
+    if (w->isVisible()) {
+        if (const std::optional<QMargins> m = frameMarginsAround(w->frameGeometry(), w->geometry())) {
+            const_cast<QWidget*>(w)->setProperty("lastFrameMargins", QVariant::fromValue(*m));
+            return m;
+        }
     }
     const QVariant kept = w->property("lastFrameMargins");
     if (kept.isValid()) return kept.value<QMargins>();

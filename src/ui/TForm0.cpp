@@ -178,11 +178,6 @@ void TForm0::storePlace() {
     state_.WidthSpectr = storedFrame(this).width();
 }
 
-void TForm0::cleanPicture() {
-    Image1->canvas().fill(Qt::white);
-    Image1->update();
-}
-
 void TForm0::showScale(int32_t topDb, int32_t bottomDb, int32_t stepKhz) {
     const QSignalBlocker b1(SpinEdit1), b3(SpinEdit3);
     SpinEdit1->setValue(topDb);

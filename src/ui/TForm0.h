@@ -56,7 +56,6 @@ public:
 
     // Painting and placing what the spectrum window's controller hands over (the handlers are the
     // controllers': spectrum/SpectrumWindowController, blindscan/BlindScanController).
-    void cleanPicture();  // "Clean": a blank picture
     // The scale edits after a paint: top and bottom level (dB below 0 dBm) and the step (kHz), without
     // running their handlers.
     void showScale(int32_t topDb, int32_t bottomDb, int32_t stepKhz);

@@ -10,6 +10,7 @@
 #include "spectrum/SpectrumContext.h"
 #include "ui/FormBuild.h"
 #include "ui/MeasurementGuard.h"
+#include "ui/StylePictures.h"
 
 using namespace ui;
 
@@ -34,6 +35,8 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
       SpectrumData(*spectrumData_),
       state_(state) {
     setObjectName("Form1");
+    // The group boxes' frame, read before the first of them is painted.
+    preloadGroupBoxFrame();
     setWindowKind(this, WindowKind::Main, "   S K A L V I O N  ");
     Page = new QWidget;
     Page->setObjectName("MainPage");

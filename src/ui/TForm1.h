@@ -54,7 +54,6 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
-class SpectrumWindowOperations;
 class QLineEdit;
 class QComboBox;
 class QTextStream;
@@ -208,9 +207,6 @@ public:
     TForm3* Form3 = nullptr;
     TForm2* Form2 = nullptr;
     TForm6* Form6 = nullptr;
-    // The spectrum window's painting and the blind scan's boxes, for the band handlers of this window
-    // until they have their controller; set by the program.
-    SpectrumWindowOperations* SpectrumWindow = nullptr;
     TunerDevice& Tuner;
 
     // Start-up, closing and the settings file: app/SettingsController

@@ -3,6 +3,7 @@
 #include <QStyle>
 
 #include "ui/FormBuild.h"
+#include "ui/StylePictures.h"
 #include "ui/TForm1.h"
 
 using namespace ui;
@@ -55,7 +56,7 @@ void TForm1::buildStream() {
     Button52 = make<Button>(g, "Button52", 8, 260, 118, 24, "DVB Inspector", "Start Java & DVB Inspector");
     Button50 = closeButton(g, "Button50", 130, 260, "Close program DVB Inspector", Qt::red);
     SpeedButton2 = make<SpeedButton>(g, "SpeedButton2", 158, 260, 24, 24, {}, "Close program DVB Inspector");
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    SpeedButton2->setIcon(closeSignIcon(*style()));
     Button58 = make<Button>(g, "Button58", 186, 260, 106, 24, " TSReader", "Start TSReader from TS.ts or UDP port 2103");
     Button47 = closeButton(g, "Button47", 296, 260, "Close program TSReader", Qt::red);
     Button64 = make<Button>(g, "Button64", 8, 288, 118, 24, "TransEdit", "Start TransEdit Analyser");

@@ -30,6 +30,7 @@ struct NoPainting final : SpectrumWindowOperations {
     void cleanFrame() override {}
     void paintShown() override {}
     void cleanPicture() override {}
+    void showPlan(int32_t, int32_t) override {}
     void repaintWithoutMarks() override {}
     void paintSweptPolarization(int32_t) override {}
     void restoreScanBoxes() override {}
@@ -160,7 +161,7 @@ TEST(SpectrumWindowBlindscan, ANewSatelliteForgetsTheListOfThePreviousSave) {
     w.spectrum.Button5->click();
     ASSERT_TRUE(w.scan->saveTransponderListSteps());
     ASSERT_GT(w.state.Found.ListCount, 0);
-    FrequencyPlanController plan{w.main, w.state, nullptr};
+    FrequencyPlanController plan{w.main, w.state, nullptr, nullptr};
     TablesController tables{w.main, w.state, plan};
     w.main.Edit1->setText(QStringLiteral("0130"));
     tables.Edit1Change();

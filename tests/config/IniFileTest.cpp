@@ -71,6 +71,42 @@ TEST(IniFile, ReadsValuesExactlyAfterTheFirstEqualsSignWithoutRegardToCase) {
     EXPECT_EQ(ini.keys("FORM"), QStringList({"Caption", "Top", "Expr"}));
 }
 
+TEST(IniFile, KeysAreFoundWithoutRegardToCaseInAnyScriptAfterEveryKindOfChange) {
+    IniFile ini = parsed("\xEF\xBB\xBF[A]\nКлюч=1\n\xF0\x90\x90\x80x=2\nK=3\nK=4\nLong=5\n\n[B]\nk=6\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const auto check = [&ini](std::initializer_list<Case> cases, const char* when) {
+        for (const Case& c : cases)
+            EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "none"),
+                      QString::fromUtf8(c.expected))
+                << when << ": [" << c.section << "] " << c.key;
+    };
+    check({{"A", "КЛЮЧ", "1"},
+           {"a", "ключ", "1"},
+           {"A", "\xF0\x90\x90\xA8X", "2"},  // a letter outside the 16-bit range, in its other case
+           {"A", "k", "3"},                  // the first of repeated keys
+           {"A", "LONG", "5"},
+           {"A", "Lon", "none"},
+           {"A", "Longer", "none"},
+           {"B", "K", "6"}},
+          "read");
+    ini.deleteKey("A", "ключ");
+    check({{"A", "Ключ", "none"}, {"A", "\xF0\x90\x90\x80X", "2"}, {"A", "K", "3"}, {"A", "long", "5"}}, "after a delete");
+    ini.deleteKey("A", "K");
+    check({{"A", "K", "4"}}, "after deleting the first of two");
+    ini.writeString("A", "New", "7");
+    ini.writeString("A", "long", "8");
+    ini.writeString("C", "Q", "9");
+    check({{"A", "NEW", "7"}, {"A", "Long", "8"}, {"A", "k", "4"}, {"C", "q", "9"}, {"B", "k", "6"}}, "after writes");
+    IniFile back;
+    back.parse(ini.toBytes());
+    EXPECT_EQ(back.toBytes(), ini.toBytes());
+    EXPECT_EQ(back.readString("a", "new", "none"), "7");
+}
+
 TEST(IniFile, ReadIntegerGivesTheDefaultForAnythingButADecimalInteger) {
     struct Case {
         const char* value;

@@ -46,6 +46,7 @@ struct TimerMeters : MeterOperations {
     }
     void stopMeters() override { meters->stop(); }
     void runMeters() override { meters->start(); }
+    void stopMeterTick() override { meters->stop(); }
 };
 
 struct BeamWindow : ::testing::Test {

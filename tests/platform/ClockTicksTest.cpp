@@ -31,37 +31,42 @@ TEST(ClockTicks, AVirtualWaitFiresAFollowedTimerAtEachIntervalInOrder) {
     EXPECT_EQ(ticks, expected);
 }
 
-TEST(ClockTicks, AStoppedTimerDoesNotTickAndARestartCountsFromThen) {
-    VirtualClock clock;
-    QTimer t;
-    t.setInterval(1000);
-    std::vector<int64_t> at;
-    clock.follow(&t, [&] {
-        at.push_back(clock.nowMs());
-        if (at.size() == 2) t.stop();
-    });
-    clock.sleepWithTicks(5000);
-    EXPECT_TRUE(at.empty());
-    t.start();
-    clock.sleepWithTicks(5000);
-    EXPECT_EQ(at, (std::vector<int64_t>{6000, 7000}));
-    EXPECT_EQ(clock.nowMs(), 10000);
-}
-
-TEST(ClockTicks, ATickLongerThanItsIntervalSkipsTheMissedTicks) {
-    VirtualClock clock;
-    QTimer t;
-    t.setInterval(100);
-    std::vector<int64_t> at;
-    clock.follow(&t, [&] {
-        at.push_back(clock.nowMs());
-        clock.advance(250);
-    });
-    t.start();
-    clock.sleepWithTicks(1000);
-    // 100 (to 350), 400 (to 650), 700 (to 950), 1000 (to 1250)
-    EXPECT_EQ(at, (std::vector<int64_t>{100, 400, 700, 1000}));
-    EXPECT_EQ(clock.nowMs(), 1250);
+// One followed timer: a stopped one does not tick and a restart counts its interval from then; a
+// tick that costs more than the interval skips the ticks it missed.
+TEST(ClockTicks, AFollowedTimerTicksFromItsStartAndSkipsWhatALongTickMissed) {
+    struct Case {
+        const char* what;
+        int intervalMs;
+        int64_t tickCostMs;     // how far each tick moves the clock on
+        size_t stopAfterTicks;  // the tick stops its own timer after this many (0: never)
+        int idleMs;             // waited before the timer starts: no tick meanwhile
+        int waitMs;             // waited after the start
+        std::vector<int64_t> ticksAt;
+        int64_t endMs;
+    };
+    const Case cases[] = {
+        {"stopped, then restarted", 1000, 0, 2, 5000, 5000, {6000, 7000}, 10000},
+        // 100 (to 350), 400 (to 650), 700 (to 950), 1000 (to 1250)
+        {"a tick longer than its interval", 100, 250, 0, 0, 1000, {100, 400, 700, 1000}, 1250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualClock clock;
+        QTimer t;
+        t.setInterval(c.intervalMs);
+        std::vector<int64_t> at;
+        clock.follow(&t, [&] {
+            at.push_back(clock.nowMs());
+            clock.advance(c.tickCostMs);
+            if (at.size() == c.stopAfterTicks) t.stop();
+        });
+        clock.sleepWithTicks(c.idleMs);
+        EXPECT_TRUE(at.empty());
+        t.start();
+        clock.sleepWithTicks(c.waitMs);
+        EXPECT_EQ(at, c.ticksAt);
+        EXPECT_EQ(clock.nowMs(), c.endMs);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/WindowPlace.h"
 
+#include <optional>
+
 namespace {
 
 std::string text(const QRect& r) {
@@ -33,6 +35,32 @@ TEST(FirstStartPlaces, TheSpectrumWindowSpansTheTopAndTheMainWindowLiesUnderItWi
         EXPECT_EQ(p.spectrum, c.spectrum) << text(c.area) << ": " << text(p.spectrum);
         EXPECT_FALSE(p.main.intersects(p.spectrum)) << text(c.area);
         EXPECT_TRUE(c.area.contains(p.main) && c.area.contains(p.spectrum)) << text(c.area);
+    }
+}
+
+// The frame around a client as the platform reports it: a frame with its title bar above the client
+// gives its margins; no frame, one that does not enclose the client, or one the window manager is still
+// building (larger, but the client at its top left corner, as openbox reported it under load) gives none.
+TEST(FrameMarginsAround, AFrameStillBeingBuiltGivesNoMargins) {
+    const QRect client(101, 20, 598, 336);
+    struct Case {
+        const char* what;
+        QRect frame;
+        std::optional<QMargins> margins;
+    };
+    const Case cases[] = {
+        {"title bar and borders", QRect(100, 0, 600, 361), QMargins(1, 20, 1, 5)},
+        {"title bar only", QRect(101, 0, 598, 356), QMargins(0, 20, 0, 0)},
+        {"not framed", client, std::nullopt},
+        {"still being built", QRect(101, 20, 600, 361), std::nullopt},
+        {"not around the client", QRect(300, 0, 600, 361), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QMargins> m = frameMarginsAround(c.frame, client);
+        ASSERT_EQ(m.has_value(), c.margins.has_value()) << c.what;
+        if (m) {
+            EXPECT_EQ(*m, *c.margins) << c.what;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/Program.h"
 #include "app/SharedState.h"
+#include "config/FrequencyPlanController.h"
 #include "blindscan/BlindScanController.h"
 #include "NoStream.h"
 #include "spectrum/SpectrumWindowController.h"
@@ -24,6 +25,7 @@
 #include "spectrum/Registration.h"
 #include "spectrum/RegistrationController.h"
 #include "spectrum/SpectrumContext.h"
+#include "tuner/MeterController.h"
 #include "ui/TForm0.h"
 #include "ui/TForm1.h"
 
@@ -52,6 +54,7 @@ struct Windows {
     TForm0 form0{state};
     SpectrumContext& spectrum = form1.SpectrumData;
     NoStream stream;
+    MeterController meters{form1, nullptr, state, tuner, clock};
     std::unique_ptr<SpectrumWindowController> painter;
     std::unique_ptr<BlindScanController> scan;
     std::unique_ptr<RegistrationController> registration;
@@ -65,11 +68,11 @@ struct Windows {
         links.saveListSteps = [this] { return scan->saveTransponderListSteps(); };
         links.saveListPicture = [this] { scan->saveTransponderListPicture(); };
         links.restoreScanBoxes = [this](int32_t band, int32_t step) { scan->restoreScanBoxes(band, step); };
+        links.clearFoundTable = [this] { scan->clearFoundTable(); };
         painter = std::make_unique<SpectrumWindowController>(form0, form1, state, spectrum, clock, std::move(links));
         scan = std::make_unique<BlindScanController>(form0, form1, state, spectrum, *painter, stream, tuner, clock,
                                                      BlindScanController::Links{});
-        form1.SpectrumWindow = painter.get();
-        registration = std::make_unique<RegistrationController>(form1, &form0, state, spectrum, tuner, clock,
+        registration = std::make_unique<RegistrationController>(form1, &form0, state, spectrum, tuner, clock, meters,
                                                                  registrationLinks(form1, *painter));
         tuner.rfScan = [](int32_t f, int32_t pol, int32_t, int32_t, int32_t, double* level) {
             *level = skyLevel(f / 1000.0, pol);
@@ -99,6 +102,40 @@ TEST(SpectrumWindow, SixMhzRegistrationShowsEachStrongCarrierAsAPeakNearItsFrequ
     }
     EXPECT_TRUE(w.form1.Edit17->text().startsWith(QStringLiteral("  T=")));
     EXPECT_FALSE(w.form1.Button66->isVisible());
+}
+
+// A registration has the tuner to itself: the meters' tick stops, the SNR board's runs on.
+TEST(SpectrumWindow, RegistrationStopsTheMetersTickButNotTheBoards) {
+    Windows w;
+    w.form1.Timer3->start();
+    w.form1.Timer2->start();
+    w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
+    w.form1.Button38->click();
+    EXPECT_FALSE(w.form1.Timer3->isActive());
+    EXPECT_TRUE(w.form1.Timer2->isActive());
+}
+
+// "Apply" of the frequency plan shows the new registration range in the spectrum window's range
+// edits, the threshold slider at its default and a fresh frame without the old picture.
+TEST(SpectrumWindow, ApplyShowsThePlansRangeAndAFreshFrame) {
+    Windows w;
+    FrequencyPlanController plan(w.form1, w.state, w.painter.get(), nullptr);
+    w.form0.TrackBar2->setValue(400);
+    w.spectrum.arrays.CleanBeforePaint = 1;
+    w.form0.Image1->canvas().fill(Qt::magenta);
+    w.form0.hide();
+    w.form1.Edit13->setText(QStringLiteral("11000"));
+    w.form1.Edit14->setText(QStringLiteral("11600"));
+    plan.Button45Click();  // "Apply"
+    EXPECT_EQ(w.form0.SpinEdit4->value(), 11000);
+    EXPECT_EQ(w.form0.SpinEdit5->value(), 11600);
+    EXPECT_EQ(w.form0.TrackBar2->value(), std::min(652, w.form0.TrackBar2->maximum()));  // its default, in range
+    EXPECT_TRUE(w.form0.isVisible());
+    const QImage& picture = w.form0.Image1->canvas();
+    int magenta = 0;
+    for (int y = 0; y < picture.height(); y += 7)
+        for (int x = 0; x < picture.width(); x += 7) magenta += picture.pixel(x, y) == QColor(Qt::magenta).rgb();
+    EXPECT_EQ(magenta, 0);
 }
 
 TEST(SpectrumWindow, ThresholdSliderAndEdit20FollowEachOther) {

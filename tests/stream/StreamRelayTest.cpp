@@ -33,6 +33,53 @@ std::vector<uint8_t> numberedPackets(int count) {
     return data;
 }
 
+// The bytes of a recorded file (none when it cannot be read).
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether a recorded file holds exactly `data`.
+bool holdsExactly(const QByteArray& recorded, const std::vector<uint8_t>& data) {
+    return size_t(recorded.size()) == data.size() &&
+           std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(recorded.constData()));
+}
+
+// A relay sending to a receiver of the test's own; its recording goes to TS.ts in a folder of its own.
+struct RelayToReceiver : ::testing::Test {
+    QTemporaryDir dir;
+    Receiver rx;
+    StreamRelay relay;
+    const QString path = dir.filePath("TS.ts");
+    void SetUp() override { ASSERT_TRUE(relay.openSocket(rx.port)); }
+};
+
+// A stream thread of the tuner library: hands `chunk` to the active relay's stream callback over and
+// over until stopped, counting the calls.
+class StreamThread {
+public:
+    explicit StreamThread(const std::vector<uint8_t>& chunk)
+        : thread_([this, &chunk] {
+              while (run_.load()) {
+                  StreamRelay::streamCallback(chunk.data(), int32_t(chunk.size()));
+                  calls_.fetch_add(1);
+              }
+          }) {}
+    ~StreamThread() { stop(); }
+    StreamThread(const StreamThread&) = delete;
+    StreamThread& operator=(const StreamThread&) = delete;
+    void stop() {
+        run_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    uint64_t calls() const { return calls_.load(); }
+
+private:
+    std::atomic<bool> run_{true};
+    std::atomic<uint64_t> calls_{0};
+    std::thread thread_;  // last: it starts once the counters exist
+};
+
 }  // namespace
 
 TEST(RecordingLimit, AboutSixteenSecondsOfTheBitRateWithinItsClamps) {
@@ -91,12 +138,7 @@ TEST(DatagramSplitter, WholePacketsInOrderAtMostSevenADatagram) {
     }
 }
 
-TEST(StreamRelay, RelaysEveryChunkAsDatagramsAndRecordsTheFile) {
-    QTemporaryDir dir;
-    Receiver rx;
-    StreamRelay relay;
-    ASSERT_TRUE(relay.openSocket(rx.port));
-    const QString path = dir.filePath("TS.ts");
+TEST_F(RelayToReceiver, RelaysEveryChunkAsDatagramsAndRecordsTheFile) {
     ASSERT_TRUE(relay.startRecording(path));
     const std::vector<uint8_t> data = numberedPackets(70);
     // The library's chunks need not be datagram sized: 10 packets, then 3, then the rest.
@@ -107,11 +149,7 @@ TEST(StreamRelay, RelaysEveryChunkAsDatagramsAndRecordsTheFile) {
     EXPECT_FALSE(relay.recording());
     EXPECT_EQ(relay.byteTotal(), data.size());
 
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray recorded = f.readAll();
-    EXPECT_EQ(size_t(recorded.size()), data.size());
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(recorded.constData())));
+    EXPECT_TRUE(holdsExactly(fileBytes(path), data));
 
     const auto datagrams = rx.drain();
     std::vector<uint8_t> joined;
@@ -125,21 +163,17 @@ TEST(StreamRelay, RelaysEveryChunkAsDatagramsAndRecordsTheFile) {
     EXPECT_EQ(relay.sendErrors(), 0u);
 }
 
-TEST(StreamRelay, TheFileStopsGrowingAtItsLimitWhileTheRelayGoesOn) {
-    QTemporaryDir dir;
-    Receiver rx;
-    StreamRelay relay;
-    ASSERT_TRUE(relay.openSocket(rx.port));
+TEST_F(RelayToReceiver, TheFileStopsGrowingAtItsLimitWhileTheRelayGoesOn) {
     const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
-    ASSERT_TRUE(relay.startRecording(dir.filePath("TS.ts"), 3 * chunk.size() + 1));
+    ASSERT_TRUE(relay.startRecording(path, 3 * chunk.size() + 1));
     for (int i = 0; i < 10; ++i) relay.deliver(chunk.data(), int32_t(chunk.size()));
     EXPECT_EQ(relay.recordedBytes(), 4 * chunk.size());  // whole chunks until the limit is passed
     EXPECT_EQ(relay.byteTotal(), 10 * chunk.size());
     EXPECT_EQ(rx.drain().size(), 10u);
     // On disk as soon as the limit is reached, before the recording is stopped.
-    EXPECT_EQ(QFile(dir.filePath("TS.ts")).size(), qint64(4 * chunk.size()));
+    EXPECT_EQ(QFile(path).size(), qint64(4 * chunk.size()));
     relay.stopRecording();
-    EXPECT_EQ(QFile(dir.filePath("TS.ts")).size(), qint64(4 * chunk.size()));
+    EXPECT_EQ(QFile(path).size(), qint64(4 * chunk.size()));
 }
 
 // The file is written in blocks: a recording many blocks long, in chunks of odd sizes that do
@@ -157,19 +191,12 @@ TEST(StreamRelay, RecordingLongerThanTheWriteBlockKeepsEveryByteInOrder) {
             relay.deliver(data.data() + at, int32_t(std::min(chunk, data.size() - at)));
         EXPECT_EQ(relay.recordedBytes(), data.size());
         relay.stopRecording();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray recorded = f.readAll();
-        ASSERT_EQ(size_t(recorded.size()), data.size());
-        EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const uint8_t*>(recorded.constData())));
+        EXPECT_TRUE(holdsExactly(fileBytes(path), data));
         EXPECT_EQ(relay.writeErrors(), 0u);
     }
 }
 
-TEST(StreamRelay, FileThatCannotBeCreatedLeavesTheRelayRunning) {
-    Receiver rx;
-    StreamRelay relay;
-    ASSERT_TRUE(relay.openSocket(rx.port));
+TEST_F(RelayToReceiver, FileThatCannotBeCreatedLeavesTheRelayRunning) {
     EXPECT_FALSE(relay.startRecording("/nonexistent-folder/TS.ts"));
     EXPECT_FALSE(relay.errorText().isEmpty());
     EXPECT_FALSE(relay.recording());
@@ -191,14 +218,7 @@ TEST(StreamRelay, StopWhileTheStreamThreadDeliversKeepsWholeChunks) {
         ASSERT_TRUE(relay.startRecording(dir.filePath("TS.ts")));
         StreamRelay::setActive(&relay);
         const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
-        std::atomic<bool> run{true};
-        std::atomic<uint64_t> delivered{0};
-        std::thread stream([&] {
-            while (run.load()) {
-                StreamRelay::streamCallback(chunk.data(), int32_t(chunk.size()));
-                delivered.fetch_add(chunk.size());
-            }
-        });
+        StreamThread stream(chunk);
         while (relay.byteTotal() < 50 * chunk.size()) std::this_thread::yield();
         relay.stopRecording();
         const uint64_t recorded = relay.recordedBytes();
@@ -208,8 +228,7 @@ TEST(StreamRelay, StopWhileTheStreamThreadDeliversKeepsWholeChunks) {
         while (relay.byteTotal() < totalAtStop + 40 * chunk.size()) std::this_thread::yield();
         StreamRelay::setActive(nullptr);
         const uint64_t totalAfter = relay.byteTotal();
-        run = false;
-        stream.join();
+        stream.stop();
         // No delivery reaches the relay once it is no longer active.
         EXPECT_EQ(relay.byteTotal(), totalAfter);
 
@@ -225,12 +244,7 @@ TEST(StreamRelay, StopWhileTheStreamThreadDeliversKeepsWholeChunks) {
 
 // A write error ends the recording at once (a file system full or a file size limit): the error is
 // kept, the file holds exactly what was counted as recorded, and the relay goes on.
-TEST(StreamRelay, WriteErrorEndsTheRecordingWithItsError) {
-    QTemporaryDir dir;
-    Receiver rx;
-    StreamRelay relay;
-    ASSERT_TRUE(relay.openSocket(rx.port));
-    const QString path = dir.filePath("TS.ts");
+TEST_F(RelayToReceiver, WriteErrorEndsTheRecordingWithItsError) {
     ASSERT_TRUE(relay.startRecording(path));
     const std::vector<uint8_t> chunk = numberedPackets(kRelayPacketsPerDatagram);
     constexpr rlim_t kLimitBytes = kRecordBufferBytes + 100000;  // the second block fails part-way
@@ -264,12 +278,7 @@ TEST(StreamRelay, WriteErrorEndsTheRecordingWithItsError) {
 // Two stream threads at once (a second filter that should not exist): no chunk is mixed into
 // another; a chunk that meets another thread inside the relay is dropped and counted. The file is
 // whole chunks, each of one thread.
-TEST(StreamRelay, TwoStreamThreadsAtOnceNeverMixTheirChunks) {
-    QTemporaryDir dir;
-    Receiver rx;
-    StreamRelay relay;
-    ASSERT_TRUE(relay.openSocket(rx.port));
-    const QString path = dir.filePath("TS.ts");
+TEST_F(RelayToReceiver, TwoStreamThreadsAtOnceNeverMixTheirChunks) {
     ASSERT_TRUE(relay.startRecording(path, 40 * kRecordBufferBytes));
     StreamRelay::setActive(&relay);
     // Each thread's chunk: seven packets, every byte after the sync byte its thread's mark.
@@ -279,25 +288,15 @@ TEST(StreamRelay, TwoStreamThreadsAtOnceNeverMixTheirChunks) {
         return c;
     };
     const std::vector<uint8_t> a = marked(0xA1), b = marked(0xB2);
-    std::atomic<bool> run{true};
-    std::atomic<uint64_t> calls{0};
-    auto stream = [&](const std::vector<uint8_t>& chunk) {
-        while (run.load()) {
-            StreamRelay::streamCallback(chunk.data(), int32_t(chunk.size()));
-            calls.fetch_add(1);
-        }
-    };
-    std::thread first(stream, std::cref(a)), second(stream, std::cref(b));
-    while (relay.recordedBytes() < 40 * kRecordBufferBytes && calls.load() < 200000) std::this_thread::yield();
-    run = false;
-    first.join();
-    second.join();
+    StreamThread first(a), second(b);
+    auto calls = [&] { return first.calls() + second.calls(); };
+    while (relay.recordedBytes() < 40 * kRecordBufferBytes && calls() < 200000) std::this_thread::yield();
+    first.stop();
+    second.stop();
     StreamRelay::setActive(nullptr);
     relay.stopRecording();
 
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray recorded = f.readAll();
+    const QByteArray recorded = fileBytes(path);
     ASSERT_EQ(recorded.size() % kRelayDatagramBytes, 0);
     ASSERT_GT(recorded.size(), 0);
     for (qsizetype at = 0; at < recorded.size(); at += kRelayDatagramBytes) {
@@ -306,5 +305,5 @@ TEST(StreamRelay, TwoStreamThreadsAtOnceNeverMixTheirChunks) {
         const bool ofB = std::equal(b.begin(), b.end(), reinterpret_cast<const uint8_t*>(chunk.constData()));
         ASSERT_TRUE(ofA || ofB) << "chunk at " << at << " mixes the two streams";
     }
-    EXPECT_EQ(relay.byteTotal() / kRelayDatagramBytes + relay.overlappingChunks(), calls.load());
+    EXPECT_EQ(relay.byteTotal() / kRelayDatagramBytes + relay.overlappingChunks(), calls());
 }

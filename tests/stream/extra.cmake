@@ -10,6 +10,7 @@ endforeach()
 add_executable(test_stream_x11 ${dir}/x11/VlcOnTheRelayTest.cpp ${dir}/x11/MpvOnTheRelayTest.cpp)
 set_target_properties(test_stream_x11 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 target_link_libraries(test_stream_x11 PRIVATE test_main skalvion_gui)
+target_include_directories(test_stream_x11 PRIVATE ${dir})  # StreamProgram.h
 add_dependencies(test_stream_x11 Skalvion_2 StreamReader program_data tsreport)
 target_compile_definitions(test_stream_x11 PRIVATE SKALVION_PROGRAM_DIR="${PROGRAM_DIR}")
 foreach(x11_test VlcOnTheRelay.StartVlcFindsTitlesAndStopStreamEndsIt

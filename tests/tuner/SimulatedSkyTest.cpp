@@ -63,7 +63,7 @@ struct SimulatedSky : ::testing::Test {
         form = std::make_unique<TForm1>(state, library);
         board = std::make_unique<TForm3>(state);
         meters = std::make_unique<MeterController>(*form, board.get(), state, library, appClock());
-        plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr);
+        plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr, nullptr);
         TuningController::Links links;  // the frequency plan's steps as the program links them
         links.applyPolarization = [this] { plan->applyPolarization(); };
         links.rebuildFreqTag = [this] { plan->rebuildFreqTag(); };

@@ -64,7 +64,7 @@ struct TuningWindow : ::testing::Test {
         form = std::make_unique<TForm1>(state, tuner);
         board = std::make_unique<TForm3>(state);
         meters = std::make_unique<MeterController>(*form, board.get(), state, tuner, appClock(), &voice);
-        plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr);
+        plan = std::make_unique<FrequencyPlanController>(*form, state, nullptr, nullptr);
         tuning = std::make_unique<TuningController>(*form, *meters, state, tuner, appClock(), planLinks(*plan));
         tables = std::make_unique<TablesController>(*form, state, *plan);
         dish = std::make_unique<DishController>(*form, nullptr, state, tuner, appClock(), *meters);
@@ -429,7 +429,7 @@ TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) 
     const int readings = tuner.rfCalls;
     ASSERT_GT(readings, 0);
     // The frequency step's handler without the spectrum window.
-    RegistrationController registration(*form, nullptr, state, form->SpectrumData, tuner, clock, {});
+    RegistrationController registration(*form, nullptr, state, form->SpectrumData, tuner, clock, *meters, {});
     form->RadioGroup1->setItemIndex(3);  // "dF"
     registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11600000"));  // before: one RFScan per pick
@@ -486,7 +486,7 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
         FakeTunerDevice t;
         TForm1 f(s, t);
         MeterController m(f, nullptr, s, t, appClock());
-        FrequencyPlanController plan(f, s, nullptr);
+        FrequencyPlanController plan(f, s, nullptr, nullptr);
         TuningController tc(f, m, s, t, appClock(), planLinks(plan));
         f.ComboBox1->setCurrentIndex(1);
         f.ComboBox8->setCurrentIndex(1);
