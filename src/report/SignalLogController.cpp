@@ -37,7 +37,8 @@ void SignalLogController::showWindow() {
     if (!placed_) {
         // The first time beside the open windows (not over the main window's controls); after that
         // where the user left it.
-        const QRect r = ui::freePlaceAmongShownWindows(window_->size().grownBy(ui::frameMarginsOrTypical(&form_)), &form_);
+        const QRect r = ui::freePlaceAmongShownWindows(window_->size().grownBy(ui::frameMarginsOrTypical(&form_)), &form_,
+                                                           form_.stopsOfLongMeasurements());
         ui::placeFrame(window_.get(), r.x(), r.y(), r.width(), r.height(), &form_);
         placed_ = true;
     }

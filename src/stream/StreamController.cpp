@@ -132,8 +132,10 @@ public:
         clock.sleep(250);
         o.PlayerWindow = 0;
         o.PlayerPid = 0;
-        f_.Button41->setVisible(QFile::exists(vlc));
-        f_.Button44->setVisible(QFile::exists(c_.toolPath(ParserTool::MPCBE)));
+        // Not after "Stop Stream" was clicked meanwhile: the relay ends at the next tick.
+        const bool relayGoesOn = c_.s_.StopFlag == 0;
+        f_.Button41->setVisible(relayGoesOn && QFile::exists(vlc));
+        f_.Button44->setVisible(relayGoesOn && QFile::exists(c_.toolPath(ParserTool::MPCBE)));
         clock.sleep(500);
         f_.Button41->setFocus();
         playerStart_.reset();
@@ -319,7 +321,9 @@ void StreamController::Button12Click() {
     f_.Label38->setText(QStringLiteral(" "));
     f_.Label39->setText(QStringLiteral(" "));
     f_.Shape10->hide();
+    // Neither player is offered without a relay: one started then would show a black window.
     f_.Button41->hide();
+    f_.Button44->hide();
     f_.Button42->hide();
 }
 

@@ -320,7 +320,7 @@ void StreamController::Button57Click() {
     programmeTitle_ = (f_.ComboBox6->currentText() + QString(20, QLatin1Char(' '))).left(15);
     x11.setTitle(w, QStringLiteral("VLC  for  Skalvion      Program ") + QString::number(f_.SpinEdit2->value()) +
                         QStringLiteral("      ") + programmeTitle_ + QStringLiteral("   "));
-    const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+    const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_, f_.stopsOfLongMeasurements());
     x11.move(w, r.x(), r.y());
     x11.resize(w, r.width(), r.height());
     x11.show(w);

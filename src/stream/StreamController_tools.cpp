@@ -262,7 +262,7 @@ void StreamController::placePlayer(WindowId w) {
     } else {
         // Beside our windows where there is room (the picture shrinks to half its size before it
         // covers one), else over the spectrum rather than over the controls.
-        const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+        const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_, f_.stopsOfLongMeasurements());
         x11.move(w, r.x(), r.y());
         x11.resize(w, r.width(), r.height());
         x11.show(w);
@@ -376,7 +376,7 @@ void StreamController::Button44Click() {
     // The programme chosen in the programme box, once "Get  SID" has listed the stream's programmes.
     const MpvProgramme programme = chosenProgramme();
     // The client's place: the free frame less the window manager's frame.
-    const QRect frame = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+    const QRect frame = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_, f_.stopsOfLongMeasurements());
     const QRect client = frame.marginsRemoved(ui::frameMarginsOrTypical(&f_));
     outside_.MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(relayPort_, programme, client), s.Paths.ProgramDir);
     if (!outside_.MpcPid) {

@@ -94,7 +94,9 @@ void TForm1::placeWindowsAtStart() {
     }
     // The auxiliary windows' first places: each where it covers least of the main window (its controls
     // count four times) and of the windows placed before it. Each is stored from then on.
+    // The main window's STOP buttons stay reachable.
     QList<TakenFrame> taken{{mainFrame, 4}};
+    taken << ui::keepClearFrames(stopsOfLongMeasurements(), this, mainFrame);
     if (Form0) taken << TakenFrame{QRect(s.Places.LeftSpectr, s.Places.TopSpectr, s.Places.WidthSpectr, s.Places.HeightSpectr), 1};
     const auto place = [&](const QSize& client) {
         const QRect r = freePlace(client.grownBy(m), area, taken);
@@ -124,6 +126,8 @@ void TForm1::placeWindowsAtStart() {
         s.Places.HeightTransponder = r.height();
     }
 }
+
+QList<const QWidget*> TForm1::stopsOfLongMeasurements() const { return {Button8, Button66}; }
 
 void TForm1::showSpectrumWindow() {
     // Shown when it was closed; an open window stays where it is in the stack.

@@ -79,9 +79,16 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     // The recorded file is a stream a player reads: ffprobe finds the scenario's services.
     EXPECT_EQ(namesOf(probeProgrammes({p.state().Paths.TsFileName})), kScenarioServices);
 
+    // Both players are offered on the relay while it runs ...
+    EXPECT_TRUE(f.Button41->isVisibleTo(&f));
+    EXPECT_TRUE(f.Button44->isVisibleTo(&f));
+
     // Stop: the next tick of Timer5 removes the filter and closes the relay.
     f.Button12->click();
     c.Timer5Timer();
+    // ... and neither once it has stopped (a player started then shows a black window).
+    EXPECT_FALSE(f.Button41->isVisibleTo(&f));
+    EXPECT_FALSE(f.Button44->isVisibleTo(&f));
     EXPECT_FALSE(f.Timer5->isActive());
     EXPECT_FALSE(c.relay().socketOpen());
     EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
@@ -161,6 +168,9 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
         EXPECT_LT(size, qint64(c.recordingLimitKib()) * 1024);
         EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
+        // No player is offered on the stopped relay.
+        EXPECT_FALSE(f.Button41->isVisibleTo(&f));
+        EXPECT_FALSE(f.Button44->isVisibleTo(&f));
         c.Timer5Timer();
         EXPECT_FALSE(c.relay().socketOpen());
         EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
