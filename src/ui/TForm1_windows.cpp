@@ -97,7 +97,9 @@ void TForm1::placeWindowsAtStart() {
     // The main window's STOP buttons stay reachable.
     QList<TakenFrame> taken{{mainFrame, 4}};
     taken << ui::keepClearFrames(stopsOfLongMeasurements(), this, mainFrame);
-    if (Form0) taken << TakenFrame{QRect(s.Places.LeftSpectr, s.Places.TopSpectr, s.Places.WidthSpectr, s.Places.HeightSpectr), 1};
+    // The spectrum window where it was put, fitted onto the screen: a stored place may lie far outside
+    // it (corners near the int limits), which is no frame to compute beside.
+    if (Form0) taken << TakenFrame{QRect(Form0->pos(), Form0->size().grownBy(m)), 1};
     const auto place = [&](const QSize& client) {
         const QRect r = freePlace(client.grownBy(m), area, taken);
         taken << TakenFrame{r, 1};
