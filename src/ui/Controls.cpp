@@ -176,9 +176,9 @@ void ImageView::setCanvasSize(int w, int h) {
     update();
 }
 
-void ImageView::makeCanvas() const {
+void ImageView::makeCanvas(bool white) const {
     canvas_ = QImage(pendingSize_, QImage::Format_RGB32);
-    canvas_.fill(Qt::white);
+    if (white) canvas_.fill(Qt::white);
     pendingSize_ = QSize();
 }
 
