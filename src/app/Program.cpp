@@ -53,11 +53,11 @@ Program::Program(const QString& programDir, const QString& exePath, bool virtual
       ownTuner_(libraryDevice(programDir, tunerChoice_.library.file, device)),
       tuner(device ? *device : *ownTuner_),
       virtualTime_(virtualTime) {
-    state.ProgramDir = programDir;
-    state.ExeFullName = exePath;
-    state.TunerFile = tunerChoice_.library.file;
-    state.TunerLabel = tunerChoice_.library.label;
-    state.TunerIsHardware = tunerChoice_.library.realHardware;
+    state.Paths.ProgramDir = programDir;
+    state.Paths.ExeFullName = exePath;
+    state.Device.TunerFile = tunerChoice_.library.file;
+    state.Device.TunerLabel = tunerChoice_.library.label;
+    state.Device.TunerIsHardware = tunerChoice_.library.realHardware;
     form1.Form0 = &form0;
     form1.Form4 = &form4;
     form1.Form3 = &form3;
@@ -180,7 +180,7 @@ void Program::buildTuningControllers() {
 
 void Program::start() {
     // End-of-measurement click of the registration and the blind scan.
-    form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.ProgramDir, file); };
+    form1.SpectrumData.PlaySound = [this](const QString& file) { playSoundAsync(state.Paths.ProgramDir, file); };
     // The spectrum window's painting first: an applied plan shows its registration range there.
     buildSpectrumWindow();
     // "Apply" has the registered range of the new band painted (the registration area's operation).

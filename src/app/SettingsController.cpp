@@ -59,16 +59,16 @@ SettingsController::SettingsController(TForm1& form, SharedState& state, TablesC
 
 QString SettingsController::noTunerText() const {
     const SharedState& s = s_;
-    if (s.TunerIsHardware) return noDeviceText(true).trimmed();
+    if (s.Device.TunerIsHardware) return noDeviceText(true).trimmed();
     if (!f_.Tuner.isLoaded() && !f_.Tuner.lastError().isEmpty())
-        return QStringLiteral("No tuner: the tuner library %1 is not loaded (%2)").arg(s.TunerFile, f_.Tuner.lastError());
-    return QStringLiteral("No tuner: the tuner library %1 lists no device").arg(s.TunerFile);
+        return QStringLiteral("No tuner: the tuner library %1 is not loaded (%2)").arg(s.Device.TunerFile, f_.Tuner.lastError());
+    return QStringLiteral("No tuner: the tuner library %1 lists no device").arg(s.Device.TunerFile);
 }
 
 void SettingsController::FormCreate() {
     SharedState& s = s_;
     // Start value of the analysis tables.
-    s.LnbNoiseFigure = 0.35f;
+    s.Signal.LnbNoiseFigure = 0.35f;
 
     // The band list holds the preset names at their rows.
     for (int i = 0; i < kBandPresetCount; ++i) {
@@ -79,9 +79,9 @@ void SettingsController::FormCreate() {
 
     // Program version from the fixed program file name (a renamed copy shows 0.0.0.0); the noise
     // floor starts at -50 dBm and no device runs yet.
-    s.NoiseLevelDbm = -50.0f;
-    s.DeviceStarted = 0;
-    s.VersionText = " ver." + fileVersionText(f_.programFile("Skalvion_2")) + " ";
+    s.Signal.NoiseLevelDbm = -50.0f;
+    s.Device.DeviceStarted = 0;
+    s.Device.VersionText = " ver." + fileVersionText(f_.programFile("Skalvion_2")) + " ";
 
     // The tuner library writes its device list into StreamReader.log in the current folder: empty it,
     // let the library list the devices, then read the names into the device box.
@@ -89,41 +89,41 @@ void SettingsController::FormCreate() {
         QFile log("StreamReader.log");
         if (log.open(QIODevice::WriteOnly | QIODevice::Truncate)) log.close();
     }
-    s.DeviceCount = f_.Tuner.CheckForDVB();
-    if (s.DeviceCount != 0) {
+    s.Device.DeviceCount = f_.Tuner.CheckForDVB();
+    if (s.Device.DeviceCount != 0) {
         appClock().sleep(50);
         QFile log("StreamReader.log");
         QStringList lines;
         if (log.open(QIODevice::ReadOnly)) lines = splitTextLines(decodeCp1251(log.readAll()));
-        const DeviceLogResult devices = parseDeviceLog(lines, s.VersionText, s.DeviceIndex, s.DeviceName);
+        const DeviceLogResult devices = parseDeviceLog(lines, s.Device.VersionText, s.Device.DeviceIndex, s.Device.DeviceName);
         f_.ListBox1->clear();
         f_.ListBox1->addItems(devices.rows);
         for (const auto& [number, name] : devices.devices)
             if (number >= 0 && number < f_.ComboBox5->count()) f_.ComboBox5->setItemText(number, " " + name);
-        s.DeviceIndex = devices.DeviceIndex;
-        s.DeviceName = devices.DeviceName;
+        s.Device.DeviceIndex = devices.DeviceIndex;
+        s.Device.DeviceName = devices.DeviceName;
         f_.setStatus(" Choose  device ");
         f_.ListBox1->setCurrentRow(f_.ListBox1->count() - 1);
     } else {
         // No device: the device list offers nothing to pick instead of ten empty rows.
         f_.ComboBox5->clear();
-        f_.setStatus(noDeviceText(s.TunerIsHardware));
+        f_.setStatus(noDeviceText(s.Device.TunerIsHardware));
     }
 
     // The device list names the back-end whose devices it shows when that is not the simulated sky.
-    if (s.TunerIsHardware) f_.ComboBox5->setToolTip(f_.ComboBox5->toolTip() + "  (" + s.TunerLabel + ")");
+    if (s.Device.TunerIsHardware) f_.ComboBox5->setToolTip(f_.ComboBox5->toolTip() + "  (" + s.Device.TunerLabel + ")");
 
     // Tuner library version, after the program's in the version text and the list's first row.
-    s.VersionText += " " + s.TunerLabel + " " + fileVersionText(f_.programFile(s.TunerFile)) + " ";
+    s.Device.VersionText += " " + s.Device.TunerLabel + " " + fileVersionText(f_.programFile(s.Device.TunerFile)) + " ";
     if (f_.ListBox1->count() == 0) f_.ListBox1->addItem(QString());
-    f_.ListBox1->item(0)->setText(s.VersionText);
+    f_.ListBox1->item(0)->setText(s.Device.VersionText);
     f_.Edit17->repaint();
     appClock().sleep(200);
 
     // The DiSEqC message "Send" sends is 4 bytes long to start with; the recording goes to TS.ts beside
     // the program.
-    s.DiseqcLen = 4;
-    s.TsFileName = f_.programFile("TS.ts");
+    s.Dish.DiseqcLen = 4;
+    s.Paths.TsFileName = f_.programFile("TS.ts");
 
     // Settings file, section by section; a missing key takes the control's text as its default.
     // A save killed between writing and renaming leaves its temporary file beside the settings, the
@@ -161,16 +161,16 @@ void SettingsController::FormCreate() {
     f_.Button57->setEnabled(QFileInfo::exists(f_.settings.ToolPaths[int(ParserTool::VLC)]));
 
     // Noise floor (dBm) and positioner steps per degree from their edits as the settings left them.
-    s.NoiseLevelDbm = float(decimalOrDefault(f_.Edit6->text(), s.NoiseLevelDbm));
-    s.StepsPerDegree = float(decimalOrDefault(f_.Edit22->text(), s.StepsPerDegree));
-    f_.Edit23->setText(QString::number(s.TransponderFreqKhz));
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(f_.Edit6->text(), s.Signal.NoiseLevelDbm));
+    s.Dish.StepsPerDegree = float(decimalOrDefault(f_.Edit22->text(), s.Dish.StepsPerDegree));
+    f_.Edit23->setText(QString::number(s.Tuning.TransponderFreqKhz));
 
     // The frequency-plan values as read stay for band row 0 ("Custom ").
     plan_.setStoredPlan(frequencyPlanInput(f_.settings));
 
     // The satellite's position file; a satellite code that is no number stands for 31.5° E.
     tables_.Edit1Change();
-    s.SatPosition = strToIntDef(f_.Edit1->text(), 315);
+    s.Site.SatPosition = strToIntDef(f_.Edit1->text(), 315);
 
     // Hints.
     f_.Edit6->setToolTip("Enter Noise Level, dBm");
@@ -181,7 +181,7 @@ void SettingsController::FormCreate() {
     f_.ComboBox4->setToolTip("Select transponder");
 
     // Start the stored device.
-    f_.SpinEdit8->setValue(s.DeviceIndex);
+    f_.SpinEdit8->setValue(s.Device.DeviceIndex);
     tuning_.startDevice();
 
     // The plan from the settings values (50 MHz minimum span, band edges kept).
@@ -241,9 +241,9 @@ void SettingsController::Timer4Timer() {
     // File-name tags of the frequency and the satellite, and the satellite's folder; a satellite code
     // that is no number stands for 13.0° E here.
     plan_.rebuildFreqTag();
-    s.SatPosition = strToIntDef(f_.Edit1->text(), 130);
-    s.SatFolder = satFolderName(s.SatPosition);
-    QDir().mkpath(f_.programFile("Satellites/" + s.SatFolder));
+    s.Site.SatPosition = strToIntDef(f_.Edit1->text(), 130);
+    s.Site.SatFolder = satFolderName(s.Site.SatPosition);
+    QDir().mkpath(f_.programFile("Satellites/" + s.Site.SatFolder));
     // Outside tools.
     toolsPresent_ = stream_.checkOutsideTools(f_.settings.ToolPaths);
     // Frequency step "dF".
@@ -252,13 +252,13 @@ void SettingsController::Timer4Timer() {
     f_.Timer4->stop();
     startSettingsAutosave();
     // Without any device the last word of start-up says so (and why), after what start-up fitted.
-    if (s.DeviceCount == 0) startupNotes_ << noTunerText();
+    if (s.Device.DeviceCount == 0) startupNotes_ << noTunerText();
     if (!startupNotes_.isEmpty()) f_.setStatus(QStringLiteral(" ") + startupNotes_.join(QStringLiteral("; ")) + QStringLiteral(" "));
     startupNotes_.clear();
     Q_EMIT f_.startupFinished();
 }
 
-QString SettingsController::settingsPath() const { return settingsFileFor(s_.ExeFullName); }
+QString SettingsController::settingsPath() const { return settingsFileFor(s_.Paths.ExeFullName); }
 
 void SettingsController::applySettings(const Settings& st) {
     SharedState& s = s_;
@@ -266,30 +266,30 @@ void SettingsController::applySettings(const Settings& st) {
     // The stored place is the frame's; huge or negative values are fitted to the screen.
     f_.placeMainWindow(st.Left, st.Top);
     stream_.setRelayPort(uint16_t(st.RelayPort));
-    s.TopSpectr = st.TopSpectr;
-    s.LeftSpectr = st.LeftSpectr;
-    s.HeightSpectr = st.HeightSpectr;
-    s.WidthSpectr = st.WidthSpectr;
-    s.TopFeedReport = st.TopFeedReport;
-    s.LeftFeedReport = st.LeftFeedReport;
-    s.TopTransponder = st.TopTransponder;
-    s.LeftTransponder = st.LeftTransponder;
-    s.HeightTransponder = st.HeightTransponder;
-    s.TopTablo = st.TopTablo;
-    s.LeftTablo = st.LeftTablo;
-    s.WidthTablo = st.WidthTablo;
+    s.Places.TopSpectr = st.TopSpectr;
+    s.Places.LeftSpectr = st.LeftSpectr;
+    s.Places.HeightSpectr = st.HeightSpectr;
+    s.Places.WidthSpectr = st.WidthSpectr;
+    s.Places.TopFeedReport = st.TopFeedReport;
+    s.Places.LeftFeedReport = st.LeftFeedReport;
+    s.Places.TopTransponder = st.TopTransponder;
+    s.Places.LeftTransponder = st.LeftTransponder;
+    s.Places.HeightTransponder = st.HeightTransponder;
+    s.Places.TopTablo = st.TopTablo;
+    s.Places.LeftTablo = st.LeftTablo;
+    s.Places.WidthTablo = st.WidthTablo;
     f_.setWindowTitle(st.Caption + "   ver. " + fileVersionText(f_.programFile("Skalvion_2")) + " ");
     // DEVICE
     f_.ComboBox5->setEditText(st.Device);
-    s.DeviceIndex = st.IndDevice;
-    s.S2XScale = st.S2X_scale;
-    s.S2XShift = st.S2X_shift;
+    s.Device.DeviceIndex = st.IndDevice;
+    s.Signal.S2XScale = st.S2X_scale;
+    s.Signal.S2XShift = st.S2X_shift;
     // SAT (writing Edit1 runs its change handler, which loads the position file)
     f_.Edit1->setText(st.SatCode);
     f_.Edit2->setText(st.SatName);
-    s.SatPosition = strToIntDef(f_.Edit1->text(), 0);
-    s.SatTag = satFolderName(s.SatPosition) + "_";
-    s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
+    s.Site.SatPosition = strToIntDef(f_.Edit1->text(), 0);
+    s.Site.SatTag = satFolderName(s.Site.SatPosition) + "_";
+    s.Site.SatDateTag = satDateTag(s.Site.SatPosition, appClock().now().date());
     // USALS
     f_.Edit3->setText(st.Lattitude);
     f_.Edit7->setText(st.Longitude);
@@ -308,14 +308,14 @@ void SettingsController::applySettings(const Settings& st) {
     };
     pickStored(f_.ComboBox2, st.ItemIndex10, "ItemIndex10");
     pickStored(f_.ComboBox3, st.ItemIndex11, "ItemIndex11");
-    s.Nmemory = st.Nmemory;
+    s.Dish.Nmemory = st.Nmemory;
     // FREQUENCY
-    s.TransponderFreqKhz = st.Ftransponder;
+    s.Tuning.TransponderFreqKhz = st.Ftransponder;
     f_.ComboBox1->setCurrentIndex(st.ItemIndexPol == 0 ? 0 : 1);
     // BLINDSCAN
-    s.ThresholdDb = st.Threshold;
+    s.Signal.ThresholdDb = st.Threshold;
     // CALIBRATION
-    s.LnbNoiseFigure = st.LNB_NF;
+    s.Signal.LnbNoiseFigure = st.LNB_NF;
     f_.Edit6->setText(st.Noise);
     f_.Edit19->setText(st.Scale);
 }
@@ -374,20 +374,20 @@ Settings SettingsController::currentSettings() const {
     Settings st = f_.settings;
     st.Top = ui::storedFrame(&f_).y();
     st.Left = ui::storedFrame(&f_).x();
-    st.TopSpectr = s.TopSpectr;
-    st.LeftSpectr = s.LeftSpectr;
-    st.HeightSpectr = s.HeightSpectr;
-    st.WidthSpectr = s.WidthSpectr > 0 ? s.WidthSpectr : primaryScreenWidth();
-    st.TopFeedReport = s.TopFeedReport;
-    st.LeftFeedReport = s.LeftFeedReport;
-    st.TopTransponder = s.TopTransponder;
-    st.LeftTransponder = s.LeftTransponder;
-    st.HeightTransponder = s.HeightTransponder;
-    st.TopTablo = s.TopTablo;
-    st.LeftTablo = s.LeftTablo;
-    st.WidthTablo = s.WidthTablo > 0 ? s.WidthTablo : primaryScreenWidth();
+    st.TopSpectr = s.Places.TopSpectr;
+    st.LeftSpectr = s.Places.LeftSpectr;
+    st.HeightSpectr = s.Places.HeightSpectr;
+    st.WidthSpectr = s.Places.WidthSpectr > 0 ? s.Places.WidthSpectr : primaryScreenWidth();
+    st.TopFeedReport = s.Places.TopFeedReport;
+    st.LeftFeedReport = s.Places.LeftFeedReport;
+    st.TopTransponder = s.Places.TopTransponder;
+    st.LeftTransponder = s.Places.LeftTransponder;
+    st.HeightTransponder = s.Places.HeightTransponder;
+    st.TopTablo = s.Places.TopTablo;
+    st.LeftTablo = s.Places.LeftTablo;
+    st.WidthTablo = s.Places.WidthTablo > 0 ? s.Places.WidthTablo : primaryScreenWidth();
     st.Device = f_.ComboBox5->currentText();
-    st.IndDevice = s.DeviceIndex;
+    st.IndDevice = s.Device.DeviceIndex;
     st.SatCode = f_.Edit1->text();
     st.SatName = f_.Edit2->text();
     st.Lattitude = f_.Edit3->text();
@@ -399,17 +399,17 @@ Settings SettingsController::currentSettings() const {
     st.ItemIndex10 = f_.ComboBox2->currentIndex();
     st.DiSEqC11 = f_.ComboBox3->currentText();
     st.ItemIndex11 = f_.ComboBox3->currentIndex();
-    st.Nmemory = s.Nmemory;
+    st.Nmemory = s.Dish.Nmemory;
     setFrequencyKeys(st, parseFrequencyEdits({f_.Edit9->text(), f_.Edit10->text(), f_.Edit11->text(), f_.Edit25->text(),
                                               f_.Edit26->text(), f_.Edit13->text(), f_.Edit14->text()}));
-    st.Ftransponder = s.TransponderFreqKhz;
+    st.Ftransponder = s.Tuning.TransponderFreqKhz;
     st.Polarity = f_.ComboBox1->currentText();
     st.ItemIndexPol = f_.ComboBox1->currentIndex();
-    st.Threshold = s.ThresholdDb;
+    st.Threshold = s.Signal.ThresholdDb;
     st.Band = f_.SpinEdit11->value();
     st.Step = f_.SpinEdit10->value();
     if (f_.Form0) st.FromSpectrum = f_.Form0->FromSpectrum->isChecked() ? 1 : 0;
-    st.LNB_NF = s.LnbNoiseFigure;
+    st.LNB_NF = s.Signal.LnbNoiseFigure;
     st.Noise = f_.Edit6->text();
     st.Scale = f_.Edit19->text();
     st.ReferenceSpectrum = registration_.referenceSpectrum();

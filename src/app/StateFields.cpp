@@ -14,8 +14,8 @@ QString text(const QString& v) { return v; }
 // The prepared DiSEqC message as hex bytes ("E0 10 38 F0").
 QString diseqcText(const SharedState& s) {
     QStringList bytes;
-    for (int i = 0; i < s.DiseqcLen && i < int(s.DiseqcCmd.size()); ++i)
-        bytes << QString("%1").arg(s.DiseqcCmd[i], 2, 16, QChar('0')).toUpper();
+    for (int i = 0; i < s.Dish.DiseqcLen && i < int(s.Dish.DiseqcCmd.size()); ++i)
+        bytes << QString("%1").arg(s.Dish.DiseqcCmd[i], 2, 16, QChar('0')).toUpper();
     return bytes.join(' ');
 }
 }  // namespace

@@ -77,7 +77,7 @@ public:
                 f1_.CheckBox33->isChecked(), f1_.CheckBox29->isChecked()};
     }
     int32_t standardBox() override { return f1_.SpinEdit19->value(); }
-    double thresholdDb() override { return c_.s_.ThresholdDb; }  // read at every position
+    double thresholdDb() override { return c_.s_.Signal.ThresholdDb; }  // read at every position
     bool sweepH() override { return f1_.CheckBox5->isChecked(); }
     bool sweepV() override { return f1_.CheckBox4->isChecked(); }
     bool cleanChecked() override { return f0_.CheckBox12->isChecked(); }
@@ -152,14 +152,14 @@ public:
     void tableCleared() override { c_.painting_.repaintWithoutMarks(); }
     void setStatus(const QString& text) override { c_.announce(text, false); }
     void showFrequency(int32_t khz) override {
-        c_.s_.TransponderFreqKhz = khz;
+        c_.s_.Tuning.TransponderFreqKhz = khz;
         f1_.Edit23->setText(QString::number(khz));
     }
-    bool stopRequested() override { return c_.s_.ScanStopFlag == 1; }
-    int32_t& jumpRequestKhz() override { return c_.s_.ScanJumpKhz; }
+    bool stopRequested() override { return c_.s_.Stops.ScanStopFlag == 1; }
+    int32_t& jumpRequestKhz() override { return c_.s_.Stops.ScanJumpKhz; }
     void clearRequests() override {
-        c_.s_.ScanStopFlag = 0;
-        c_.s_.ScanJumpKhz = 0;
+        c_.s_.Stops.ScanStopFlag = 0;
+        c_.s_.Stops.ScanJumpKhz = 0;
     }
     void beginSweep(int pol) override {
         f1_.ComboBox1->setCurrentIndex(pol);
@@ -302,16 +302,14 @@ void BlindScanController::Button5Click() {
     }
     SharedState& s = s_;
     BlindScanRequest request;
-    request.deviceCaps = s.DeviceCaps;
+    request.deviceCaps = s.Device.DeviceCaps;
     request.realLofs = s.Plan.realLofs();
     request.bandMinMhz = s.Plan.BandMinMhz;
-    request.noiseLevelDbm = s.NoiseLevelDbm;
-    request.lnbNoiseFigure = s.LnbNoiseFigure;
-    request.satPosition = s.SatPosition;
-    request.signalInfo = s.SignalInfo;
+    request.signal = s.Signal;
+    request.site = s.Site;
+    request.signalInfo = s.Tuning.SignalInfo;
     request.bandSwitchMhz = s.Plan.FswapMhz;
-    request.programDir = s.ProgramDir;
-    request.satFolder = s.SatFolder;
+    request.programDir = s.Paths.ProgramDir;
     request.now = clock_.now();
     const ui::MeasurementGuard input([this] { f1_.noteDroppedInput(); });  // only STOP acts meanwhile
     ScanHost host(*this);
@@ -319,32 +317,32 @@ void BlindScanController::Button5Click() {
     const BlindScanResult result = session.run(request);
     if (!result.started) return;
     if (result.plsReset) {
-        s.PlsMode = 0;
-        s.PlsCode = 1;
+        s.Tuning.PlsMode = 0;
+        s.Tuning.PlsCode = 1;
     }
-    s.setTuneLofs(result.tuneLofs);
-    s.NoiseLevelDbm = result.noiseLevelDbm;
-    s.Polarization = result.polarization;
-    s.SignalInfo = result.signalInfo;
+    s.Tuning.Lofs = result.tuneLofs;
+    s.Signal.NoiseLevelDbm = result.noiseLevelDbm;
+    s.Tuning.Polarization = result.polarization;
+    s.Tuning.SignalInfo = result.signalInfo;
 }
 
 void BlindScanController::Button7Click() {
-    s_.ScanStopFlag = 1;
+    s_.Stops.ScanStopFlag = 1;
     QApplication::restoreOverrideCursor();
 }
 
-void BlindScanController::FormClose() { s_.ScanStopFlag = 1; }
+void BlindScanController::FormClose() { s_.Stops.ScanStopFlag = 1; }
 
 bool BlindScanController::saveTransponderListSteps() {
     SharedState& s = s_;
     const QDateTime now = clock_.now();
-    scan_.saveBaseName = saveBaseName(s.SatDateTag, now);
+    scan_.saveBaseName = saveBaseName(s.Site.SatDateTag, now);
 
     ListSaveInputs in;
-    in.programDir = s.ProgramDir;
+    in.programDir = s.Paths.ProgramDir;
     in.satCode = f1_.Edit1->text();
     in.transp = f0_.CheckBox11->isChecked();
-    in.list.satPosition = s.SatPosition;
+    in.list.satPosition = s.Site.SatPosition;
     in.list.satName = f1_.Edit2->text();
     in.list.antennaText = f1_.Edit18->text();
     in.list.latitudeText = f1_.Edit3->text();
@@ -352,15 +350,15 @@ bool BlindScanController::saveTransponderListSteps() {
     in.list.terms = f0_.CheckBox8->isChecked();
     in.list.termsLine = scan_.TermsText;
     in.list.mhzPerPixel = scan_.spectrum.mhzPerPixel ? scan_.spectrum.mhzPerPixel() : 0.0;
-    in.list.deviceName = s.DeviceName;
-    in.list.versionText = s.VersionText;
+    in.list.deviceName = s.Device.DeviceName;
+    in.list.versionText = s.Device.VersionText;
     in.list.now = now;
     in.exports.satCode = in.satCode;
     in.exports.satName = in.list.satName;
     in.exports.latitudeText = in.list.latitudeText;
     in.exports.longitudeText = in.list.longitudeText;
     in.exports.antennaText = in.list.antennaText;
-    in.exports.versionText = s.VersionText;
+    in.exports.versionText = s.Device.VersionText;
     in.exports.noiseText = f1_.Edit6->text();
     in.exports.now = now;
 
@@ -379,7 +377,7 @@ bool BlindScanController::saveTransponderListSteps() {
         s.Found.listMatches = out.matches;
     }
     if (s.Found.TransponderCount != 0 && in.transp) {
-        const QString folder = s.ProgramDir + QStringLiteral("/Positions/Transponders/");
+        const QString folder = s.Paths.ProgramDir + QStringLiteral("/Positions/Transponders/");
         QDir().mkpath(folder);
         const std::optional<QString> path =
             appDialogs().saveFile(&f0_, QStringLiteral("    S A V E   T R A N S P O N D E R S   L I S T   "),
@@ -397,7 +395,7 @@ bool BlindScanController::saveTransponderListSteps() {
 ListPictureInputs BlindScanController::listPictureInputs() const {
     const SharedState& s = s_;
     ListPictureInputs in;
-    in.satPosition = s.SatPosition;
+    in.satPosition = s.Site.SatPosition;
     in.satName = f1_.Edit2->text();
     in.antennaText = f1_.Edit18->text();
     in.latitudeText = f1_.Edit3->text();
@@ -422,7 +420,7 @@ bool BlindScanController::saveTransponderListPicture() {
         const ListPictureInputs in = listPictureInputs();
         const QImage picture = paintListPicture(s.Found.listLines, s.Found.SnrChange, s.Found.listMatches, in);
         QString error;
-        if (!saveJpeg(picture, listPicturePath(s.ProgramDir, s.SatFolder, scan_.saveBaseName), &error)) {
+        if (!saveJpeg(picture, listPicturePath(s.Paths.ProgramDir, s.Site.SatFolder, scan_.saveBaseName), &error)) {
             f1_.setStatus(QStringLiteral(" ") + error + QStringLiteral(" "));
             appDialogs().message(&f0_, QStringLiteral("Error"), error, Dialogs::Buttons::Ok);
             return false;

@@ -99,23 +99,23 @@ void BlindScanController::runAtMouseFrequency(void (BlindScanController::*comman
 
 void BlindScanController::Image1Click() {
     SharedState& s = s_;
-    s.TransponderFreqKhz = roundHalfEven(double(sp_.MouseFreqMhz) * 1000.0);
-    if (sp_.HrPresent == 0) f1_.Edit23->setText(QString::number(s.TransponderFreqKhz));
-    s.ScanJumpKhz = s.TransponderFreqKhz;
+    s.Tuning.TransponderFreqKhz = roundHalfEven(double(sp_.MouseFreqMhz) * 1000.0);
+    if (sp_.HrPresent == 0) f1_.Edit23->setText(QString::number(s.Tuning.TransponderFreqKhz));
+    s.Stops.ScanJumpKhz = s.Tuning.TransponderFreqKhz;
 }
 
 void BlindScanController::Image1DblClick() {
     SharedState& s = s_;
     SpectrumContext& sp = sp_;
-    s.FeedFromSpectrum = 1;
+    s.Stops.FeedFromSpectrum = 1;
     sp.HrWalk.LastFoundKhz = 0;
-    s.ScanJumpKhz = 0;
-    s.TransponderFreqKhz = roundHalfEven(double(sp.MouseFreqMhz) * 1000.0);
-    f1_.Edit23->setText(QString::number(s.TransponderFreqKhz));
-    s.ClickFreqMhz = sp.MouseFreqMhz;
+    s.Stops.ScanJumpKhz = 0;
+    s.Tuning.TransponderFreqKhz = roundHalfEven(double(sp.MouseFreqMhz) * 1000.0);
+    f1_.Edit23->setText(QString::number(s.Tuning.TransponderFreqKhz));
+    s.Stops.ClickFreqMhz = sp.MouseFreqMhz;
 
     const MarkPlot plot = scan_.spectrum.plot ? scan_.spectrum.plot() : MarkPlot{};
-    const QPoint marker = clickMarkerPoint(plot, s.TransponderFreqKhz, double(sp.MouseLevelDbm));
+    const QPoint marker = clickMarkerPoint(plot, s.Tuning.TransponderFreqKhz, double(sp.MouseLevelDbm));
     paintClickMarker(f0_.Image1->canvas(), marker, plot.colorBack);
     paintClickMarker(f0_.Image2->canvas(), marker, plot.colorBack);
     f0_.Image1->update();
@@ -127,7 +127,7 @@ void BlindScanController::Image1DblClick() {
     const int row = appended ? s.Found.TransponderCount : 0;
     const SignalInfoRec rec = appended ? s.Found.FoundInfo[size_t(row)] : SignalInfoRec{};
     const int paintPol = f1_.ComboBox1->currentIndex() == 1 ? 1 : 0;
-    const int32_t freqKhz = appended ? rec.FreqKhz : s.TransponderFreqKhz;
+    const int32_t freqKhz = appended ? rec.FreqKhz : s.Tuning.TransponderFreqKhz;
     const int validity = appended ? rec.LevelDbm : 0;
     const QString resultText = appended ? s.Found.FoundLabel[size_t(row)] : QString(" ");
     const QString text = feedMarkText(freqKhz, paintPol, resultText);
@@ -150,7 +150,7 @@ void BlindScanController::Image1DblClick() {
         markFeedCarrier(row, paintPol, plot);
     }
     f0_.Image1->update();
-    s.FeedFromSpectrum = 0;
+    s.Stops.FeedFromSpectrum = 0;
 }
 
 void BlindScanController::markFeedCarrier(int row, int paintPol, const MarkPlot& plot) {
@@ -161,12 +161,12 @@ void BlindScanController::markFeedCarrier(int row, int paintPol, const MarkPlot&
     c.freq100Khz = s.Found.FoundFreq[size_t(row)];
     c.paintPol = paintPol;
     c.snr = rec.Snr;
-    c.required = s.RequiredEsNo;
+    c.required = s.Tuning.RequiredEsNo;
     c.margin = s.Found.FoundMargin[size_t(row)];
     c.rollOff = rollOffFactor(rec.RollOff);
     c.symbolRateSps = rec.SymbolRate;
     c.carrierWidthKhz = rec.CarrierWidthKhz;
-    c.topLevelDbm = sp.HrPresent != 0 ? rec.Snr + s.NoiseLevelDbm : double(sp.MouseLevelDbm);
+    c.topLevelDbm = sp.HrPresent != 0 ? rec.Snr + s.Signal.NoiseLevelDbm : double(sp.MouseLevelDbm);
     // The symbol rate as measured (not rounded to the scan's steps), no blank after a non-CCM mode.
     c.label = carrierLabel(rec.FreqKhz, paintPol, rec.SymbolRate / 1000, rec.Fec, rec.Modulation,
                            s.Found.FoundMode[size_t(row)], false);
@@ -197,14 +197,14 @@ void BlindScanController::markFeedCarrier(int row, int paintPol, const MarkPlot&
 
 void BlindScanController::DynamicSpectrum1Click() {
     Image1Click();
-    announce(" Dinamical Spectrum at the center Frequency  " + QString::number(s_.TransponderFreqKhz) + " kHz ", false);
+    announce(" Dinamical Spectrum at the center Frequency  " + QString::number(s_.Tuning.TransponderFreqKhz) + " kHz ", false);
     if (links_.dynamicSpectrum) links_.dynamicSpectrum();
 }
 
 void BlindScanController::TunetoFrequency1Click() {
     SharedState& s = s_;
     Image1Click();
-    const QString khz = QString::number(s.TransponderFreqKhz);
+    const QString khz = QString::number(s.Tuning.TransponderFreqKhz);
     f1_.Edit23->setText(khz);
     f1_.Edit24->setText(khz);
     // Whatever was streamed stops before the tuner moves.
@@ -219,7 +219,7 @@ void BlindScanController::TunetoFrequency1Click() {
         announce(" Trying to set filter.    Please wait  ", true);
         stream_.recordStream();
         clock_.sleepWithMessages(500);
-        if (!stream_.recording() && QFile::exists(s.TsFileName)) {
+        if (!stream_.recording() && QFile::exists(s.Paths.TsFileName)) {
             announce(" Trying to get PSI Table.    Please wait  ", true);
             stream_.makeReport();
             announce(" Trying to get SID Table.    Please wait  ", true);
@@ -249,8 +249,8 @@ void BlindScanController::StopProces1Click() {
     }
     f1_.Button66->hide();
     f0_.Button7->hide();
-    s_.TransponderFreqKhz = mhz * 1000;
-    s_.ScanJumpKhz = mhz * 1000;
+    s_.Tuning.TransponderFreqKhz = mhz * 1000;
+    s_.Stops.ScanJumpKhz = mhz * 1000;
     sp_.HrWalk.CurrentKhz = int64_t(mhz) * 1000;
     announce(" Go to Frequency " + f1_.Edit14->text() + " MHz ", false);
 }

@@ -38,7 +38,7 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     result_ = BlindScanResult{};
     result_.started = true;
     result_.signalInfo = request.signalInfo;
-    result_.noiseLevelDbm = request.noiseLevelDbm;
+    result_.noiseLevelDbm = request.signal.NoiseLevelDbm;
 
     if (request.deviceCaps & kCapPlsSel) {
         // Searches start with the default scrambling.
@@ -64,7 +64,7 @@ BlindScanResult BlindScanSession::run(const BlindScanRequest& request) {
     view_.setStopVisible(true);
 
     const int32_t startMhz = view_.paintStartMhz(), stopMhz = view_.paintStopMhz();
-    result_.noiseLevelDbm = float(decimalOrDefault(view_.noiseText(), double(request.noiseLevelDbm)));
+    result_.noiseLevelDbm = float(decimalOrDefault(view_.noiseText(), double(request.signal.NoiseLevelDbm)));
     range_ = sweepRange(startMhz, stopMhz, boxes.stepBoxMhz, boxes.scanFactor);
     view_.setStatus(sweepStatusText(startMhz, stopMhz, 0));
 
@@ -132,10 +132,10 @@ void BlindScanSession::onSweepStart(int paintPol) {
     terms.scanBandKhz = args.bandKhz;
     terms.stepBoxMhz = ctx.boxes.stepBoxMhz;
     terms.scanFactor = ctx.boxes.scanFactor;
-    terms.lnbNoiseFigure = request_.lnbNoiseFigure;
+    terms.lnbNoiseFigure = request_.signal.LnbNoiseFigure;
     scan_.TermsText = termsLine(terms);
     CaptionInputs caption = view_.captionInputs();
-    caption.satPosition = request_.satPosition;
+    caption.satPosition = request_.site.SatPosition;
     caption.termsLine = scan_.TermsText;
     scan_.captionBase = scanCaption(caption);
     view_.setCaption(scan_.captionBase);
@@ -181,7 +181,7 @@ void BlindScanSession::onNewCarrier(const NewCarrier& c, int32_t nextPos) {
         in.symbolRateSps = c.librarySymbolRateSps;
         in.carrierWidthKhz = c.libraryWidthKhz;
         in.snr = c.snr;
-        in.noiseFigure = request_.lnbNoiseFigure;
+        in.noiseFigure = request_.signal.LnbNoiseFigure;
         in.noiseLevelDbm = noise;
         in.polOffset = pol == 0 ? kHorizontalOffset : 0;
         modelFill(view_.modelSpecLast(), view_.modelSpecPol(), in, lastModelIndex_, [this] { return int(jitter_() % 30); });
@@ -236,12 +236,12 @@ void BlindScanSession::onUnlockedCandidate(int paintPol, const CarrierCandidate&
 
 void BlindScanSession::keepAndCompare(const bool scanned[2]) {
     scan_.lastChanges.clear();
-    if (request_.programDir.isEmpty() || request_.satFolder.isEmpty()) return;
+    if (request_.programDir.isEmpty() || request_.site.SatFolder.isEmpty()) return;
     ScanRecord record;
     record.scanned[0] = scanned[0];
     record.scanned[1] = scanned[1];
     for (const auto& [row, carrier] : recorded_) record.carriers.push_back(carrier);
-    const QString folder = scanHistoryFolder(request_.programDir, request_.satFolder);
+    const QString folder = scanHistoryFolder(request_.programDir, request_.site.SatFolder);
     QString error;
     const std::optional<QString> path = writeScanRecord(folder, request_.now, record, &error);
     if (!path) {

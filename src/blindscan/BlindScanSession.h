@@ -15,7 +15,9 @@
 #include "blindscan/CarrierMark.h"
 #include "blindscan/FoundTable.h"
 #include "blindscan/GuidedScan.h"
+#include "common/SatelliteSite.h"
 #include "config/FrequencyPlan.h"
+#include "tuner/SignalReadings.h"
 
 class Clock;
 
@@ -24,12 +26,15 @@ struct BlindScanRequest {
     int32_t deviceCaps = 0;          // capability bits of the started device
     LofArgs realLofs;                // the LNB's real oscillators: the library searches with these
     int32_t bandMinMhz = 10700;      // low edge of the band, where the model arrays start
-    float noiseLevelDbm = -50.0f;    // kept when the noise box holds no number
-    float lnbNoiseFigure = 0.35f;    // dB, for the Terms line and the model fill
-    int32_t satPosition = 0;         // tenths of a degree, for the caption
+    // NoiseLevelDbm: kept when the noise box holds no number; LnbNoiseFigure (dB): for the Terms
+    // line and the model fill
+    SignalReadings signal;
+    // SatPosition (tenths of a degree) for the caption; SatFolder: where the satellite's scans are
+    // kept under programDir (guided scan)
+    SatelliteSite site;
     SignalInfoRec signalInfo{};      // the library's in/out search record as it stands
     int32_t bandSwitchMhz = 0;       // the LNB's band switch: the floor of the curve steps there
-    QString programDir, satFolder;   // where the scans of the satellite are kept (guided scan)
+    QString programDir;
     QDateTime now;                   // time stamp of the kept scan
 };
 

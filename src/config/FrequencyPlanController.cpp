@@ -46,7 +46,7 @@ void FrequencyPlanController::applyPlan(const FrequencyPlan& plan) {
     SharedState& s = s_;
     s.Plan = plan;
     // Tuning starts from the plan's library oscillators (searches and the LO correction change them).
-    s.setTuneLofs({plan.TuneLof1Khz, plan.TuneLof2Khz, plan.TuneLofSwKhz});
+    s.Tuning.Lofs = {plan.TuneLof1Khz, plan.TuneLof2Khz, plan.TuneLofSwKhz};
     // The tripled search range of the cursor readout only makes sense for a single-oscillator LNB.
     f_.CheckBox54->setEnabled(plan.ExpandEnabled);
     if (!plan.ExpandEnabled) {
@@ -126,7 +126,7 @@ void FrequencyPlanController::ComboBox1Change() {
 }
 
 void FrequencyPlanController::rebuildFreqTag() {
-    s_.FreqTag = freqTag(s_.TransponderFreqKhz, f_.ComboBox1->currentIndex());
+    s_.Tuning.FreqTag = freqTag(s_.Tuning.TransponderFreqKhz, f_.ComboBox1->currentIndex());
     syncPolarizationBoxes(f_.ComboBox1->currentIndex() == 1);
 }
 

@@ -80,9 +80,9 @@ void DishController::diseqcSent(const DiseqcMessage& m, const std::array<uint8_t
     form_.Edit8->setText(m.fields[2]);
     form_.Edit15->setText(m.fields[3]);
     if (!m.keepsLastField) form_.Edit16->setText(m.fields[4]);
-    state_.DiseqcCmdText = m.text;
-    state_.DiseqcLen = 4;
-    std::copy(bytes.begin(), bytes.end(), state_.DiseqcCmd.begin());
+    state_.Dish.DiseqcCmdText = m.text;
+    state_.Dish.DiseqcLen = 4;
+    std::copy(bytes.begin(), bytes.end(), state_.Dish.DiseqcCmd.begin());
     form_.setStatus(diseqcSendStatus(m.text, m.fields, sent));
 }
 
@@ -92,17 +92,17 @@ void DishController::usalsSent(const UsalsResult& u, bool sent) {
     form_.Edit8->setText(u.fields[2]);
     form_.Edit15->setText(u.fields[3]);
     form_.Edit16->setText(u.fields[4]);
-    std::copy(u.bytes.begin(), u.bytes.end(), state_.DiseqcCmd.begin());
+    std::copy(u.bytes.begin(), u.bytes.end(), state_.Dish.DiseqcCmd.begin());
     form_.setStatus(usalsSendStatus(sent, u.positionText));
 }
 
 void DishController::Button16Click() {
     DiseqcMessage m;
     m.fields = {form_.Edit4->text(), form_.Edit5->text(), form_.Edit8->text(), form_.Edit15->text(), form_.Edit16->text()};
-    m.text = state_.DiseqcCmdText;
+    m.text = state_.Dish.DiseqcCmdText;
     const DiseqcBytes b = parseDiseqcFields(m.fields);
     if (!b.error.isEmpty()) {
-        form_.setStatus(QStringLiteral(" ") + state_.DiseqcCmdText + QStringLiteral(" ---> Error ! "));
+        form_.setStatus(QStringLiteral(" ") + state_.Dish.DiseqcCmdText + QStringLiteral(" ---> Error ! "));
         appDialogs().message(&form_, QString(), b.error, Dialogs::Buttons::Ok);
         return;
     }
@@ -111,7 +111,7 @@ void DishController::Button16Click() {
 
 void DishController::positionerCommand(PositionerButton which) {
     if (which == PositionerButton::Stop) {
-        state_.StopFlag = 1;    // also ends a running registration
+        state_.Stops.StopFlag = 1;    // also ends a running registration
         stopRequested_ = true;  // and a running beam pattern or fine tune
     }
     if (isDriveButton(which)) {
@@ -158,30 +158,30 @@ void DishController::Button3Click() {
 
 DishTuning DishController::setDishTuning() {
     SharedState& s = state_;
-    s.TunedFreq = (s.TransponderFreqKhz + 500) / 1000;
-    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
-    s.setTuneLofs(s.Plan.libraryLofs());
-    s.SymbolRateSps = form_.SpinEdit9->value() * 1000;
-    s.Polarization = form_.ComboBox1->currentIndex();
-    return DishTuning{s.TuneFreqKhz, s.Polarization, s.tuneLofs()};
+    s.Tuning.TunedFreq = (s.Tuning.TransponderFreqKhz + 500) / 1000;
+    s.Tuning.TuneFreqKhz = virtualFromRfKhz(s.Tuning.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.Tuning.Lofs = s.Plan.libraryLofs();
+    s.Tuning.SymbolRateSps = form_.SpinEdit9->value() * 1000;
+    s.Tuning.Polarization = form_.ComboBox1->currentIndex();
+    return DishTuning{s.Tuning.TuneFreqKhz, s.Tuning.Polarization, s.Tuning.Lofs};
 }
 
 DishRequest DishController::dishRequest() {
     DishRequest r;
-    const double K = decimalOrDefault(form_.Edit22->text(), state_.StepsPerDegree);
-    r.theory = dishTheory(state_.TransponderFreqKhz, form_.SpinEdit20->value(), K);
-    r.memorySlot = state_.Nmemory;
+    const double K = decimalOrDefault(form_.Edit22->text(), state_.Dish.StepsPerDegree);
+    r.theory = dishTheory(state_.Tuning.TransponderFreqKhz, form_.SpinEdit20->value(), K);
+    r.memorySlot = state_.Dish.Nmemory;
     r.tuning = setDishTuning();
-    r.signalInfo = state_.SignalInfo;
-    r.noiseBoxDbm = float(decimalOrDefault(form_.Edit6->text(), state_.NoiseLevelDbm));
+    r.signalInfo = state_.Tuning.SignalInfo;
+    r.noiseBoxDbm = float(decimalOrDefault(form_.Edit6->text(), state_.Signal.NoiseLevelDbm));
     return r;
 }
 
 void DishController::keepNoise(const DishStart& start) {
     if (start.noise == DishStart::Noise::Unchanged) return;
-    state_.NoiseLevelDbm = float(start.noiseDbm);
+    state_.Signal.NoiseLevelDbm = float(start.noiseDbm);
     // A measured level goes into the noise box too (its handler keeps the box's value).
-    if (start.noise == DishStart::Noise::Measured) form_.Edit6->setText(formatFixed(state_.NoiseLevelDbm, 6, 2));
+    if (start.noise == DishStart::Noise::Measured) form_.Edit6->setText(formatFixed(state_.Signal.NoiseLevelDbm, 6, 2));
 }
 
 const PlotState& DishController::style() const { return form_.Spectrum->plot; }
@@ -220,16 +220,16 @@ public:
     void started(const DishStart& start) override {
         SharedState& s = c_.state_;
         c_.keepNoise(start);
-        c_.noiseNz_ = -roundHalfEven(s.NoiseLevelDbm);
-        s.SignalSnr = float(start.snrODb);
-        setStatus(beamStartStatus(theory_.freqMhz, s.Polarization, start.centreDbm, start.snrODb));
+        c_.noiseNz_ = -roundHalfEven(s.Signal.NoiseLevelDbm);
+        s.Signal.SignalSnr = float(start.snrODb);
+        setStatus(beamStartStatus(theory_.freqMhz, s.Tuning.Polarization, start.centreDbm, start.snrODb));
         w_.setWindowTitle(QStringLiteral("                                                   B E A M      P A T T E R N"));
-        w_.Edit1->setText(beamTitleText(s.SatPosition, c_.form_.Edit2->text(), theory_.freqMhz, c_.paintPol(),
-                                        start.centreDbm, s.SignalSnr));
+        w_.Edit1->setText(beamTitleText(s.Site.SatPosition, c_.form_.Edit2->text(), theory_.freqMhz, c_.paintPol(),
+                                        start.centreDbm, s.Signal.SignalSnr));
         // Chart: "Auto" spans from 2 dB above the centre level to 6 dB below the noise.
         if (!w_.CheckBox2->isChecked() && w_.CheckBox1->isChecked()) {
             w_.SpinEdit1->setValue(-roundHalfEven(start.centreDbm + 2));
-            w_.SpinEdit3->setValue(-roundHalfEven(s.NoiseLevelDbm - 6));
+            w_.SpinEdit3->setValue(-roundHalfEven(s.Signal.NoiseLevelDbm - 6));
         }
         c_.chart_ = beamChartGeometry(image_.height(), theory_.stepsPerSide, theory_.stepDeg, w_.SpinEdit1->value(),
                                       w_.SpinEdit3->value());
@@ -284,7 +284,7 @@ void DishController::Button49Click() {
     request.scaleTopDb = beamWindow_->SpinEdit1->value();
     BeamHost host(*this, busy, request.theory);
     const BeamPatternResult r = runBeamPattern(tuner_, clock_, request, host);
-    state_.SignalInfo = r.signalInfo;
+    state_.Tuning.SignalInfo = r.signalInfo;
     if (r.end != DishRunEnd::Done) {
         form_.setStatus(dishRunEndStatus(r.end, request.memorySlot, r.leftStart));
         return;
@@ -356,7 +356,7 @@ public:
         const QPoint at(g_.xC(), g_.y(start.centreDbm));
         if (image_.rect().contains(at)) image_.setPixel(at, qRgb(0, 0, 0));
         c_.keepNoise(start);
-        D3_ = fineTuneD3(start.centreDbm, c_.state_.NoiseLevelDbm);
+        D3_ = fineTuneD3(start.centreDbm, c_.state_.Signal.NoiseLevelDbm);
     }
 
     void pointMeasured(FineTunePoint point, double levelDbm) override {
@@ -402,11 +402,11 @@ void DishController::Button48Click() {
     stopRequested_ = false;
     FineTuneRequest request{dishRequest()};
     request.paintPol = paintPol();
-    request.signalSnr = state_.SignalSnr;
+    request.signalSnr = state_.Signal.SignalSnr;
     FineHost host(*this, busy, request.theory);
     const FineTuneResult r = runFineTune(tuner_, clock_, request, host);
-    state_.SignalInfo = r.signalInfo;
-    if (r.tuneFreqKhz != 0) state_.TuneFreqKhz = r.tuneFreqKhz;
+    state_.Tuning.SignalInfo = r.signalInfo;
+    if (r.tuneFreqKhz != 0) state_.Tuning.TuneFreqKhz = r.tuneFreqKhz;
     if (r.run.done) lastFineTune_ = r.run;
     if (r.end != DishRunEnd::Done) form_.setStatus(dishRunEndStatus(r.end, request.memorySlot, r.leftStart));
 }
@@ -429,13 +429,13 @@ void DishController::Form6Button3Click() {
     TForm6& w = *beamWindow_;
     const SharedState& s = state_;
     const QDateTime now = clock_.now();
-    const QString folder = s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/BeamPatterns");
+    const QString folder = s.Paths.ProgramDir + QStringLiteral("/Satellites/") + s.Site.SatFolder + QStringLiteral("/BeamPatterns");
     if (!QDir().mkpath(folder)) {
         appDialogs().message(&w, QString(), QStringLiteral("Cannot create the folder ") + folder, Dialogs::Buttons::Ok);
         return;
     }
-    const int32_t freqMhz = lastBeam_.done ? lastBeam_.theory.freqMhz : (s.TransponderFreqKhz + 500) / 1000;
-    const QString suggested = folder + QStringLiteral("/") + beamSaveFileName(s.SatDateTag, now, freqMhz, chartPaintPol_);
+    const int32_t freqMhz = lastBeam_.done ? lastBeam_.theory.freqMhz : (s.Tuning.TransponderFreqKhz + 500) / 1000;
+    const QString suggested = folder + QStringLiteral("/") + beamSaveFileName(s.Site.SatDateTag, now, freqMhz, chartPaintPol_);
     const std::optional<QString> chosen = appDialogs().saveFile(
         &w, QStringLiteral("   S A V I N G    P A T T E R N S    "), suggested, QStringLiteral("JPEG (*.jpg)"));
     if (!chosen || chosen->isEmpty()) return;

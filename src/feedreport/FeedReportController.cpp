@@ -58,7 +58,7 @@ public:
         s_.Found.FoundLabel[size_t(row)] = label;
     }
     void reportComplete(const std::optional<QString>& freqTag) override {
-        if (freqTag) s_.FreqTag = *freqTag;
+        if (freqTag) s_.Tuning.FreqTag = *freqTag;
         if (c_.window_.CheckBox1->isChecked()) c_.Form2Image1Click();  // "Auto"
     }
 
@@ -69,18 +69,18 @@ private:
 };
 
 void FeedReportController::RunHost::getLock(FeedSignal& signal, bool atCarrier, int32_t freqKhz) {
-    s_.SignalInfo = signal.rec;
-    s_.SignalSnr = signal.snrDb;
-    s_.SignalBer = signal.ber;
-    s_.TransponderFreqKhz = signal.transponderFreqKhz;
+    s_.Tuning.SignalInfo = signal.rec;
+    s_.Signal.SignalSnr = signal.snrDb;
+    s_.Signal.SignalBer = signal.ber;
+    s_.Tuning.TransponderFreqKhz = signal.transponderFreqKhz;
     if (atCarrier) {
         // Search parameters of Get Lock: the oscillators of the band and this frequency.
-        s_.TuneLof1Khz = s_.Plan.Lo1Khz;
-        s_.TuneLof2Khz = s_.Plan.Lo2Khz;
-        s_.TuneLofSwKhz = s_.Plan.FswapMhz * 1000;
-        s_.TunedFreq = freqKhz;
-        s_.TuneFreqKhz = freqKhz;
-        s_.ModulationSel = f_.SpinEdit19->value();
+        s_.Tuning.Lofs.lof1Khz = s_.Plan.Lo1Khz;
+        s_.Tuning.Lofs.lof2Khz = s_.Plan.Lo2Khz;
+        s_.Tuning.Lofs.lofSwKhz = s_.Plan.FswapMhz * 1000;
+        s_.Tuning.TunedFreq = freqKhz;
+        s_.Tuning.TuneFreqKhz = freqKhz;
+        s_.Tuning.ModulationSel = f_.SpinEdit19->value();
         // Get Lock searches at the report's frequency; a different one the user typed into its box
         // stays there for the next Get Lock.
         const QString typedGetLockText = f_.Edit24->text();
@@ -93,10 +93,10 @@ void FeedReportController::RunHost::getLock(FeedSignal& signal, bool atCarrier, 
     } else {
         c_.tuning_.getLock();
     }
-    signal.rec = s_.SignalInfo;
-    signal.snrDb = s_.SignalSnr;
-    signal.ber = s_.SignalBer;
-    signal.transponderFreqKhz = s_.TransponderFreqKhz;
+    signal.rec = s_.Tuning.SignalInfo;
+    signal.snrDb = s_.Signal.SignalSnr;
+    signal.ber = s_.Signal.SignalBer;
+    signal.transponderFreqKhz = s_.Tuning.TransponderFreqKhz;
     signal.plsCode = f_.SpinEdit23->value();
     signal.plsModeText = f_.ComboBox9->currentText();
 }
@@ -145,19 +145,19 @@ void FeedReportController::runReport() {
 FeedReportRequest FeedReportController::request() {
     const SharedState& s = state_;
     FeedReportRequest rq;
-    rq.freqKhz = strToIntDef(form_.Edit23->text(), s.TransponderFreqKhz);
+    rq.freqKhz = strToIntDef(form_.Edit23->text(), s.Tuning.TransponderFreqKhz);
     rq.freqText = form_.Edit23->text();
     rq.polarizationItem = form_.ComboBox1->currentIndex();
     rq.polarizationText = form_.ComboBox1->currentText();
-    rq.fromSpectrum = s.FeedFromSpectrum != 0;
-    rq.clickFreqMhz = s.ClickFreqMhz;
+    rq.fromSpectrum = s.Stops.FeedFromSpectrum != 0;
+    rq.clickFreqMhz = s.Stops.ClickFreqMhz;
     rq.topLevelDbm = double(plot_.TopLevelDbm);
     rq.colors.background = plot_.ColorBack;
     rq.colors.grid = plot_.ColorNet;
     rq.colors.polarization = std::clamp(rq.polarizationItem, 0, 1) == 0 ? plot_.ColorRfH : plot_.ColorRfV;
     rq.mapping.s2x = form_.CheckBox49->isChecked();
-    rq.mapping.scale = double(s.S2XScale);
-    rq.mapping.shift = s.S2XShift;
+    rq.mapping.scale = double(s.Signal.S2XScale);
+    rq.mapping.shift = s.Signal.S2XShift;
     rq.mapping.hq = form_.CheckBox20->isChecked();
     rq.inputPoint = form_.SpinEdit18->value();
     rq.points = form_.SpinEdit3->value();
@@ -171,12 +171,12 @@ FeedReportRequest FeedReportController::request() {
         rq.headerIcon = spectrumWindow_->Image4->canvas();
         rq.titleIcon = spectrumWindow_->Image3->canvas();
     }
-    rq.satPosition = s.SatPosition;
+    rq.satPosition = s.Site.SatPosition;
     rq.iq = data_.workspace();
-    rq.signal.rec = s.SignalInfo;
-    rq.signal.snrDb = s.SignalSnr;
-    rq.signal.ber = s.SignalBer;
-    rq.signal.transponderFreqKhz = s.TransponderFreqKhz;
+    rq.signal.rec = s.Tuning.SignalInfo;
+    rq.signal.snrDb = s.Signal.SignalSnr;
+    rq.signal.ber = s.Signal.SignalBer;
+    rq.signal.transponderFreqKhz = s.Tuning.TransponderFreqKhz;
     rq.signal.plsCode = form_.SpinEdit23->value();
     rq.signal.plsModeText = form_.ComboBox9->currentText();
     return rq;
@@ -193,18 +193,18 @@ void FeedReportController::run() {
     clock_.sleep(250);
     pumpMessages();
     SharedState& s = state_;
-    window_.move(s.LeftFeedReport, s.TopFeedReport);
+    window_.move(s.Places.LeftFeedReport, s.Places.TopFeedReport);
     const std::shared_ptr<void> meters = tuning_.pauseMeters();
-    QDir().mkpath(s.ProgramDir + "/Satellites/" + s.SatFolder + "/Transponders");
+    QDir().mkpath(s.Paths.ProgramDir + "/Satellites/" + s.Site.SatFolder + "/Transponders");
 
     RunHost host(*this);
     const FeedReportResult r = runFeedReport(tuner_, clock_, request(), host);
-    s.SignalInfo = r.signal.rec;
-    s.SignalSnr = r.signal.snrDb;
-    s.SignalBer = r.signal.ber;
-    s.TransponderFreqKhz = r.signal.transponderFreqKhz;
-    if (r.requiredEsNo) s.RequiredEsNo = *r.requiredEsNo;
-    s.FeedFromSpectrum = 0;
+    s.Tuning.SignalInfo = r.signal.rec;
+    s.Signal.SignalSnr = r.signal.snrDb;
+    s.Signal.SignalBer = r.signal.ber;
+    s.Tuning.TransponderFreqKhz = r.signal.transponderFreqKhz;
+    if (r.requiredEsNo) s.Tuning.RequiredEsNo = *r.requiredEsNo;
+    s.Stops.FeedFromSpectrum = 0;
     data_.last = r.figures;
 }
 
@@ -216,8 +216,8 @@ void FeedReportController::savePicture(const QImage& picture, const QString& pat
 
 void FeedReportController::Image1Click() {
     SharedState& s = state_;
-    const QString path = smallFeedPicturePath(s.ProgramDir, s.SatDateTag, QDateTime::currentDateTime(),
-                                              s.TransponderFreqKhz, form_.CheckBox4->isChecked(),
+    const QString path = smallFeedPicturePath(s.Paths.ProgramDir, s.Site.SatDateTag, QDateTime::currentDateTime(),
+                                              s.Tuning.TransponderFreqKhz, form_.CheckBox4->isChecked(),
                                               form_.CheckBox5->isChecked());
     QImage picture = form_.Image1->canvas();
     annotateSmallFeed(picture, form_.ComboBox5->currentText(), QString(), form_.Edit18->text(),
@@ -227,15 +227,15 @@ void FeedReportController::Image1Click() {
 
 void FeedReportController::Image1DblClick() {
     SharedState& s = state_;
-    const QString suggested = smallFeedPicturePath(s.ProgramDir, s.SatDateTag, QDateTime::currentDateTime(),
-                                                   s.TransponderFreqKhz, form_.CheckBox4->isChecked(),
+    const QString suggested = smallFeedPicturePath(s.Paths.ProgramDir, s.Site.SatDateTag, QDateTime::currentDateTime(),
+                                                   s.Tuning.TransponderFreqKhz, form_.CheckBox4->isChecked(),
                                                    form_.CheckBox5->isChecked());
-    QDir().mkpath(s.ProgramDir + "/Spectrums");
+    QDir().mkpath(s.Paths.ProgramDir + "/Spectrums");
     const std::optional<QString> chosen = appDialogs().saveFile(&form_, kFeedSaveTitle, suggested, kFeedSaveFilter);
     if (chosen) {
         const QString path = feedJpegName(*chosen);
         QImage picture = form_.Image1->canvas();
-        annotateSmallFeed(picture, form_.ComboBox5->currentText(), s.VersionText, form_.Edit18->text(),
+        annotateSmallFeed(picture, form_.ComboBox5->currentText(), s.Device.VersionText, form_.Edit18->text(),
                           QDateTime::currentDateTime());
         savePicture(picture, path, &form_);
     }
@@ -247,11 +247,11 @@ namespace {
 ReportAnnotation annotationOf(const TForm1& f, const SharedState& s) {
     ReportAnnotation a;
     a.now = QDateTime::currentDateTime();
-    a.versionText = s.VersionText;
+    a.versionText = s.Device.VersionText;
     a.deviceName = f.ComboBox5->currentText();
     a.s2x = f.CheckBox49->isChecked();
-    a.scaleText = QString::number(double(s.S2XScale), 'g', 15);
-    a.shift = s.S2XShift;
+    a.scaleText = QString::number(double(s.Signal.S2XScale), 'g', 15);
+    a.shift = s.Signal.S2XShift;
     return a;
 }
 
@@ -259,9 +259,9 @@ ReportAnnotation annotationOf(const TForm1& f, const SharedState& s) {
 
 void FeedReportController::Form2Image1Click() {
     SharedState& s = state_;
-    const QString folder = feedReportFolder(s.ProgramDir, s.SatFolder, s.FreqTag);
+    const QString folder = feedReportFolder(s.Paths.ProgramDir, s.Site.SatFolder, s.Tuning.FreqTag);
     QDir().mkpath(folder);
-    const QString base = feedReportBaseName(folder, s.SatTag, s.FreqTag, form_.SpinEdit18->value());
+    const QString base = feedReportBaseName(folder, s.Site.SatTag, s.Tuning.FreqTag, form_.SpinEdit18->value());
     QImage& picture = window_.Image1->canvas();
     annotateReport(picture, annotationOf(form_, s));
     window_.Image1->update();
@@ -270,9 +270,9 @@ void FeedReportController::Form2Image1Click() {
 
 void FeedReportController::Form2Image1DblClick() {
     const SharedState& s = state_;
-    const QString folder = feedReportFolder(s.ProgramDir, s.SatFolder, s.FreqTag) + "FeedReports/";
+    const QString folder = feedReportFolder(s.Paths.ProgramDir, s.Site.SatFolder, s.Tuning.FreqTag) + "FeedReports/";
     QDir().mkpath(folder);
-    const QString suggested = folder + s.SatDateTag + QDateTime::currentDateTime().toString("hhmm") + "_" + s.FreqTag;
+    const QString suggested = folder + s.Site.SatDateTag + QDateTime::currentDateTime().toString("hhmm") + "_" + s.Tuning.FreqTag;
     const std::optional<QString> chosen = appDialogs().saveFile(&window_, kFeedSaveTitle, suggested, kFeedSaveFilter);
     if (!chosen) return;
     const QString path = feedJpegName(*chosen);

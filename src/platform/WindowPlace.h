@@ -34,6 +34,10 @@ struct TakenFrame {
     QRect frame;
     int weight = 1;
 };
+// The weight of a control that must stay reachable (a STOP that acts while a measurement runs):
+// covering one pixel of it weighs more than covering a whole screen of controls (up to 8192 x 8192
+// pixels at weight 4), so another window covers it only where no place leaves it free.
+constexpr int kKeepClearWeight = 1 << 28;
 QRect freePlace(const QSize& size, const QRect& area, const QList<TakenFrame>& taken);
 // A place for a window that may be smaller than `largest` (a player's picture): the largest of
 // `largest` scaled by 1, 3/4, 5/8 and 1/2 (its aspect kept) that fits in `area` without covering any

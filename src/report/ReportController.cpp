@@ -27,22 +27,22 @@ void ReportController::ReportOpenClick() { settings_.OpenAfterSaving = form_.Rep
 InstallationReport ReportController::buildReport() const {
     const SharedState& s = state_;
     InstallationReport r;
-    r.title = QStringLiteral("Installation report: ") + s.SatName.trimmed();
+    r.title = QStringLiteral("Installation report: ") + s.Site.SatName.trimmed();
     r.thresholds = verdictThresholds(settings_.PassDb, settings_.MarginalDb);
     const auto khzAsMhz = [](int64_t khz) { return formatFixed(khz / 1000.0, 0, 3) + QStringLiteral(" MHz"); };
     r.header = {
-        {QStringLiteral("Satellite"), s.SatName.trimmed()},
-        {QStringLiteral("Position"), orbitalPositionText(s.SatPosition)},
+        {QStringLiteral("Satellite"), s.Site.SatName.trimmed()},
+        {QStringLiteral("Position"), orbitalPositionText(s.Site.SatPosition)},
         {QStringLiteral("Site"), siteText(form_.Edit3->text(), form_.Edit7->text(), 4)},
         {QStringLiteral("Dish aperture"), QString::number(form_.SpinEdit20->value()) + QStringLiteral(" cm")},
         {QStringLiteral("LNB oscillators"), khzAsMhz(s.Plan.Lo1Khz) + QStringLiteral(" / ") + khzAsMhz(s.Plan.Lo2Khz) +
                                                 QStringLiteral(", switch at ") + QString::number(s.Plan.FswapMhz) + QStringLiteral(" MHz")},
         {QStringLiteral("Measured LO error"),
-         s.LoErrorMeasured ? formatFixed(s.LoErrorKhz / 1000.0, 0, 3) + QStringLiteral(" MHz") : QStringLiteral("not measured")},
+         s.Tuning.LoErrorMeasured ? formatFixed(s.Tuning.LoErrorKhz / 1000.0, 0, 3) + QStringLiteral(" MHz") : QStringLiteral("not measured")},
         {QStringLiteral("DiSEqC port"), form_.ComboBox2->currentText().trimmed() + QStringLiteral(" / ") +
                                             form_.ComboBox3->currentText().trimmed()},
         {QStringLiteral("Date and time"), clock_.now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-        {QStringLiteral("Program"), QStringLiteral("Skalvion 2") + s.VersionText.trimmed().prepend(QLatin1Char(' '))},
+        {QStringLiteral("Program"), QStringLiteral("Skalvion 2") + s.Device.VersionText.trimmed().prepend(QLatin1Char(' '))},
         {QStringLiteral("Verdict rule"), QStringLiteral("PASS from %1 dB of link margin, MARGINAL from %2 dB, FAIL below or without lock")
                                              .arg(QString::number(r.thresholds.passDb, 'g', 6), QString::number(r.thresholds.marginalDb, 'g', 6))},
     };
@@ -56,8 +56,8 @@ InstallationReport ReportController::buildReport() const {
 void ReportController::ReportButtonClick() {
     const SharedState& s = state_;
     const InstallationReport report = buildReport();
-    const QString folder = s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Reports");
-    const QString stem = folder + QLatin1Char('/') + reportFileStem(s.SatFolder, clock_.now());
+    const QString folder = s.Paths.ProgramDir + QStringLiteral("/Satellites/") + s.Site.SatFolder + QStringLiteral("/Reports");
+    const QString stem = folder + QLatin1Char('/') + reportFileStem(s.Site.SatFolder, clock_.now());
     QString error;
     // Each file goes through a temporary name and is renamed once whole.
     if (!saveFileAtomically(stem + QStringLiteral(".html"), reportHtmlFile(report), &error) ||

@@ -37,7 +37,8 @@ void SignalLogController::showWindow() {
     if (!placed_) {
         // The first time beside the open windows (not over the main window's controls); after that
         // where the user left it.
-        const QRect r = ui::freePlaceAmongShownWindows(window_->size().grownBy(ui::frameMarginsOrTypical(&form_)), &form_);
+        const QRect r = ui::freePlaceAmongShownWindows(window_->size().grownBy(ui::frameMarginsOrTypical(&form_)), &form_,
+                                                           form_.stopsOfLongMeasurements());
         ui::placeFrame(window_.get(), r.x(), r.y(), r.width(), r.height(), &form_);
         placed_ = true;
     }
@@ -60,9 +61,9 @@ void SignalLogController::LogBoxClick() {
 
 void SignalLogController::startLog() {
     const SharedState& s = state_;
-    const QString folder = s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Logs");
+    const QString folder = s.Paths.ProgramDir + QStringLiteral("/Satellites/") + s.Site.SatFolder + QStringLiteral("/Logs");
     QString error;
-    if (!file_.open(folder, signalLogFileName(s.TransponderFreqKhz / 1000.0, s.Polarization == 1, clock_.now()), &error)) {
+    if (!file_.open(folder, signalLogFileName(s.Tuning.TransponderFreqKhz / 1000.0, s.Tuning.Polarization == 1, clock_.now()), &error)) {
         form_.setStatus(QStringLiteral(" Log not started: ") + error + QLatin1Char(' '));
         return;
     }
@@ -89,8 +90,8 @@ void SignalLogController::meterTick(double levelDbm, float snrDb, float ber) {
     sample.locked = carrierLocked(tuner_);
     sample.time = clock_.now();
     sample.clockMs = clock_.nowMs();
-    sample.freqMhz = s.TransponderFreqKhz / 1000.0;
-    sample.vertical = s.Polarization == 1;
+    sample.freqMhz = s.Tuning.TransponderFreqKhz / 1000.0;
+    sample.vertical = s.Tuning.Polarization == 1;
     sample.levelDbm = levelDbm;
     sample.snrDb = snrDb;
     sample.ber = ber;

@@ -38,9 +38,9 @@ public:
     explicit LoopWindow(DynamicController& c) : c_(c), window_(&c.window_) {}
 
     void pumpMessages() override { ::pumpMessages(); }
-    bool stopRequested() override { return c_.state_.DynStopFlag == 1; }
+    bool stopRequested() override { return c_.state_.Stops.DynStopFlag == 1; }
     bool windowClosed() override { return !window_ || !window_->isVisible(); }
-    LofArgs lofs() override { return c_.state_.tuneLofs(); }
+    LofArgs lofs() override { return c_.state_.Tuning.Lofs; }
     DynReadOptions readOptions() override { return c_.readOptions(); }
     void intermediateFrame() override { c_.drawFrame(Frame::Intermediate); }
     void cycleDone() override { c_.drawFrame(Frame::NewCycle); }
@@ -79,13 +79,13 @@ void DynamicController::connectControls() {
         if (!resizing_) FormResize();
     });
     // The program's end stops a loop that is still running.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { state_.DynStopFlag = 1; });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { state_.Stops.DynStopFlag = 1; });
 }
 
 DynReadOptions DynamicController::readOptions() const {
     DynReadOptions o;
-    o.NoiseLevelDbm = state_.NoiseLevelDbm;
-    o.RfScale = state_.RfScale;
+    o.NoiseLevelDbm = state_.Signal.NoiseLevelDbm;
+    o.RfScale = state_.Signal.RfScale;
     o.Tbs6983 = form_.CheckBox29->isChecked();
     return o;
 }
@@ -104,37 +104,37 @@ void DynamicController::Button34Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     sp_.HrPresent = 0;
     if (links_.stopMeters) links_.stopMeters();
-    s.RfScale = float(decimalOrDefault(f.Edit19->text(), 1.0));
-    s.NoiseLevelDbm = float(decimalOrDefault(f.Edit6->text(), -50.0));
-    s.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
-    s.TunedFreq = s.TransponderFreqKhz;
-    sp_.arrays.PaintPol = s.Polarization;
+    s.Signal.RfScale = float(decimalOrDefault(f.Edit19->text(), 1.0));
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(f.Edit6->text(), -50.0));
+    s.Tuning.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
+    s.Tuning.TunedFreq = s.Tuning.TransponderFreqKhz;
+    sp_.arrays.PaintPol = s.Tuning.Polarization;
     sp_.arrays.SpecBaseMhz = s.Plan.BandMinMhz;
     sp_.arrays.PaintStartMhz = s.Plan.RegStartMhz;
 
     DynamicSpectrum& dyn = sp_.Dyn;
-    dyn.place = dynamicWindowPlace(s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz, s.Plan.FswapMhz);
+    dyn.place = dynamicWindowPlace(s.Tuning.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz, s.Plan.FswapMhz);
     // The LNB's real oscillators; the switch argument as the window's place needs it.
     LofArgs lofs = s.Plan.realLofs();
     lofs.lofSwKhz = dyn.place.LofSwitchKhz;
-    s.setTuneLofs(lofs);
-    dyn.main.Polarization = s.Polarization;
-    dyn.other.Polarization = s.Polarization == 1 ? 0 : 1;
+    s.Tuning.Lofs = lofs;
+    dyn.main.Polarization = s.Tuning.Polarization;
+    dyn.other.Polarization = s.Tuning.Polarization == 1 ? 0 : 1;
     // A new window: the references of the last one no longer apply.
     dyn.main.Referenced = dyn.other.Referenced = false;
-    w.CheckBox1->setText(s.Polarization == 0 ? QStringLiteral("H+v") : QStringLiteral("V+h"));
+    w.CheckBox1->setText(s.Tuning.Polarization == 0 ? QStringLiteral("H+v") : QStringLiteral("V+h"));
     dyn.bothPolarizations = w.CheckBox1->isChecked();
 
-    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.tuneLofs(); });
+    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.Tuning.Lofs; });
     const DynReadOptions opts = readOptions();
     dyn.takeReference(dyn.main, read, opts);
     if (dyn.bothPolarizations) dyn.takeReference(dyn.other, read, opts);
-    s.TunedFreq = dyn.freqKhzAt(kDynWindowMhz);
+    s.Tuning.TunedFreq = dyn.freqKhzAt(kDynWindowMhz);
 
     // The kept place is the frame's (a client-area geometry would move the window by its frame at
     // every start); placeFrame also keeps it on the screen.
-    ui::placeFrame(&w, s.LeftTransponder, s.TopTransponder, ui::storedFrame(&w).width(),
-                   std::max(kMinHeight, s.HeightTransponder), spectrumWindow_);
+    ui::placeFrame(&w, s.Places.LeftTransponder, s.Places.TopTransponder, ui::storedFrame(&w).width(),
+                   std::max(kMinHeight, s.Places.HeightTransponder), spectrumWindow_);
     float hi = dyn.main.MaxDbm, lo = dyn.main.MinDbm;
     if (dyn.bothPolarizations) {
         hi = std::max(hi, dyn.other.MaxDbm);
@@ -161,10 +161,10 @@ DynAxesInput DynamicController::axesInput() const {
     const PlotState& p = sp_.plot;
     DynAxesInput in;
     in.WindowStartMhz = sp_.Dyn.place.StartMhz;
-    in.Lof1Khz = s.TuneLof1Khz;
-    in.Lof2Khz = s.TuneLof2Khz;
-    in.LofSwitchKhz = s.TuneLofSwKhz;
-    in.TunedKhz = s.TransponderFreqKhz;
+    in.Lof1Khz = s.Tuning.Lofs.lof1Khz;
+    in.Lof2Khz = s.Tuning.Lofs.lof2Khz;
+    in.LofSwitchKhz = s.Tuning.Lofs.lofSwKhz;
+    in.TunedKhz = s.Tuning.TransponderFreqKhz;
     in.Centre = window_.CheckBox2->isChecked();
     in.ColorBack = p.ColorBack;
     in.ColorNet = p.ColorNet;
@@ -186,15 +186,15 @@ QImage DynamicController::drawAxes() {
 
 void DynamicController::Button1Click() {
     SharedState& s = state_;
-    s.DynStopFlag = 1;
+    s.Stops.DynStopFlag = 1;
     clock_.sleep(200);
     DynamicSpectrum& dyn = sp_.Dyn;
     dyn.main.Polarization = form_.ComboBox1->currentIndex() == 1 ? 1 : 0;
     dyn.other.Polarization = dyn.main.Polarization == 1 ? 0 : 1;
     // One reading at the transponder sets the level the spectrum window's scale refers to.
-    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.tuneLofs(); });
-    if (const std::optional<double> level = read(s.TransponderFreqKhz, dyn.main.Polarization))
-        sp_.plot.TopLevelDbm = calibratedLevel(*level, s.NoiseLevelDbm, s.RfScale);
+    const DynReadFn read = dynamicReader(tuner_, [&s] { return s.Tuning.Lofs; });
+    if (const std::optional<double> level = read(s.Tuning.TransponderFreqKhz, dyn.main.Polarization))
+        sp_.plot.TopLevelDbm = calibratedLevel(*level, s.Signal.NoiseLevelDbm, s.Signal.RfScale);
     window_.Image1->canvas() = drawAxes();
     window_.Image1->update();
 }
@@ -242,7 +242,7 @@ void DynamicController::runLoop(bool start100) {
     }
     QPointer<DynamicController> self(this);
     QPointer<TForm4> window(&window_);
-    state_.DynStopFlag = 0;
+    state_.Stops.DynStopFlag = 0;
     loopRunning_ = true;
     LoopWindow host(*this);
     const DynamicLoopResult r =
@@ -263,18 +263,18 @@ void DynamicController::Button5Click() { runLoop(true); }
 
 void DynamicController::Button6Click() {
     if (!loopRunning_) form_.setStatus(QStringLiteral(" The dynamic spectrum is not running"));
-    state_.DynStopFlag = 1;
+    state_.Stops.DynStopFlag = 1;
     clock_.sleep(100);
 }
 
 void DynamicController::FormClose() {
-    state_.DynStopFlag = 1;
+    state_.Stops.DynStopFlag = 1;
     clock_.sleep(150);
     window_.keepPlace();
 }
 
 void DynamicController::SpinEdit1Change() {
-    state_.DynStopFlag = 1;
+    state_.Stops.DynStopFlag = 1;
     clock_.sleep(150);
     Button1Click();
     // The last traces on the new scale, so that the change shows at once ("Start" goes on from them).
@@ -302,15 +302,15 @@ void DynamicController::FormResize() {
 void DynamicController::Button2Click() {
     SharedState& s = state_;
     TForm4& w = window_;
-    s.DynStopFlag = 1;
+    s.Stops.DynStopFlag = 1;
     const QDateTime now = clock_.now();
     const QString timeText = now.toString(QStringLiteral("hhmm"));
     const QString polText = w.CheckBox1->isChecked() ? w.CheckBox1->text() : w.CheckBox1->text().left(1);
-    const QString folder = spectrumsFolder(s.ProgramDir, s.SatFolder);
+    const QString folder = spectrumsFolder(s.Paths.ProgramDir, s.Site.SatFolder);
     QDir().mkpath(folder);
     const std::optional<QString> chosen = appDialogs().saveFile(
         &w, QStringLiteral("   S A V E   G R A P H I C   S P E C T R U M  "),
-        folder + dynamicPictureName(s.SatDateTag, timeText, s.TransponderFreqKhz, polText),
+        folder + dynamicPictureName(s.Site.SatDateTag, timeText, s.Tuning.TransponderFreqKhz, polText),
         QStringLiteral("  Graphic  spectrum (*.jpg);; All (*)"));
     if (!chosen) return;
     QString path = *chosen;
@@ -324,17 +324,17 @@ void DynamicController::Button2Click() {
         p.setFont(tahomaFont(7));
         p.setPen(QColor(128, 128, 128));
         DrawVertText(p, 0, dynPlot_.Bottom - 10,
-                     orbitalPositionText(s.SatPosition) + QStringLiteral("    ") + form_.Edit2->text() +
+                     orbitalPositionText(s.Site.SatPosition) + QStringLiteral("    ") + form_.Edit2->text() +
                          QStringLiteral("   ") + form_.Edit18->text());
-        DrawVertText(p, image.width() - 16, dynPlot_.Bottom - 10, s.DeviceName + QStringLiteral("   Skalvion ") + s.VersionText);
+        DrawVertText(p, image.width() - 16, dynPlot_.Bottom - 10, s.Device.DeviceName + QStringLiteral("   Skalvion ") + s.Device.VersionText);
     }
     frames_.invalidate();
     w.Image1->update();
     DynSaveTexts t;
     t.Date = now.toString(QStringLiteral("dd.MM.yy"));
     t.Time = now.toString(QStringLiteral("hh:mm"));
-    t.Title = s.SatDateTag.left(std::max<qsizetype>(0, s.SatDateTag.size() - 6)) +
-              QString::number((s.TransponderFreqKhz + 500) / 1000) + QStringLiteral(" ") + polText;
+    t.Title = s.Site.SatDateTag.left(std::max<qsizetype>(0, s.Site.SatDateTag.size() - 6)) +
+              QString::number((s.Tuning.TransponderFreqKhz + 500) / 1000) + QStringLiteral(" ") + polText;
     const QImage picture = dynamicSavePicture(image, image.width(), std::min(image.height(), w.height()), t);
     if (!saveJpeg(picture, path, nullptr))
         appDialogs().message(&w, QStringLiteral("Error"), QStringLiteral("Cannot write ") + path, Dialogs::Buttons::Ok);

@@ -9,17 +9,17 @@
 LiveSweepResult runLiveSweep(TunerDevice& tuner, Clock& clock, const LiveSweepRequest& request, LiveSweepHost& host) {
     LiveSweepResult result;
     RegistrationParams p = request.Registration;
-    const int32_t bandFirst = p.BandMinMhz;
+    const int32_t bandFirst = p.Plan.BandMinMhz;
     const int32_t first = std::clamp(std::min(request.FromMhz, request.ToMhz) - bandFirst, 0, kPolHalfPoints);
     const int32_t last = std::clamp(std::max(request.FromMhz, request.ToMhz) - bandFirst, 0, kPolHalfPoints);
     if (last - first < 2) return result;  // the registration needs a span of 2 MHz or more
     p.Add = false;
     p.Pgc = false;
     if (p.Mode == kModeDf) p.Mode = kMode1Mhz;  // the HR walk's guide step; no column searches
-    p.RegStartOffsetMhz = first;
-    p.RegStopOffsetMhz = last;
-    p.RegStartMhz = bandFirst + first;
-    p.RegStopMhz = bandFirst + last;
+    p.Plan.RegStartOffsetMhz = first;
+    p.Plan.RegStopOffsetMhz = last;
+    p.Plan.RegStartMhz = bandFirst + first;
+    p.Plan.RegStopMhz = bandFirst + last;
     const int32_t offset = polOffsetOf(p.Polarization);
 
     const int64_t startMs = clock.nowMs();

@@ -64,11 +64,11 @@ float Registration::work(int32_t L) const {
 QString Registration::start(const RegistrationParams& params) {
     p_ = params;
     step_ = stepOfMode(p_.Mode);
-    first_ = p_.RegStartOffsetMhz;
-    last_ = p_.RegStopOffsetMhz;
+    first_ = p_.Plan.RegStartOffsetMhz;
+    last_ = p_.Plan.RegStopOffsetMhz;
     const float noise = p_.NoiseLevelDbm;
 
-    a_.SpecBaseMhz = p_.BandMinMhz;
+    a_.SpecBaseMhz = p_.Plan.BandMinMhz;
     a_.PaintPol = p_.Polarization;
     a_.PolOffset = polOffsetOf(p_.Polarization);
     if (!p_.Add) {
@@ -83,8 +83,8 @@ QString Registration::start(const RegistrationParams& params) {
     const int32_t n = std::clamp(p_.ReadingsPerPoint, 1, 30);
     p_.ReadingsPerPoint = n;
     invN_ = 1.0f / float(n);
-    a_.PaintStartMhz = p_.RegStartMhz;
-    a_.PaintStopMhz = p_.RegStopMhz;
+    a_.PaintStartMhz = p_.Plan.RegStartMhz;
+    a_.PaintStopMhz = p_.Plan.RegStopMhz;
     startMs_ = clock_.nowMs();
 
     QString stepText = p_.Polarization == 1 ? QStringLiteral(" MHz  V/R  step ") : QStringLiteral(" MHz  H/L  step ");
@@ -153,7 +153,7 @@ void Registration::plan() {
 ReadingRequest Registration::request(const PlanItem& item) const {
     ReadingRequest r;
     r.Polarization = p_.Polarization;
-    const LofArgs lofs = realLofArgs(p_.Lo1Khz, p_.Lo2Khz, p_.FswapMhz);
+    const LofArgs lofs = p_.Plan.realLofs();
     r.Lof1Khz = lofs.lof1Khz;
     r.Lof2Khz = lofs.lof2Khz;
     r.LofSwitchKhz = lofs.lofSwKhz;
@@ -161,12 +161,12 @@ ReadingRequest Registration::request(const PlanItem& item) const {
     r.FreqKhz = (a_.SpecBaseMhz + item.index) * 1000;
     switch (item.kind) {
     case Kind::PgcLow:   // switch argument above the frequency: the library must use LO1
-        r.FreqKhz = p_.FswapMhz * 1000;
-        r.LofSwitchKhz = p_.FswapMhz * 1000 + 1000;
+        r.FreqKhz = p_.Plan.FswapMhz * 1000;
+        r.LofSwitchKhz = p_.Plan.FswapMhz * 1000 + 1000;
         break;
     case Kind::PgcHigh:  // below: LO2
-        r.FreqKhz = p_.FswapMhz * 1000;
-        r.LofSwitchKhz = p_.FswapMhz * 1000 - 1000;
+        r.FreqKhz = p_.Plan.FswapMhz * 1000;
+        r.LofSwitchKhz = p_.Plan.FswapMhz * 1000 - 1000;
         break;
     case Kind::Point1:
         r.FollowsTuning = true;
@@ -241,7 +241,7 @@ void Registration::finishItem(const PlanItem& item, bool lastOk, double lastLeve
         break;
     case Kind::PgcHigh: {
         const float rf2 = mean;
-        const int32_t spanMhz = p_.FswapMhz - p_.RegStartMhz;
+        const int32_t spanMhz = p_.Plan.FswapMhz - p_.Plan.RegStartMhz;
         // A switch frequency at the range start, or a zero level, gives no slope (not a division by zero).
         a_.GainSlope = (spanMhz != 0 && rf1_ != 0.0f) ? (rf2 / rf1_ - 1.0f) / float(spanMhz) : 0.0f;
         a_.GainFactor = float(first_ - 1) * a_.GainSlope + 1.0f;
@@ -271,7 +271,7 @@ void Registration::finishItem(const PlanItem& item, bool lastOk, double lastLeve
 void Registration::point1Mhz(int32_t L, bool ok, double level) {
     const float noise = p_.NoiseLevelDbm;
     if (p_.Pgc) {
-        if (a_.SpecBaseMhz + L == p_.FswapMhz)
+        if (a_.SpecBaseMhz + L == p_.Plan.FswapMhz)
             a_.GainFactor = 1.0f;
         else
             a_.GainFactor += a_.GainSlope;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/FrequencyPlan.h"
 #include "spectrum/SpectrumArrays.h"
 
 class Clock;
@@ -40,10 +41,9 @@ struct RegistrationParams {
     float NoiseLevelDbm = -50.0f;     // Edit6
     int32_t Polarization = 0;         // 0 = H/L, 1 = V/R
 
-    // Frequency plan: real LNB values (the registration passes them to RFScan unchanged)
-    int32_t Lo1Khz = 9750000, Lo2Khz = 10600000, FswapMhz = 11700;
-    int32_t BandMinMhz = 10700, RegStartMhz = 10700, RegStopMhz = 12750;
-    int32_t RegStartOffsetMhz = 0, RegStopOffsetMhz = 2050;
+    // The frequency plan in use: the registration passes its real LNB values (Plan.realLofs()) to
+    // RFScan unchanged and registers Plan.RegStartMhz..RegStopMhz (offsets from Plan.BandMinMhz)
+    FrequencyPlan Plan;
 
     // Texts of the status line and the caption
     QString RegStartText = QStringLiteral("10700"), RegStopText = QStringLiteral("12750");  // Edit13, Edit14

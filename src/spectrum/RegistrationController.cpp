@@ -75,13 +75,13 @@ public:
         c_.call(c_.links_.cleanSpectrum);
     }
     void pgcMeasured(const QString& status) override { f_.Edit17->setText(status); }
-    void scanPointAt(int32_t freqKhz) override { c_.state_.TransponderFreqKhz = freqKhz; }
+    void scanPointAt(int32_t freqKhz) override { c_.state_.Tuning.TransponderFreqKhz = freqKhz; }
     void showProgress(const RegistrationProgress& progress) override {
         f_.Shape9->resize(progress.ShapeWidth, f_.Shape9->height());
         f_.Label55->setText(progress.TimeLabel);
         pumpMessages();
     }
-    bool stopRequested() override { return c_.state_.StopFlag == 1; }
+    bool stopRequested() override { return c_.state_.Stops.StopFlag == 1; }
 
 private:
     RegistrationController& c_;
@@ -147,9 +147,9 @@ void RegistrationController::GroupBox13Click() { form_.Panel2->hide(); }
 RegistrationParams RegistrationController::registrationParams() {
     SharedState& s = state_;
     TForm1& f = form_;
-    s.TransponderFreqKhz = strToIntDef(f.Edit23->text(), s.TransponderFreqKhz);
-    s.NoiseLevelDbm = float(decimalOrDefault(f.Edit6->text(), double(s.NoiseLevelDbm)));
-    s.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
+    s.Tuning.TransponderFreqKhz = strToIntDef(f.Edit23->text(), s.Tuning.TransponderFreqKhz);
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(f.Edit6->text(), double(s.Signal.NoiseLevelDbm)));
+    s.Tuning.Polarization = f.ComboBox1->currentIndex() == 1 ? 1 : 0;
 
     RegistrationParams p;
     p.Mode = f.RadioGroup1->itemIndex() < 0 ? kMode6Mhz : f.RadioGroup1->itemIndex();
@@ -159,20 +159,13 @@ RegistrationParams RegistrationController::registrationParams() {
     p.Pgc = f.CheckBox37->isChecked();
     p.UsbFilter = f.CheckBox11->isChecked();
     p.ReadingsPerPoint = f.SpinEdit16->value();
-    p.NoiseLevelDbm = s.NoiseLevelDbm;
-    p.Polarization = s.Polarization;
-    p.Lo1Khz = s.Plan.Lo1Khz;
-    p.Lo2Khz = s.Plan.Lo2Khz;
-    p.FswapMhz = s.Plan.FswapMhz;
-    p.BandMinMhz = s.Plan.BandMinMhz;
-    p.RegStartMhz = s.Plan.RegStartMhz;
-    p.RegStopMhz = s.Plan.RegStopMhz;
-    p.RegStartOffsetMhz = s.Plan.RegStartOffsetMhz;
-    p.RegStopOffsetMhz = s.Plan.RegStopOffsetMhz;
+    p.NoiseLevelDbm = s.Signal.NoiseLevelDbm;
+    p.Polarization = s.Tuning.Polarization;
+    p.Plan = s.Plan;
     p.RegStartText = f.Edit13->text();
     p.RegStopText = f.Edit14->text();
     p.MhzPerPixel = sp_.plot.MhzPerPixel;
-    p.SatPosition = s.SatPosition;
+    p.SatPosition = s.Site.SatPosition;
     p.SatName = f.Edit2->text();
     p.SiteLatitude = f.Edit3->text();
     p.SiteLongitude = f.Edit7->text();
@@ -189,7 +182,7 @@ void RegistrationController::Button38Click() {
     form_.showSpectrumWindow();  // the registration is drawn there
     QApplication::setOverrideCursor(Qt::WaitCursor);
     form_.Button66->show();
-    state_.StopFlag = 0;
+    state_.Stops.StopFlag = 0;
     sp_.HrPresent = 0;
     sp_.HrRunning = 0;
     meters_.stopMeterTick();  // the registration has the tuner to itself
@@ -206,7 +199,7 @@ void RegistrationController::Button38Click() {
     RegistrationWindow host(*this, p, curveColor);
     const RegistrationResult r = RegistrationSession(sp_.arrays).run(tuner_, clock_, p, host);
     showRegistrationEnd(r);
-    if (!r.Stopped && sp_.Registered) sp_.Registered(p.Polarization, p.RegStartOffsetMhz, p.RegStopOffsetMhz);
+    if (!r.Stopped && sp_.Registered) sp_.Registered(p.Polarization, p.Plan.RegStartOffsetMhz, p.Plan.RegStopOffsetMhz);
     if (hr && !r.Stopped)
         hrSecondStage();  // the column walk over the guide
     else
@@ -243,7 +236,7 @@ void RegistrationController::showRegistrationEnd(const RegistrationResult& r) {
 }
 
 void RegistrationController::Button66Click() {
-    state_.StopFlag = 1;
+    state_.Stops.StopFlag = 1;
     form_.Button66->hide();
 }
 
@@ -282,7 +275,7 @@ void RegistrationController::Button14Click() {
     if (spectrumWindow_) spectrumWindow_->Shape3->hide();
     const std::optional<QString> path =
         appDialogs().openFile(&f, QStringLiteral("   L O A D   RF - S P E C T R U M   "),
-                              spectrumsFolder(s.ProgramDir, s.SatFolder) + s.SatDateTag,
+                              spectrumsFolder(s.Paths.ProgramDir, s.Site.SatFolder) + s.Site.SatDateTag,
                               QStringLiteral(" RF-spectrum  (*.rfs);; All (*)"));
     if (path) {
         const QString caption = spectrumWindow_ ? spectrumWindow_->Edit1->text() : QString();
@@ -322,13 +315,13 @@ void RegistrationController::Button17Click() {
 void RegistrationController::Edit20Change() {
     SharedState& s = state_;
     if (!spectrumWindow_) {  // no spectrum window: the threshold alone
-        if (const auto v = parseDecimal(form_.Edit20->text())) s.ThresholdDb = float(-*v);
+        if (const auto v = parseDecimal(form_.Edit20->text())) s.Signal.ThresholdDb = float(-*v);
         return;
     }
     TForm0& w = *spectrumWindow_;
     const ThresholdView v =
-        thresholdFromText(sp_.plot, w.SpinEdit1->value(), w.SpinEdit3->value(), form_.Edit20->text(), s.ThresholdDb);
-    s.ThresholdDb = v.ThresholdDb;
+        thresholdFromText(sp_.plot, w.SpinEdit1->value(), w.SpinEdit3->value(), form_.Edit20->text(), s.Signal.ThresholdDb);
+    s.Signal.ThresholdDb = v.ThresholdDb;
     // The slider follows without writing the edit back while the user types.
     const QSignalBlocker block(w.TrackBar2);
     w.TrackBar2->setValue(v.TrackBarPosition);
@@ -336,7 +329,7 @@ void RegistrationController::Edit20Change() {
 }
 
 void RegistrationController::resetSpectrumArrays(const std::vector<float>& reference) {
-    loadStandardAtStart(sp_.arrays, float(decimalOrDefault(form_.Edit6->text(), double(state_.NoiseLevelDbm))),
+    loadStandardAtStart(sp_.arrays, float(decimalOrDefault(form_.Edit6->text(), double(state_.Signal.NoiseLevelDbm))),
                         reference);
 }
 
@@ -411,8 +404,8 @@ public:
           background_(w_.Image1->canvas().copy()), startMs_(c.clock_.nowMs()) {}
 
     void pumpMessages() override { ::pumpMessages(); }
-    bool stopRequested() override { return c_.state_.StopFlag == 1; }
-    double thresholdDbm() override { return decimalOrDefault(f1_.Edit20->text(), -double(c_.state_.ThresholdDb)); }
+    bool stopRequested() override { return c_.state_.Stops.StopFlag == 1; }
+    double thresholdDbm() override { return decimalOrDefault(f1_.Edit20->text(), -double(c_.state_.Signal.ThresholdDb)); }
     SymbolRateLimits readLimits() override {
         c_.CheckBox52Click();
         return symbolRateLimits(f1_.CheckBox52->isChecked(), f1_.CheckBox29->isChecked(), w_.SpinEdit6->value(),
@@ -421,7 +414,7 @@ public:
     std::span<const float> guideLevels() override {
         return std::span<const float>(sp_.arrays.SpecLast.data(), size_t(std::max(0, g_.Columns + 2)));
     }
-    int32_t& jumpRequestKhz() override { return c_.state_.ScanJumpKhz; }
+    int32_t& jumpRequestKhz() override { return c_.state_.Stops.ScanJumpKhz; }
     HrWalkPosition& position() override { return sp_.HrWalk; }
     void progress(int32_t k) override {
         f1_.Shape9->resize(roundHalfEven(418.0 / std::max(1, g_.Columns) * k), f1_.Shape9->height());
@@ -493,7 +486,7 @@ void RegistrationController::CheckBox52Click() {
 void RegistrationController::hrFirstStage(RegistrationParams& p) {
     SharedState& s = state_;
     TForm1& f = form_;
-    const float noise = s.NoiseLevelDbm;
+    const float noise = s.Signal.NoiseLevelDbm;
     if (!p.Add) {
         spectrumWindow_->CheckBox1->setChecked(false);
         setHrScale(*spectrumWindow_, noise);
@@ -507,7 +500,7 @@ void RegistrationController::hrFirstStage(RegistrationParams& p) {
     const SpecArray& std0 = sp_.arrays.SpecStd;
     const int32_t offset = polOffsetOf(p.Polarization);
     bool haveStandard = false;
-    for (int32_t i = std::max(0, p.RegStartOffsetMhz); i <= std::min(p.RegStopOffsetMhz, kPolHalfPoints); ++i)
+    for (int32_t i = std::max(0, p.Plan.RegStartOffsetMhz); i <= std::min(p.Plan.RegStopOffsetMhz, kPolHalfPoints); ++i)
         haveStandard = haveStandard || std0[size_t(offset + i)] != 0.0f;
     f.CheckBox10->setChecked(haveStandard);
     p.Calibr = haveStandard;
@@ -517,7 +510,7 @@ void RegistrationController::hrFirstStage(RegistrationParams& p) {
     f.Edit20->setText(hundredths(double(noise) - 10));
     f.Edit21->setText(hundredths(double(noise) - 3));
     call(links_.cleanSpectrum);
-    p.RegStopOffsetMhz = std::min(p.RegStopOffsetMhz + kGuideRangeExtraMhz, kPolHalfPoints);
+    p.Plan.RegStopOffsetMhz = std::min(p.Plan.RegStopOffsetMhz + kGuideRangeExtraMhz, kPolHalfPoints);
 }
 
 HrWalkRequest RegistrationController::hrWalkRequest(const HrGeometry& g) {
@@ -529,8 +522,8 @@ HrWalkRequest RegistrationController::hrWalkRequest(const HrGeometry& g) {
     p.RegStopMhz = s.Plan.RegStopMhz;
     p.DfKhz = std::max(1, spectrumWindow_->SpinEdit6->value());
     p.MhzPerPixel = sp_.plot.MhzPerPixel;
-    p.Polarization = s.Polarization;
-    p.Lofs = s.tuneLofs();
+    p.Polarization = s.Tuning.Polarization;
+    p.Lofs = s.Tuning.Lofs;
     p.Geometry = g;
     p.ClearLoop = f.CheckBox53->isChecked();
     p.Tbs6983 = f.CheckBox29->isChecked();
@@ -543,10 +536,10 @@ HrWalkRequest RegistrationController::hrWalkRequest(const HrGeometry& g) {
     p.Analysis.Points = f.SpinEdit3->value();
     p.Analysis.InputPoint = f.SpinEdit18->value();
     p.Analysis.Mapping.s2x = f.CheckBox49->isChecked();
-    p.Analysis.Mapping.scale = double(s.S2XScale);
-    p.Analysis.Mapping.shift = s.S2XShift;
+    p.Analysis.Mapping.scale = double(s.Signal.S2XScale);
+    p.Analysis.Mapping.shift = s.Signal.S2XShift;
     p.Analysis.Mapping.hq = f.CheckBox20->isChecked();
-    request.defaultScrambling = (s.DeviceCaps & kCapPlsSel) != 0;
+    request.defaultScrambling = (s.Device.DeviceCaps & kCapPlsSel) != 0;
     request.minLevelRf = f.CheckBox19->isChecked();
     return request;
 }
@@ -559,35 +552,35 @@ void RegistrationController::hrSecondStage() {
     f.Label55->setText(kThresholdHint);
     f.CheckBox10->setChecked(false);
     CheckBox19Click();
-    const float floorDbm = float(decimalOrDefault(f.Edit21->text(), double(s.NoiseLevelDbm) - 3));
-    s.ThresholdDb = -(floorDbm + s.NoiseLevelDbm) / 2;
-    f.Edit20->setText(thresholdEditText(s.ThresholdDb));
+    const float floorDbm = float(decimalOrDefault(f.Edit21->text(), double(s.Signal.NoiseLevelDbm) - 3));
+    s.Signal.ThresholdDb = -(floorDbm + s.Signal.NoiseLevelDbm) / 2;
+    f.Edit20->setText(thresholdEditText(s.Signal.ThresholdDb));
     sp_.HrRunning = 0;
 
     spectrumWindow_->Shape2->show();
-    s.setTuneLofs(s.Plan.realLofs());
-    const int32_t pol = s.Polarization;
+    s.Tuning.Lofs = s.Plan.realLofs();
+    const int32_t pol = s.Tuning.Polarization;
     sp_.arrays.PolOffset = polOffsetOf(pol);
     CheckBox52Click();
     f.CheckBox2->setChecked(true);  // "Add": the walk draws over the guide
     const PlotState& plot = sp_.plot;
     for (int32_t x = plot.PlotLeft - 5; x <= plot.PlotRight + 5; ++x) {
         const int32_t i = x + sp_.arrays.PaintStartMhz - plot.PlotLeft - sp_.arrays.SpecBaseMhz + 5;
-        if (i >= 0 && i <= kPolHalfPoints) sp_.arrays.SpecWork[size_t(sp_.arrays.PolOffset + i)] = s.NoiseLevelDbm;
+        if (i >= 0 && i <= kPolHalfPoints) sp_.arrays.SpecWork[size_t(sp_.arrays.PolOffset + i)] = s.Signal.NoiseLevelDbm;
     }
-    if (s.DeviceCaps & kCapPlsSel) {
+    if (s.Device.DeviceCaps & kCapPlsSel) {
         // The searches run with the default scrambling (the session selects it).
         f.ComboBox9->setCurrentIndex(0);
         f.SpinEdit23->setValue(1);
-        s.PlsMode = 0;
-        s.PlsCode = 1;
+        s.Tuning.PlsMode = 0;
+        s.Tuning.PlsCode = 1;
     }
 
     const HrGeometry g = hrGeometryOf(sp_.plot, spectrumWindow_->SpinEdit1->value(), spectrumWindow_->SpinEdit3->value(),
-                                      s.NoiseLevelDbm, s.LnbNoiseFigure);
+                                      s.Signal.NoiseLevelDbm, s.Signal.LnbNoiseFigure);
     const HrWalkRequest request = hrWalkRequest(g);
     HrWalkWindow window(*this, g, curveColorOf(plot, pol), f.CheckBox6->isChecked());
-    const HrWalkResult r = HrWalkSession(s.SignalInfo, s.Found, sp_.Hr, sp_.arrays).run(tuner_, clock_, request, window);
+    const HrWalkResult r = HrWalkSession(s.Tuning.SignalInfo, s.Found, sp_.Hr, sp_.arrays).run(tuner_, clock_, request, window);
     sp_.HrLast = r;
     sp_.HrShapes = window.shapes;
     sp_.HrCarriers = window.carriers;
@@ -648,7 +641,7 @@ void RegistrationController::Button67Click() {
         w.SpinEdit1->setValue(-roundHalfEven(px.MaxDbm + 4));
         w.SpinEdit3->setValue(-roundHalfEven(px.MinDbm - 7));
     }
-    hrGeometryOf(plot, w.SpinEdit1->value(), w.SpinEdit3->value(), state_.NoiseLevelDbm, state_.LnbNoiseFigure);
+    hrGeometryOf(plot, w.SpinEdit1->value(), w.SpinEdit3->value(), state_.Signal.NoiseLevelDbm, state_.Signal.LnbNoiseFigure);
     smoothHrInto(px.P, width, std::max(0, form_.RadioGroup2->itemIndex()), sp_.arrays.SpecLast);
     sp_.arrays.CleanBeforePaint = -1;
     call(links_.cleanSpectrum);
@@ -664,7 +657,7 @@ void RegistrationController::Button67Click() {
     w.Image1->update();
     w.show();
     form_.CheckBox20->setChecked(false);
-    form_.Edit20->setText(formatFixed(-double(state_.ThresholdDb), 1, 1));
+    form_.Edit20->setText(formatFixed(-double(state_.Signal.ThresholdDb), 1, 1));
 }
 
 void RegistrationController::Button68Click() {
@@ -673,8 +666,8 @@ void RegistrationController::Button68Click() {
     SharedState& s = state_;
     PlotState& plot = sp_.plot;
     form_.CheckBox2->setChecked(false);
-    s.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), double(s.NoiseLevelDbm)));
-    const float noise = s.NoiseLevelDbm;
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), double(s.Signal.NoiseLevelDbm)));
+    const float noise = s.Signal.NoiseLevelDbm;
     sp_.arrays.CleanBeforePaint = -1;
     const int32_t polOffset = polOffsetOf(sp_.HrTraceValid ? sp_.HrPolarization : sp_.arrays.PaintPol);
     for (int32_t i = 0; i <= kPolHalfPoints; ++i) {
@@ -687,7 +680,7 @@ void RegistrationController::Button68Click() {
         setHrScale(w, noise);
         w.CheckBox1->setChecked(false);
     }
-    const HrGeometry g = hrGeometryOf(plot, w.SpinEdit1->value(), w.SpinEdit3->value(), noise, s.LnbNoiseFigure);
+    const HrGeometry g = hrGeometryOf(plot, w.SpinEdit1->value(), w.SpinEdit3->value(), noise, s.Signal.LnbNoiseFigure);
     plot.MhzPerPixel = std::max(0.002f, plot.MhzPerPixel);
     for (int32_t k = 0; k <= plot.plotWidth() + 1 && k < kSpecSize; ++k) sp_.arrays.SpecLast[size_t(k)] = noise;
     sp_.Hr.fillFloor(g, 0, kHrTraceSize - 1);

@@ -119,7 +119,7 @@ Trace SpectrumAnalyserController::holdTrace(HoldKind kind, int polarization) con
 
 int SpectrumAnalyserController::shownPolarization() const {
     const bool h = f1_.CheckBox5->isChecked(), v = f1_.CheckBox4->isChecked();
-    if (h && v) return state_.Polarization == 1 ? 1 : 0;
+    if (h && v) return state_.Tuning.Polarization == 1 ? 1 : 0;
     return v ? 1 : 0;
 }
 
@@ -313,28 +313,25 @@ void SpectrumAnalyserController::LiveClick() {
         status(QStringLiteral(" Live sweep waits for the running measurement to end "));
         return;
     }
-    if (state_.DeviceStarted == 0) {
+    if (state_.Device.DeviceStarted == 0) {
         f0_.Live->setChecked(false);
         status(QStringLiteral(" Live sweep needs a started tuner: press \"Start\" "));
         return;
     }
     liveRunning_ = true;
     const ui::MeasurementGuard input([this] { f1_.noteDroppedInput(); });  // only STOP and "Live" act
-    state_.StopFlag = 0;
+    state_.Stops.StopFlag = 0;
     f1_.Button66->show();  // the registration's STOP ends it too
-    state_.Polarization = f1_.ComboBox1->currentIndex() == 1 ? 1 : 0;
-    state_.NoiseLevelDbm = float(decimalOrDefault(f1_.Edit6->text(), double(state_.NoiseLevelDbm)));
+    state_.Tuning.Polarization = f1_.ComboBox1->currentIndex() == 1 ? 1 : 0;
+    state_.Signal.NoiseLevelDbm = float(decimalOrDefault(f1_.Edit6->text(), double(state_.Signal.NoiseLevelDbm)));
     LiveSweepRequest q;
     RegistrationParams& p = q.Registration;
     p.Mode = f1_.RadioGroup1->itemIndex() < 0 ? kMode6Mhz : f1_.RadioGroup1->itemIndex();
     p.Averaging = f1_.CheckBox29->isChecked();
     p.ReadingsPerPoint = f1_.SpinEdit16->value();
-    p.NoiseLevelDbm = state_.NoiseLevelDbm;
-    p.Polarization = state_.Polarization;
-    p.Lo1Khz = state_.Plan.Lo1Khz;
-    p.Lo2Khz = state_.Plan.Lo2Khz;
-    p.FswapMhz = state_.Plan.FswapMhz;
-    p.BandMinMhz = state_.Plan.BandMinMhz;
+    p.NoiseLevelDbm = state_.Signal.NoiseLevelDbm;
+    p.Polarization = state_.Tuning.Polarization;
+    p.Plan = state_.Plan;  // the live sweep sets the registered range itself
     const ViewSpan v = clampedSpan(view(), band());
     q.FromMhz = v.FromMhz;
     q.ToMhz = v.ToMhz;
@@ -343,7 +340,7 @@ void SpectrumAnalyserController::LiveClick() {
     const QString of = q.Sweeps > 0 ? QStringLiteral(" / %1").arg(q.Sweeps) : QString();
     status(QStringLiteral(" Live sweep %1 - %2 MHz  %3 ").arg(v.FromMhz).arg(v.ToMhz).arg(p.Polarization == 1 ? "V/R" : "H/L"));
     LiveSweepWindow host(
-        [this] { return !f0_.Live->isChecked() || state_.StopFlag == 1 || !f0_.isVisible(); },
+        [this] { return !f0_.Live->isChecked() || state_.Stops.StopFlag == 1 || !f0_.isVisible(); },
         [this, &of](const LiveSweepDone& s) {
             const size_t offset = size_t(polOffsetOf(s.Polarization));
             for (size_t k = 0; k < s.Levels.size(); ++k) {
@@ -409,11 +406,11 @@ void SpectrumAnalyserController::SaveTrace1Click() {
                      .arg(shortestDecimalText(state_.Plan.Lo1Khz / 1000.0), shortestDecimalText(state_.Plan.Lo2Khz / 1000.0))
                      .arg(state_.Plan.FswapMhz);
     header.Time = clock_.now();
-    const QString folder = spectrumsFolder(state_.ProgramDir, state_.SatFolder);
+    const QString folder = spectrumsFolder(state_.Paths.ProgramDir, state_.Site.SatFolder);
     QDir().mkpath(folder);
     const std::optional<QString> chosen = appDialogs().saveFile(
         &f0_, QStringLiteral("   S A V E   T R A C E   "),
-        folder + spectrumBaseName(state_.SatDateTag, clock_.now()) + (pol == 1 ? QStringLiteral("_V") : QStringLiteral("_H")) +
+        folder + spectrumBaseName(state_.Site.SatDateTag, clock_.now()) + (pol == 1 ? QStringLiteral("_V") : QStringLiteral("_H")) +
             QStringLiteral(".csv"),
         QStringLiteral(" Trace (*.csv);; All (*)"));
     if (!chosen) return;

@@ -74,10 +74,10 @@ PaintInput SpectrumWindowController::spectrumPaintInput(int32_t polarization) co
     in.BandMinMhz = s.Plan.BandMinMhz;
     in.RegStartOffsetMhz = s.Plan.RegStartOffsetMhz;
     in.RegStopOffsetMhz = s.Plan.RegStopOffsetMhz;
-    in.NoiseLevelDbm = float(decimalOrDefault(f1_.Edit6->text(), double(s.NoiseLevelDbm)));
+    in.NoiseLevelDbm = float(decimalOrDefault(f1_.Edit6->text(), double(s.Signal.NoiseLevelDbm)));
     in.FloorDbm = float(decimalOrDefault(f1_.Edit21->text(), -51.0));
     in.RfScale = float(decimalOrDefault(f1_.Edit19->text(), 1.0));
-    in.LnbNoiseFigure = s.LnbNoiseFigure;
+    in.LnbNoiseFigure = s.Signal.LnbNoiseFigure;
     in.Calibr = f1_.CheckBox10->isChecked();
     in.HrStage = sp_.HrRunning != 0;
     in.Sm3 = f1_.CheckBox12->isChecked();
@@ -156,7 +156,7 @@ void SpectrumWindowController::TrackBar2Change() {
     const ThresholdView v =
         thresholdFromTrackBar(sp_.plot, f0_.SpinEdit1->value(), f0_.SpinEdit3->value(), f0_.TrackBar2->value());
     f0_.showThresholdRange(v.TrackBarMin, v.TrackBarMax);
-    s_.ThresholdDb = v.ThresholdDb;
+    s_.Signal.ThresholdDb = v.ThresholdDb;
     f0_.Shape2->move(f0_.Shape2->x(), v.ShapeTop);
     f1_.Edit20->setText(v.ThresholdText);
 }
@@ -178,7 +178,7 @@ void SpectrumWindowController::FormResize() {
     f0_.Shape2->move(f0_.Shape2->x(), v.ShapeTop - 4);
     sp_.arrays.CleanBeforePaint = -1;
     Paint0Click();
-    f1_.Edit20->setText(thresholdEditText(s_.ThresholdDb));
+    f1_.Edit20->setText(thresholdEditText(s_.Signal.ThresholdDb));
     resizing_ = false;
 }
 
@@ -223,10 +223,10 @@ void SpectrumWindowController::saveGraphicSpectrum(const QString& folder, const 
     info.WindowWidth = f0_.frameGeometry().width();
     info.InfoText = sp_.ScanTermsText ? sp_.ScanTermsText() : QString();
     info.RegistrationMs = sp_.arrays.RegistrationMs;
-    info.DeviceName = s_.DeviceName;
-    info.VersionText = s_.VersionText;
+    info.DeviceName = s_.Device.DeviceName;
+    info.VersionText = s_.Device.VersionText;
     info.HasCarriers = s_.Found.TransponderCount > 0;
-    info.SatPosition = s_.SatPosition;
+    info.SatPosition = s_.Site.SatPosition;
     info.SatName = f1_.Edit2->text();
     info.Latitude = f1_.Edit3->text();
     info.Longitude = f1_.Edit7->text();
@@ -258,8 +258,8 @@ void SpectrumWindowController::saveRfSpectrum(const QString& folder, const QStri
 }
 
 void SpectrumWindowController::Button3Click() {
-    const QString folder = spectrumsFolder(s_.ProgramDir, s_.SatFolder);
-    const QString base = spectrumBaseName(s_.SatDateTag, clock_.now());
+    const QString folder = spectrumsFolder(s_.Paths.ProgramDir, s_.Site.SatFolder);
+    const QString base = spectrumBaseName(s_.Site.SatDateTag, clock_.now());
     // The list, the receiver tables and the previous list.
     if (links_.saveListSteps && !links_.saveListSteps()) return;
     if (f0_.CheckBox10->isChecked()) saveGraphicSpectrum(folder, base);  // "Spectr"

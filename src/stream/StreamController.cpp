@@ -69,7 +69,7 @@ void StreamController::connectControls() {
 QString StreamController::toolPath(ParserTool tool) const {
     const QString path = f_.settings.ToolPaths[int(tool)];
     if (path.isEmpty() || !QFileInfo(path).isRelative()) return path;
-    return s_.ProgramDir + QLatin1Char('/') + path;
+    return s_.Paths.ProgramDir + QLatin1Char('/') + path;
 }
 
 QString StreamController::currentFreqTag(const QLineEdit* frequencyEdit, const QComboBox* polarizationBox) const {
@@ -88,9 +88,9 @@ public:
         c_.Button12Click();
         c_.endRelay();
     }
-    void clearStop() override { c_.s_.StopFlag = 0; }
-    void requestStop() override { c_.s_.StopFlag = 1; }
-    bool stopRequested() override { return c_.s_.StopFlag != 0; }
+    void clearStop() override { c_.s_.Stops.StopFlag = 0; }
+    void requestStop() override { c_.s_.Stops.StopFlag = 1; }
+    bool stopRequested() override { return c_.s_.Stops.StopFlag != 0; }
     uint32_t stopClicks() override { return c_.stopStreamClicks_; }
     bool superseded() override { return c_.captureStarts_ != capture_; }
     void pumpMessages() override { ::pumpMessages(); }
@@ -117,7 +117,7 @@ public:
         c_.indicatorStep_ = 1;
         f_.Timer5->start();
         playerStart_.emplace();
-        c_.s_.FreqTag = c_.currentFreqTag(f_.Edit23, f_.ComboBox1);
+        c_.s_.Tuning.FreqTag = c_.currentFreqTag(f_.Edit23, f_.ComboBox1);
     }
     void endOldPlayers() override {
         // A player left from before is ended; the player buttons appear when their programs exist.
@@ -132,8 +132,10 @@ public:
         clock.sleep(250);
         o.PlayerWindow = 0;
         o.PlayerPid = 0;
-        f_.Button41->setVisible(QFile::exists(vlc));
-        f_.Button44->setVisible(QFile::exists(c_.toolPath(ParserTool::MPCBE)));
+        // Not after "Stop Stream" was clicked meanwhile: the relay ends at the next tick.
+        const bool relayGoesOn = c_.s_.StopFlag == 0;
+        f_.Button41->setVisible(relayGoesOn && QFile::exists(vlc));
+        f_.Button44->setVisible(relayGoesOn && QFile::exists(c_.toolPath(ParserTool::MPCBE)));
         clock.sleep(500);
         f_.Button41->setFocus();
         playerStart_.reset();
@@ -142,7 +144,7 @@ public:
         f_.Shape9->hide();
         const SharedState& s = c_.s_;
         f_.setStatus(QStringLiteral(" Broadcasting Transport Stream to  U D P port ") + QString::number(c_.relayPort_) +
-                     QStringLiteral("   ") + s.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+                     QStringLiteral("   ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
         f_.repaint();
         f_.Timer5->start();
     }
@@ -170,14 +172,14 @@ void StreamController::Button55Click() {
     // this one and ends this one's filter, relay and file: this one then leaves everything to it.
     CaptureView view(*this, ++captureStarts_);
     CaptureRequest rq;
-    rq.tsFileName = s_.TsFileName;
+    rq.tsFileName = s_.Paths.TsFileName;
     // About 16 s of the stream's useful bit rate.
-    recordingLimitKib_ = ::recordingLimitKib(s_.SignalInfo.BitRate);
+    recordingLimitKib_ = ::recordingLimitKib(s_.Tuning.SignalInfo.BitRate);
     rq.limitKib = recordingLimitKib_;
-    if ((s_.DeviceCaps & kCapMisSel) && f_.ComboBox13->isEnabled())
+    if ((s_.Device.DeviceCaps & kCapMisSel) && f_.ComboBox13->isEnabled())
         rq.inputStream = strToIntDef(f_.ComboBox13->currentText(), 0);
     rq.relayPort = relayPort_;
-    rq.tuneFreqKhz = s_.TuneFreqKhz;
+    rq.tuneFreqKhz = s_.Tuning.TuneFreqKhz;
     rq.messagesWhileRecording = f_.CheckBox41->isChecked();
     runCapture(tuner_, clock_, rq, view);
 }
@@ -186,7 +188,7 @@ void StreamController::IdUDPClient1Connected() {
     if (!relay_->socketOpen()) return;
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
-    s_.StopFlag = 0;
+    s_.Stops.StopFlag = 0;
     const QString vlc = toolPath(ParserTool::VLC);
     if (outside_.PlayerWindow) {
         terminateProcess(outside_.PlayerPid);
@@ -202,7 +204,7 @@ void StreamController::IdUDPClient1Connected() {
     }
     // VLC on the relay's own port, where the stream arrives.
     const int64_t pid =
-        launchProgram(vlc, vlcRelayArguments(relayPort_, QStringList{QStringLiteral("--video-on-top")}), s_.ProgramDir, true);
+        launchProgram(vlc, vlcRelayArguments(relayPort_, QStringList{QStringLiteral("--video-on-top")}), s_.Paths.ProgramDir, true);
     if (!pid) return;
     pumpMessages();
     clock_.sleep(2000);
@@ -223,7 +225,7 @@ void StreamController::IdUDPClient1Connected() {
 
 void StreamController::Timer5Timer() {
     const WindowSteering& x11 = WindowSteering::instance();
-    if (s_.StopFlag != 0 || !relay_->socketOpen()) {
+    if (s_.Stops.StopFlag != 0 || !relay_->socketOpen()) {
         // A stop was asked for: the relay ends and the filter is removed.
         stopBroadcast();
         return;
@@ -285,7 +287,7 @@ void StreamController::stopBroadcast() {
 
 void StreamController::Button12Click() {
     BusyCursor busy;
-    s_.StopFlag = 1;
+    s_.Stops.StopFlag = 1;
     ++stopStreamClicks_;
     // A recording in progress closes at once with what it holds: the recording wait of "Set Filters"
     // sees the stop only at its next turn, and the stream keeps writing until then.
@@ -319,7 +321,9 @@ void StreamController::Button12Click() {
     f_.Label38->setText(QStringLiteral(" "));
     f_.Label39->setText(QStringLiteral(" "));
     f_.Shape10->hide();
+    // Neither player is offered without a relay: one started then would show a black window.
     f_.Button41->hide();
+    f_.Button44->hide();
     f_.Button42->hide();
 }
 
@@ -341,7 +345,7 @@ ParserToolPresence StreamController::checkOutsideTools(const std::array<QString,
     ParserToolPresence present;
     present.fill(true);
     auto exists = [this](const QString& path) {
-        return QFileInfo(QFileInfo(path).isRelative() ? s_.ProgramDir + QLatin1Char('/') + path : path).isFile();
+        return QFileInfo(QFileInfo(path).isRelative() ? s_.Paths.ProgramDir + QLatin1Char('/') + path : path).isFile();
     };
     struct Tool {
         ParserTool tool;

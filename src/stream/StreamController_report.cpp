@@ -44,7 +44,7 @@ void StreamController::showInBrowser(const QString& path) {
 
 QString StreamController::buildReportPath() {
     const SharedState& s = s_;
-    reportPath_ = ::reportPath(s.ProgramDir, s.SatFolder, s.SatTag, s.FreqTag);
+    reportPath_ = ::reportPath(s.Paths.ProgramDir, s.Site.SatFolder, s.Site.SatTag, s.Tuning.FreqTag);
     QDir().mkpath(QFileInfo(reportPath_).absolutePath());
     return reportPath_;
 }
@@ -72,13 +72,13 @@ QString lastLine(const QByteArray& text) {
 void StreamController::Button56Click() {
     SharedState& s = s_;
     Clock& clock = clock_;
-    if (!QFile::exists(s.TsFileName)) {
+    if (!QFile::exists(s.Paths.TsFileName)) {
         f_.setStatus(kNoTsFileText);
         return;
     }
     f_.Button59->hide();
     BusyCursor busy;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     programmeTitle_ = QStringLiteral(" ");
     buildReportPath();
     // The report of an earlier recording must not stand for this one: it goes now, and only an
@@ -87,11 +87,11 @@ void StreamController::Button56Click() {
     // The analyser writes the report of the recorded file; it runs as a child, so its end and exit
     // code are known.
     QString tool = toolPath(ParserTool::TSR);
-    if (QFileInfo(tool).isRelative()) tool = s.ProgramDir + QLatin1Char('/') + tool;
+    if (QFileInfo(tool).isRelative()) tool = s.Paths.ProgramDir + QLatin1Char('/') + tool;
     QProcess analyser;
     analyser.setProgram(tool);
-    analyser.setArguments(splitParameters(QStringLiteral(" -s TSReader_File -H ")) << reportPath_ << s.TsFileName);
-    analyser.setWorkingDirectory(s.ProgramDir);
+    analyser.setArguments(splitParameters(QStringLiteral(" -s TSReader_File -H ")) << reportPath_ << s.Paths.TsFileName);
+    analyser.setWorkingDirectory(s.Paths.ProgramDir);
     analyser.setStandardOutputFile(QProcess::nullDevice());
     analyser.start();
     if (!analyser.waitForStarted()) {
@@ -100,8 +100,8 @@ void StreamController::Button56Click() {
         return;
     }
     pumpMessages();
-    f_.setStatus(QStringLiteral(" Creating table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
-              s.FreqTag);
+    f_.setStatus(QStringLiteral(" Creating table PSI of stream from  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") +
+              s.Tuning.FreqTag);
     f_.Shape9->setBrushColor(ui::kSkyBlue);
     f_.Shape9->setGeometry(7, f_.Shape9->y(), 30, f_.Shape9->height());
     f_.Shape9->show();
@@ -123,8 +123,8 @@ void StreamController::Button56Click() {
         f_.setStatus(QStringLiteral(" Table PSI not created: ") + failure + QLatin1Char(' '));
         return;
     }
-    f_.setStatus(QStringLiteral(" Created table PSI of stream from  ") + s.SatFolder + QStringLiteral("  Transponder  ") +
-              s.FreqTag);
+    f_.setStatus(QStringLiteral(" Created table PSI of stream from  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") +
+              s.Tuning.FreqTag);
     f0_.Edit22->setText(fileUrl(reportPath_));
     clock.sleep(250);
     f_.Button59->show();
@@ -135,9 +135,9 @@ void StreamController::Button56Click() {
 void StreamController::Button59Click() {
     SharedState& s = s_;
     BusyCursor busy;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     programmeTitle_ = QStringLiteral(" ");
-    f_.setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     buildReportPath();
     QFile in(reportPath_);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -147,7 +147,7 @@ void StreamController::Button59Click() {
         return;
     }
     // A report older than TS.ts lists the programmes of an earlier recording.
-    if (QFileInfo(reportPath_).lastModified() < QFileInfo(s.TsFileName).lastModified()) {
+    if (QFileInfo(reportPath_).lastModified() < QFileInfo(s.Paths.TsFileName).lastModified()) {
         f_.setStatus(QStringLiteral(" The report is older than TS.ts: press \"Get  PSI\" "));
         f_.Shape18->setBrushColor(Qt::red);
         f_.Shape18->show();
@@ -158,7 +158,7 @@ void StreamController::Button59Click() {
     f_.ComboBox6->setEditText(QStringLiteral("  -  "));
     f0_.Memo1->hide();
     f0_.Memo2->hide();
-    f_.setStatus(QStringLiteral(" Show stream  ") + s.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Show stream  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
     f_.Memo1->clear();
     f0_.Memo2->clear();
     f_.TreeView1->clear();
@@ -202,8 +202,8 @@ void StreamController::Button59Click() {
         }
     }
     if (programmeCount_ > 0)
-        f0_.setWindowTitle(QStringLiteral("     Content  of  Stream  from ") + s.SatFolder +
-                              QStringLiteral("  Transponder ") + s.FreqTag);
+        f0_.setWindowTitle(QStringLiteral("     Content  of  Stream  from ") + s.Site.SatFolder +
+                              QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     f_.Shape18->setBrushColor(QColor(0, 255, 0));
     f_.Shape18->show();
     f_.setStatus(QStringLiteral("  Table of the programs and SID ready to use  "));
@@ -216,8 +216,8 @@ void StreamController::Button51Click() {
     SharedState& s = s_;
     Clock& clock = clock_;
     const WindowSteering& x11 = WindowSteering::instance();
-    s.StopFlag = 0;
-    f_.setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    s.Stops.StopFlag = 0;
+    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     const QString tool = toolPath(ParserTool::TSRLite);
     if (!QFileInfo(tool).isFile()) {
         f_.setStatus(QStringLiteral(" TSReader Lite not found: ") + tool);
@@ -230,7 +230,7 @@ void StreamController::Button51Click() {
     BusyCursor busy;
     buildReportPath();
     QFile::remove(reportPath_);
-    outside_.TsrPid = launchProgram(tool, {}, s.ProgramDir);
+    outside_.TsrPid = launchProgram(tool, {}, s.Paths.ProgramDir);
     if (!outside_.TsrPid) {
         f_.setStatus(QStringLiteral(" Error  TSReader Lite ") + tool);
         return;
@@ -257,7 +257,7 @@ void StreamController::Button51Click() {
     const WindowId open = dialog(QStringLiteral("Select Transport Stream File"));
     if (!open) return;
     QFile::remove(reportPath_);
-    enterPath(open, s.TsFileName);
+    enterPath(open, s.Paths.TsFileName);
     // The analyser reads the file meanwhile.
     f_.Shape9->setBrushColor(QColor(0, 255, 0));
     f_.Shape9->setGeometry(5, f_.Shape9->y(), 422, f_.Shape9->height());
@@ -299,9 +299,9 @@ void StreamController::Button57Click() {
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
     if (!prepareVlcStart()) return;
-    f_.setStatus(QStringLiteral(" Viewing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Viewing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     const bool relay = f_.Timer5->isActive();
-    if (!relay && !QFile::exists(s.TsFileName)) {
+    if (!relay && !QFile::exists(s.Paths.TsFileName)) {
         f_.setStatus(kNoTsFileText);
         return;
     }
@@ -310,7 +310,7 @@ void StreamController::Button57Click() {
     const QStringList args =
         relay ? vlcRelayArguments(relayPort_, look, programme)
               : vlcQuietOptions() + QStringList{QStringLiteral("--language=en"), QStringLiteral("--input-repeat=4")} + look +
-                    QStringList{s.TsFileName} + programme;
+                    QStringList{s.Paths.TsFileName} + programme;
     const WindowId w = startVlcWindow(args, relay ? vlcRelayTitle(relayPort_) : kVlcFileTitle, 200);
     if (!w) return;
     if (QFile::exists(reportPath_)) {
@@ -320,7 +320,7 @@ void StreamController::Button57Click() {
     programmeTitle_ = (f_.ComboBox6->currentText() + QString(20, QLatin1Char(' '))).left(15);
     x11.setTitle(w, QStringLiteral("VLC  for  Skalvion      Program ") + QString::number(f_.SpinEdit2->value()) +
                         QStringLiteral("      ") + programmeTitle_ + QStringLiteral("   "));
-    const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+    const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_, f_.stopsOfLongMeasurements());
     x11.move(w, r.x(), r.y());
     x11.resize(w, r.width(), r.height());
     x11.show(w);
@@ -330,7 +330,7 @@ void StreamController::Button57Click() {
     // The preview runs for the chosen time (half an hour on the relay) or until a stop.
     f_.Timer6->setInterval(relay ? 1800000 : f_.SpinEdit21->value() * 1000);
     f_.Timer6->start();
-    while (f_.Timer6->isActive() && s.StopFlag == 0) {
+    while (f_.Timer6->isActive() && s.Stops.StopFlag == 0) {
         pumpMessages();
         clock.sleep(200);
     }
@@ -341,13 +341,13 @@ void StreamController::Timer6Timer() { f_.Timer6->stop(); }
 
 void StreamController::Button53Click() {
     const SharedState& s = s_;
-    f_.setStatus(QStringLiteral(" Show stream  ") + s.SatFolder + QStringLiteral("  Transponder  ") + s.FreqTag);
+    f_.setStatus(QStringLiteral(" Show stream  ") + s.Site.SatFolder + QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
     f0_.Panel1->show();
     f0_.Panel1->raise();
     f0_.Edit22->setText(fileUrl(reportPath_));
     links_.browse();
-    f0_.setWindowTitle(QStringLiteral(" Skalvion       Content  of  Stream  ") + s.SatFolder +
-                          QStringLiteral("  Transponder  ") + s.FreqTag);
+    f0_.setWindowTitle(QStringLiteral(" Skalvion       Content  of  Stream  ") + s.Site.SatFolder +
+                          QStringLiteral("  Transponder  ") + s.Tuning.FreqTag);
 }
 
 void StreamController::Button54Click() {

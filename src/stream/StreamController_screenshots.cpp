@@ -30,17 +30,17 @@ struct StreamController::ShotPlan {
 QString StreamController::saveShot(const ShotPlan& plan, const QString& freqTag, const QDateTime& stamp) {
     const SharedState& s = s_;
     const TForm1& f = f_;
-    const QString folder = transponderFolder(s.ProgramDir, s.SatFolder, freqTag);
+    const QString folder = transponderFolder(s.Paths.ProgramDir, s.Site.SatFolder, freqTag);
     QDir().mkpath(folder);
-    const QString file = folder + screenshotFileName(s.SatTag, freqTag, stamp);
-    playSoundAsync(s.ProgramDir, QStringLiteral("Eng/camera-click-1.ogg"));
+    const QString file = folder + screenshotFileName(s.Site.SatTag, freqTag, stamp);
+    playSoundAsync(s.Paths.ProgramDir, QStringLiteral("Eng/camera-click-1.ogg"));
 
     ScreenshotCaptionInput in;
-    in.positionTenths = s.SatPosition;
-    in.lockText = s.LockText;
+    in.positionTenths = s.Site.SatPosition;
+    in.lockText = s.Tuning.LockText;
     in.streamText = f.ComboBox13->currentText();
-    in.snrDb = s.SignalSnr;
-    in.requiredEsNoDb = s.RequiredEsNo;
+    in.snrDb = s.Signal.SignalSnr;
+    in.requiredEsNoDb = s.Tuning.RequiredEsNo;
     in.snrThresholdDb = plan.snrThresholdDb;
     in.tail = plan.tail;
     in.decimalSeparator = textDecimalPoint();
@@ -49,7 +49,7 @@ QString StreamController::saveShot(const ShotPlan& plan, const QString& freqTag,
     frame.heightDelta = plan.heightDelta;
     frame.whiteEdgeExtra = plan.whiteEdgeExtra;
     frame.plotBottom = f.Spectrum->plot.PlotBottom;
-    frame.deviceText = s.DeviceName + QStringLiteral("   Skalvion ") + s.VersionText;
+    frame.deviceText = s.Device.DeviceName + QStringLiteral("   Skalvion ") + s.Device.VersionText;
     frame.caption = screenshotCaption(in);
     frame.siteLine = screenshotSiteLine(f.Edit3->text(), f.Edit7->text(), f.Edit18->text());
     frame.antennaLength = int(f.Edit18->text().size());
@@ -69,7 +69,7 @@ void StreamController::finishShot(const QString& file) {
 void StreamController::Button61Click() {
     SharedState& s = s_;
     const QDateTime stamp = clock_.now();
-    s.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
+    s.Tuning.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
     // The player names the programme in its title.
     const WindowSteering& x11 = WindowSteering::instance();
     if (outside_.PlayerWindow) {
@@ -77,7 +77,7 @@ void StreamController::Button61Click() {
         const int dash = title.indexOf(QStringLiteral(" - "));
         if (dash > 2) programmeTitle_ = title.left(dash);
     }
-    f_.Label38->setText(s.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + programmeTitle_ +
+    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + s.Tuning.FreqTag + QLatin1Char('_') + programmeTitle_ +
                      QStringLiteral("  --->  Saved"));
     f_.Label38->repaint();
     ShotPlan plan;
@@ -88,7 +88,7 @@ void StreamController::Button61Click() {
     plan.tail = QStringLiteral("    ") + programmeTitle_;
     plan.heightDelta = 36 - kScreenshotBandRows;
     plan.whiteEdgeExtra = 36;
-    const QString file = saveShot(plan, s.FreqTag, stamp);
+    const QString file = saveShot(plan, s.Tuning.FreqTag, stamp);
     if (outside_.PlayerWindow) x11.activate(outside_.PlayerWindow);
     finishShot(file);
 }
@@ -111,8 +111,8 @@ void StreamController::Button42Click() {
     clock_.sleep(250);
     const QDateTime stamp = clock_.now();
     const QString freqTag = currentFreqTag(f_.Edit24, f_.ComboBox8);
-    s.FreqTag = freqTag;
-    f_.Label38->setText(s.SatTag + QLatin1Char('_') + freqTag + QStringLiteral("__") + programmeTitle_ +
+    s.Tuning.FreqTag = freqTag;
+    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + freqTag + QStringLiteral("__") + programmeTitle_ +
                      QStringLiteral("  --->  Saved"));
     // The player's whole picture (X11 gives the window's inside, without the frame that the
     // offsets of another system's window rectangle would skip), below the caption band.
@@ -151,8 +151,8 @@ void StreamController::Button7Click() {
     f_.hide();
     clock_.sleep(250);
     const QDateTime stamp = clock_.now();
-    s.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
-    f_.Label38->setText(s.SatTag + QLatin1Char('_') + s.FreqTag + QLatin1Char('_') + stamp.toString(QStringLiteral("mmss")) +
+    s.Tuning.FreqTag = currentFreqTag(f_.Edit23, f_.ComboBox1);
+    f_.Label38->setText(s.Site.SatTag + QLatin1Char('_') + s.Tuning.FreqTag + QLatin1Char('_') + stamp.toString(QStringLiteral("mmss")) +
                      QStringLiteral("  --->  Saved"));
     const QRect g = x11.geometry(w);
     const int h = g.height() - heightCut;
@@ -165,7 +165,7 @@ void StreamController::Button7Click() {
         plan.tail = QStringLiteral("    ") + programmeTitle_;
     f_.show();
     f0_.show();
-    const QString file = plan.capture.isNull() ? QString() : saveShot(plan, s.FreqTag, stamp);
+    const QString file = plan.capture.isNull() ? QString() : saveShot(plan, s.Tuning.FreqTag, stamp);
     x11.activate(w);
     if (outside_.TransEditWindow) x11.activate(outside_.TransEditWindow);
     if (outside_.PlayerWindow) x11.activate(outside_.PlayerWindow);

@@ -45,16 +45,16 @@ void StreamController::Button52Click() {
     Clock& clock = clock_;
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
-    s.StopFlag = 0;
-    f_.setStatus(QStringLiteral(" Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag +
+    s.Stops.StopFlag = 0;
+    f_.setStatus(QStringLiteral(" Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag +
               QStringLiteral("  with  DVB Inspector "));
     // The analyser's jar lies in the program directory; without it Java has nothing to run.
-    const QString jar = s.ProgramDir + QStringLiteral("/DVBinspector-1.10.0.jar");
+    const QString jar = s.Paths.ProgramDir + QStringLiteral("/DVBinspector-1.10.0.jar");
     if (!QFileInfo(jar).isFile() || !x11.available()) {
         f_.setStatus(!x11.available() ? x11.unavailableText() : QStringLiteral(" DVB Inspector not found: ") + jar);
         return;
     }
-    const int64_t pid = launchProgram(toolPath(ParserTool::Java), {QStringLiteral("-jar"), jar, s.TsFileName}, s.ProgramDir);
+    const int64_t pid = launchProgram(toolPath(ParserTool::Java), {QStringLiteral("-jar"), jar, s.Paths.TsFileName}, s.Paths.ProgramDir);
     if (pid) {
         outside_.InspectorPid = pid;
         clock.sleepWithMessages(500);
@@ -110,13 +110,13 @@ void StreamController::startProbedTool(const ProbedTool& t, int64_t& pid, Window
         return;
     }
     BusyCursor busy;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     programmeTitle_ = QStringLiteral(" ");
     const QPoint probe(70, 15);
     const WindowId before = x11.windowAt(probe.x(), probe.y());
     if (before && x11.activate(before)) f_.setStatus(t.waitingText);
     const QString parameters = f_.Timer5->isActive() ? t.relayParameters : t.fileParameters;
-    pid = launchProgram(toolPath(t.tool), splitParameters(parameters), s.ProgramDir);
+    pid = launchProgram(toolPath(t.tool), splitParameters(parameters), s.Paths.ProgramDir);
     if (!pid) {
         appDialogs().message(&f_, QString(), t.launchFailure, Dialogs::Buttons::Ok);
         return;
@@ -128,7 +128,7 @@ void StreamController::startProbedTool(const ProbedTool& t, int64_t& pid, Window
     const WindowId w = x11.windowAt(probe.x(), probe.y());
     clock.sleep(250);
     if (w && w != before) {
-        x11.setTitle(w, t.titlePrefix + s.SatFolder + QStringLiteral("    ") + s.LockText + t.titleSuffix);
+        x11.setTitle(w, t.titlePrefix + s.Site.SatFolder + QStringLiteral("    ") + s.Tuning.LockText + t.titleSuffix);
         x11.move(w, t.placement.x(), t.placement.y());
         x11.resize(w, t.placement.width(), t.placement.height());
         x11.show(w);
@@ -164,7 +164,7 @@ void StreamController::Button64Click() {
     const ProbedTool t{ParserTool::TrEdit,
                        QStringLiteral(" TransEdit is loaded.  Please wait "),
                        QLatin1Char(' ') + vlcRelayName(relayPort_),
-                       QLatin1Char('"') + s_.TsFileName + QLatin1Char('"'),
+                       QLatin1Char('"') + s_.Paths.TsFileName + QLatin1Char('"'),
                        500,
                        QStringLiteral("  TransEdit  for  Skalvion  loaded       HWND = "),
                        QStringLiteral(" TransEdit  for  Skalvion    "),
@@ -180,11 +180,11 @@ void StreamController::Button46Click() {
     Clock& clock = clock_;
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     f_.setStatus(QStringLiteral(" 4Т2 Analyser is starting. Please wait about 15 sec "));
-    f0_.setWindowTitle(QStringLiteral("  Parsing  ") + s.SatFolder + QStringLiteral("  Transponder ") + s.FreqTag);
+    f0_.setWindowTitle(QStringLiteral("  Parsing  ") + s.Site.SatFolder + QStringLiteral("  Transponder ") + s.Tuning.FreqTag);
     if (toolsPresent_[int(ParserTool::ContentAnalyser4T2)] && x11.available()) {
-        outside_.AnalyserPid = launchProgram(toolPath(ParserTool::ContentAnalyser4T2), {}, s.ProgramDir);
+        outside_.AnalyserPid = launchProgram(toolPath(ParserTool::ContentAnalyser4T2), {}, s.Paths.ProgramDir);
         if (!outside_.AnalyserPid) {
             f_.setStatus(QStringLiteral(" Error  parser "));
         } else {
@@ -196,8 +196,8 @@ void StreamController::Button46Click() {
             const WindowId w = x11.windowAt(150, 15);
             clock.sleep(250);
             outside_.AnalyserWindow = w;
-            x11.setTitle(w, QStringLiteral(" 4T2 Content Analyser  for  Skalvion    ") + s.SatFolder + QStringLiteral("    ") +
-                                s.LockText);
+            x11.setTitle(w, QStringLiteral(" 4T2 Content Analyser  for  Skalvion    ") + s.Site.SatFolder + QStringLiteral("    ") +
+                                s.Tuning.LockText);
             x11.move(w, 0, 0);
             x11.resize(w, 1280, 865);
             x11.show(w);
@@ -262,7 +262,7 @@ void StreamController::placePlayer(WindowId w) {
     } else {
         // Beside our windows where there is room (the picture shrinks to half its size before it
         // covers one), else over the spectrum rather than over the controls.
-        const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+        const QRect r = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_, f_.stopsOfLongMeasurements());
         x11.move(w, r.x(), r.y());
         x11.resize(w, r.width(), r.height());
         x11.show(w);
@@ -298,14 +298,14 @@ void StreamController::Button41Click() {
     f_.Button41->setEnabled(true);
     x11.activate(w);
     // The player runs until a stop is asked for.
-    while (s.StopFlag == 0) clock.sleepWithMessages(150);
+    while (s.Stops.StopFlag == 0) clock.sleepWithMessages(150);
     closeVlc();
     clock.sleep(150);
     f_.Button42->show();
 }
 
 bool StreamController::prepareVlcStart() {
-    s_.StopFlag = 0;
+    s_.Stops.StopFlag = 0;
     Button43Click();
     const WindowSteering& x11 = WindowSteering::instance();
     if (x11.available()) return true;
@@ -315,7 +315,7 @@ bool StreamController::prepareVlcStart() {
 
 WindowId StreamController::startVlcWindow(const QStringList& args, const QString& title, int tries) {
     const QString vlc = toolPath(ParserTool::VLC);
-    outside_.PlayerPid = launchProgram(vlc, args, s_.ProgramDir, true);
+    outside_.PlayerPid = launchProgram(vlc, args, s_.Paths.ProgramDir, true);
     if (!outside_.PlayerPid) {
         f_.setStatus(QStringLiteral(" VLC not started: ") + vlc);
         return 0;
@@ -341,7 +341,7 @@ void StreamController::closeVlc() {
 // has listed the stream's programmes, its name and PIDs from the report page; none before that.
 MpvProgramme StreamController::chosenProgramme() const {
     MpvProgramme p;
-    p.scriptPath = s_.ProgramDir + QLatin1Char('/') + kMpvProgrammeScript;
+    p.scriptPath = s_.Paths.ProgramDir + QLatin1Char('/') + kMpvProgrammeScript;
     if (programmeCount_ <= 0) return p;
     QFile page(reportPath_);
     if (!page.open(QIODevice::ReadOnly | QIODevice::Text)) return p;
@@ -360,7 +360,7 @@ void StreamController::Button44Click() {
     Clock& clock = clock_;
     const WindowSteering& x11 = WindowSteering::instance();
     BusyCursor busy;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     const QString mpv = playerExecutableName(toolPath(ParserTool::MPCBE));
     terminateProcess(outside_.PlayerPid, 300);
     terminateProcess(outside_.MpcPid, 300);
@@ -376,9 +376,9 @@ void StreamController::Button44Click() {
     // The programme chosen in the programme box, once "Get  SID" has listed the stream's programmes.
     const MpvProgramme programme = chosenProgramme();
     // The client's place: the free frame less the window manager's frame.
-    const QRect frame = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_);
+    const QRect frame = ui::freePlaceAmongShownWindows(kPlayerFrame, &f_, f_.stopsOfLongMeasurements());
     const QRect client = frame.marginsRemoved(ui::frameMarginsOrTypical(&f_));
-    outside_.MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(relayPort_, programme, client), s.ProgramDir);
+    outside_.MpcPid = launchProgram(toolPath(ParserTool::MPCBE), mpvRelayArguments(relayPort_, programme, client), s.Paths.ProgramDir);
     if (!outside_.MpcPid) {
         f_.setStatus(QStringLiteral(" Player not started: ") + toolPath(ParserTool::MPCBE));
         return;
@@ -400,7 +400,7 @@ void StreamController::Button44Click() {
     if (!programme.name.isEmpty()) programmeTitle_ = programme.name;
     busy.release();
     f_.Button42->show();
-    while (s.StopFlag == 0) clock.sleepWithMessages(150);
+    while (s.Stops.StopFlag == 0) clock.sleepWithMessages(150);
     closePlayer(outside_.MpcWindow, outside_.MpcPid, QStringLiteral("q"), mpv);  // mpv ends on "q"
     clock.sleep(150);
 }

@@ -42,10 +42,10 @@ TablesController::TablesController(TForm1& form, SharedState& state, FrequencyPl
 
 void TablesController::Edit1Change() {
     SharedState& s = s_;
-    s.SatIniPath = positionFilePath(s.ProgramDir, f_.Edit1->text());
+    s.Site.SatIniPath = positionFilePath(s.Paths.ProgramDir, f_.Edit1->text());
     IniFile ini;
-    ini.load(s.SatIniPath);
-    const PositionFile p = readPositionFile(ini, f_.Edit1->text(), QStringLiteral("Positions/") + QFileInfo(s.SatIniPath).fileName());
+    ini.load(s.Site.SatIniPath);
+    const PositionFile p = readPositionFile(ini, f_.Edit1->text(), QStringLiteral("Positions/") + QFileInfo(s.Site.SatIniPath).fileName());
     f_.Edit2->setText(p.satName);
     if (p.satCode != f_.Edit1->text()) {
         if (positionRedirects_ == 0) {
@@ -56,20 +56,20 @@ void TablesController::Edit1Change() {
             --positionRedirects_;
             if (f_.Edit1->text() != p.satCode) return;
         } else {
-            positionChainNote_ = QStringLiteral("   (") + QFileInfo(s.SatIniPath).fileName() +
+            positionChainNote_ = QStringLiteral("   (") + QFileInfo(s.Site.SatIniPath).fileName() +
                                  QStringLiteral(" names ") + p.satCode + QStringLiteral(": not followed)");
         }
     }
     const QString chainNote = positionRedirects_ == 0 ? std::exchange(positionChainNote_, QString()) : QString();
-    s.SatCode = f_.Edit1->text();
-    s.SatName = f_.Edit2->text();
-    s.SatPosition = strToIntDef(f_.Edit1->text(), 315);
-    s.PositionFileCount = p.count;
+    s.Site.SatCode = f_.Edit1->text();
+    s.Site.SatName = f_.Edit2->text();
+    s.Site.SatPosition = strToIntDef(f_.Edit1->text(), 315);
+    s.Site.PositionFileCount = p.count;
     setComboRows(f_.ComboBox4, p.listRows);
     f_.setStatus(p.statusLine + chainNote);
-    s.SatFolder = satFolderName(s.SatPosition);
-    s.SatTag = s.SatFolder;
-    s.SatDateTag = satDateTag(s.SatPosition, appClock().now().date());
+    s.Site.SatFolder = satFolderName(s.Site.SatPosition);
+    s.Site.SatTag = s.Site.SatFolder;
+    s.Site.SatDateTag = satDateTag(s.Site.SatPosition, appClock().now().date());
     f_.ComboBox4->setCurrentIndex(1);
     s.Found.reset();  // a new satellite starts with an empty found-carrier table
 }
@@ -80,15 +80,15 @@ void TablesController::Button5Click() {
         "INI-files                        *.ini (*.ini);;SAT spectrum  table         *.sps (*.sps);;All (*)");
     const std::optional<QString> file =
         appDialogs().openFile(&f_, QStringLiteral("    OPEN    SAT   TRANSPONDERS   TABLE"),
-                              s.ProgramDir + QStringLiteral("/Positions/") + f_.Edit1->text() + QStringLiteral(".ini"), filter);
+                              s.Paths.ProgramDir + QStringLiteral("/Positions/") + f_.Edit1->text() + QStringLiteral(".ini"), filter);
     if (!file) return;
     s.Found.reset();  // a new satellite starts with an empty found-carrier table
-    s.TransponderListPath = *file;
+    s.Site.TransponderListPath = *file;
     f_.setStatus(QStringLiteral("  Transponders  table  -  ") + *file);
     ReadIniFile(*file);
-    s.SatPosition = strToIntDef(f_.Edit1->text(), 130);
-    s.SatFolder = satFolderName(s.SatPosition);
-    QDir().mkpath(s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder);
+    s.Site.SatPosition = strToIntDef(f_.Edit1->text(), 130);
+    s.Site.SatFolder = satFolderName(s.Site.SatPosition);
+    QDir().mkpath(s.Paths.ProgramDir + QStringLiteral("/Satellites/") + s.Site.SatFolder);
     f_.Button13->setEnabled(true);
     f_.Button32->setEnabled(true);
     f_.Button38->setEnabled(true);
@@ -104,7 +104,7 @@ void TablesController::ReadIniFile(const QString& fileName) {
                   QStringLiteral(" is no transponder table: nothing loaded "));
         return;
     }
-    const TransponderTable t = readTransponderTable(ini, s.SatName, s.SatCode);
+    const TransponderTable t = readTransponderTable(ini, s.Site.SatName, s.Site.SatCode);
     if (!t.codeIsNumber) {
         appDialogs().message(&f_, QString(), QStringLiteral("'%1' is not a valid integer value").arg(t.SatCode),
                              Dialogs::Buttons::Ok);
@@ -113,19 +113,19 @@ void TablesController::ReadIniFile(const QString& fileName) {
     // A new code loads its position file first (Edit1Change); what this table says is then final.
     f_.Edit1->setText(t.SatCode);
     f_.Edit2->setText(t.SatName);
-    s.SatName = t.SatName;
-    s.SatCode = t.SatCode;
-    s.SatPosition = t.SatPosition;
+    s.Site.SatName = t.SatName;
+    s.Site.SatCode = t.SatCode;
+    s.Site.SatPosition = t.SatPosition;
     const TransponderTableTexts x = transponderTableTexts(t, f_.Edit3->text(), f_.Edit7->text());
     if (f_.Form0) f_.Form0->Edit1->setText(x.spectrumCaption);
-    s.SatTag = x.positionPrefix;
-    s.SatDateTag = x.positionPrefix + dateTagYymmdd(appClock().now().date());
+    s.Site.SatTag = x.positionPrefix;
+    s.Site.SatDateTag = x.positionPrefix + dateTagYymmdd(appClock().now().date());
     f_.setWindowTitle(x.mainCaption);
     for (int i = 0; i < f_.ListBox1->count(); ++i) f_.ListBox1->item(i)->setText(QStringLiteral(" "));
     setComboRows(f_.ComboBox4, t.listRows);
     f_.setStatus(x.statusLine);
     if (t.hasFirstRow) {
-        s.TransponderFreqKhz = t.firstFreqKhz;
+        s.Tuning.TransponderFreqKhz = t.firstFreqKhz;
         f_.Edit23->setText(QString::number(t.firstFreqKhz));
         f_.ComboBox1->setCurrentIndex(t.firstPolarizationItem);
     }
@@ -140,12 +140,12 @@ void TablesController::ComboBox4Click(int row) {
         return;
     }
     const TransponderPick p = pickTransponderRow(f_.ComboBox4->itemText(row));
-    s.TunedFreq = p.freqMhz;
-    s.TransponderFreqKhz = p.freqKhz;
+    s.Tuning.TunedFreq = p.freqMhz;
+    s.Tuning.TransponderFreqKhz = p.freqKhz;
     f_.Edit23->setText(QString::number(p.freqKhz));
     f_.Edit24->setText(QString::number(p.freqKhz));
     f_.ComboBox1->setCurrentIndex(p.polarizationItem);
-    s.Polarization = p.polarizationItem;
+    s.Tuning.Polarization = p.polarizationItem;
     // Checking the V or H box runs its handler (Get-Lock polarization, switches, tag).
     plan_.selectPolarizationBox(p.polarizationItem == 1);
     f_.SpinEdit9->setValue(p.symbolRateKs);

@@ -62,38 +62,29 @@ void MeterController::connectControls() {
 void MeterController::Timer3Timer() {
     SharedState& s = state_;
     MeterReadRequest rq;
-    rq.signalEx = (s.DeviceCaps & kCapSignalEx) != 0;
-    rq.tuneFreqKhz = s.TuneFreqKhz;
-    rq.polarization = s.Polarization;
-    rq.lofs = s.tuneLofs();
-    rq.noiseLevelDbm = s.NoiseLevelDbm;
-    rq.rfScale = s.RfScale;
-    rq.lastSnr = s.SignalSnr;
-    rq.lastBer = s.SignalBer;
-    rq.lastRfLevelDbm = s.RfLevelDbm;
-    rq.checkDevice = s.TunerIsHardware && s.DeviceStarted != 0;
+    rq.signalEx = (s.Device.DeviceCaps & kCapSignalEx) != 0;
+    rq.tuning = s.Tuning;
+    rq.signal = s.Signal;
+    rq.checkDevice = s.Device.TunerIsHardware && s.Device.DeviceStarted != 0;
     const MeterReading reading = readMeters(tuner_, rq);
     // A real card that went away answers no call any more: the meters stop and the status line says so.
     if (reading.deviceGone) {
         form_.Timer3->stop();
-        s.DeviceStarted = 0;
+        s.Device.DeviceStarted = 0;
         form_.setStatus(QStringLiteral(" Tuner is gone: reconnect it and press Start "));
         return;
     }
-    s.SignalSnr = reading.SignalSnr;
-    s.SignalBer = reading.SignalBer;
-    s.RfLevelDbm = reading.RfLevelDbm;
+    s.Signal.SignalSnr = reading.SignalSnr;
+    s.Signal.SignalBer = reading.SignalBer;
+    s.Signal.RfLevelDbm = reading.RfLevelDbm;
     MeterInput in;
-    in.SignalSnr = s.SignalSnr;
-    in.RfLevelDbm = s.RfLevelDbm;
-    in.MaxSnr = s.MaxSnr;
-    in.MaxRfDbm = s.MaxRfDbm;
+    in.signal = s.Signal;
     in.frameWidth = form_.Shape21->width();
     const MeterState m = meterTick(in);
-    s.LevelPercent = m.LevelPercent;
-    s.MaxSnr = m.MaxSnr;
-    s.MaxRfDbm = m.MaxRfDbm;
-    s.RfLevelDbm = m.RfLevelDbm;
+    s.Signal.LevelPercent = m.LevelPercent;
+    s.Signal.MaxSnr = m.MaxSnr;
+    s.Signal.MaxRfDbm = m.MaxRfDbm;
+    s.Signal.RfLevelDbm = m.RfLevelDbm;
     form_.Label4->setText(m.levelText);
     setWidth(form_.Shape23, m.levelBarWidth);
     form_.Label5->setText(m.rfText);
@@ -110,15 +101,15 @@ void MeterController::CheckBox50Click() {
 }
 
 void MeterController::Shape23MouseDown() { Button36Click(); }
-void MeterController::Shape25MouseDown() { state_.MaxSnr = 0; }
-void MeterController::Shape26MouseDown() { state_.MaxRfDbm = -100; }
+void MeterController::Shape25MouseDown() { state_.Signal.MaxSnr = 0; }
+void MeterController::Shape26MouseDown() { state_.Signal.MaxRfDbm = -100; }
 
 void MeterController::Edit6Change() {
-    if (const std::optional<double> v = parseDecimal(form_.Edit6->text())) state_.NoiseLevelDbm = float(*v);
+    if (const std::optional<double> v = parseDecimal(form_.Edit6->text())) state_.Signal.NoiseLevelDbm = float(*v);
 }
 
 void MeterController::Edit19Change() {
-    if (const std::optional<double> v = parseDecimal(form_.Edit19->text())) state_.RfScale = float(*v);
+    if (const std::optional<double> v = parseDecimal(form_.Edit19->text())) state_.Signal.RfScale = float(*v);
 }
 
 // ---- Named operations ---------------------------------------------------------------------------------
@@ -150,10 +141,10 @@ void MeterController::resetForTuning() {
     SharedState& s = state_;
     stopMeters();
     form_.Timer3->setInterval(500);
-    s.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.NoiseLevelDbm));
-    s.RfLevelDbm = -32.0;
-    s.MaxRfDbm = -100;
-    s.MaxSnr = -10;
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.Signal.NoiseLevelDbm));
+    s.Signal.RfLevelDbm = -32.0;
+    s.Signal.MaxRfDbm = -100;
+    s.Signal.MaxSnr = -10;
     form_.Shape23->resize(2, form_.Shape23->height());
     form_.Shape24->resize(2, form_.Shape24->height());
     form_.Label4->setText(QStringLiteral(" "));
@@ -177,8 +168,8 @@ void MeterController::Button36Click() {
     form_.Timer3->stop();
     if (!board) return;
     // A stored width of 0 stands for the screen's width.
-    const int width = s.WidthTablo > 0 ? s.WidthTablo : (board->screen() ? board->screen()->availableGeometry().width() : board->width());
-    ui::placeFrame(board, s.LeftTablo, s.TopTablo, width, -1, &form_);
+    const int width = s.Places.WidthTablo > 0 ? s.Places.WidthTablo : (board->screen() ? board->screen()->availableGeometry().width() : board->width());
+    ui::placeFrame(board, s.Places.LeftTablo, s.Places.TopTablo, width, -1, &form_);
     QPalette pal = board->palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(form_.Spectrum->plot.ColorBoardBack));
     board->setPalette(pal);
@@ -188,11 +179,11 @@ void MeterController::Button36Click() {
         return;
     }
     form_.Timer2->setInterval(1000);
-    s.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.NoiseLevelDbm));
-    s.TunedFreq = s.TransponderFreqKhz;
-    s.TuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
-    s.Polarization = form_.ComboBox1->currentIndex();
-    s.setTuneLofs(s.Plan.libraryLofs());
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.Signal.NoiseLevelDbm));
+    s.Tuning.TunedFreq = s.Tuning.TransponderFreqKhz;
+    s.Tuning.TuneFreqKhz = virtualFromRfKhz(s.Tuning.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.Tuning.Polarization = form_.ComboBox1->currentIndex();
+    s.Tuning.Lofs = s.Plan.libraryLofs();
     form_.Timer2->start();
     Timer2Timer();
     board->show();
@@ -206,7 +197,7 @@ void MeterController::layoutBoard() {
     in.tagText = b->Label2->text();
     in.valueChars = int(b->Label3->text().size());
     in.averageChars = int(b->Label4->text().size());
-    in.levelPercent = state_.LevelPercent;
+    in.levelPercent = state_.Signal.LevelPercent;
     in.markerWidth = b->Shape3->width();
     in.zero = b->Label1->text() == QStringLiteral("ZERO");
     const BoardLayout l = boardLayout(in);
@@ -230,13 +221,13 @@ void MeterController::layoutBoard() {
 
 void MeterController::Timer2Timer() {
     SharedState& s = state_;
-    s.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.NoiseLevelDbm));
-    s.RfScale = float(decimalOrDefault(form_.Edit19->text(), s.RfScale));
-    double a = takeBoardReadings(tuner_, boardWindow_, s.TuneFreqKhz, s.Polarization, s.tuneLofs());
-    a = scaledRfLevel(a, s.NoiseLevelDbm, s.RfScale);
-    s.SignalSnr = float(a - double(s.NoiseLevelDbm));
-    const float snr = s.SignalSnr;
-    s.LevelPercent = boardLevelPercent(snr);
+    s.Signal.NoiseLevelDbm = float(decimalOrDefault(form_.Edit6->text(), s.Signal.NoiseLevelDbm));
+    s.Signal.RfScale = float(decimalOrDefault(form_.Edit19->text(), s.Signal.RfScale));
+    double a = takeBoardReadings(tuner_, boardWindow_, s.Tuning.TuneFreqKhz, s.Tuning.Polarization, s.Tuning.Lofs);
+    a = scaledRfLevel(a, s.Signal.NoiseLevelDbm, s.Signal.RfScale);
+    s.Signal.SignalSnr = float(a - double(s.Signal.NoiseLevelDbm));
+    const float snr = s.Signal.SignalSnr;
+    s.Signal.LevelPercent = boardLevelPercent(snr);
     if (board_) showBoardReading(snr, a);
     speakBoardValue(snr);
     if (board_) board_->repaint();
@@ -245,16 +236,16 @@ void MeterController::Timer2Timer() {
 void MeterController::showBoardReading(float snr, double averageDbm) {
     const SharedState& s = state_;
     TForm3* b = board_;
-    b->Label2->setText(QString::number((int64_t(s.TransponderFreqKhz) + 500) / 1000) +
-                       (s.Polarization == 1 ? QStringLiteral("  V ") : QStringLiteral("  H ")));
+    b->Label2->setText(QString::number((int64_t(s.Tuning.TransponderFreqKhz) + 500) / 1000) +
+                       (s.Tuning.Polarization == 1 ? QStringLiteral("  V ") : QStringLiteral("  H ")));
     // Both labels in the board's text colour (grey below 0 dB).
     const QColor text = snr < 0 ? QColor(128, 128, 128) : QColor::fromRgb(form_.Spectrum->plot.ColorBoardText);
     setTextColour(b->Label1, text);
     setTextColour(b->Label2, text);
     b->Label1->setText(boardSnrText(snr));
-    b->Label3->setText(s.LevelPercent > 0 ? QString::number(s.LevelPercent) : QStringLiteral(" "));
-    b->Shape2->setBrushColor(boardBarColor(s.LevelPercent));
-    b->Shape2->setPenColor(boardBarColor(s.LevelPercent));
+    b->Label3->setText(s.Signal.LevelPercent > 0 ? QString::number(s.Signal.LevelPercent) : QStringLiteral(" "));
+    b->Shape2->setBrushColor(boardBarColor(s.Signal.LevelPercent));
+    b->Shape2->setPenColor(boardBarColor(s.Signal.LevelPercent));
     b->Label4->setText(boardAverageText(averageDbm, textDecimalPoint()));
     setTextColour(b->Label4, QColor(255, 0, 0));
     b->Label4->setVisible(b->Label4->text() != QStringLiteral("0"));
@@ -271,6 +262,6 @@ void MeterController::speakBoardValue(float snrDb) {
     if (files.isEmpty()) return;
     speaking_ = true;
     if (!voice_ && !ownVoice_) ownVoice_ = std::make_unique<SoundFilePlayer>(clock_);
-    speakFiles(voice_ ? *voice_ : *ownVoice_, state_.ProgramDir, files);
+    speakFiles(voice_ ? *voice_ : *ownVoice_, state_.Paths.ProgramDir, files);
     speaking_ = false;
 }

@@ -40,16 +40,17 @@ QString rfMeterText(double rfLevelDbm) {
 
 MeterState meterTick(const MeterInput& in) {
     MeterState m;
+    const SignalReadings& s = in.signal;
     const double scaleWidth = in.frameWidth - 8;
-    m.MaxSnr = std::max(in.MaxSnr, in.SignalSnr);
-    m.LevelPercent = int32_t(std::min(roundHalfEven(double(in.SignalSnr) * 5), 100.0));
-    m.levelText = levelMeterText(in.SignalSnr);
+    m.MaxSnr = std::max(s.MaxSnr, s.SignalSnr);
+    m.LevelPercent = int32_t(std::min(roundHalfEven(double(s.SignalSnr) * 5), 100.0));
+    m.levelText = levelMeterText(s.SignalSnr);
     m.levelBarWidth = std::max(0, int(roundHalfEven(scaleWidth / 100 * m.LevelPercent)));
-    m.rfText = rfMeterText(in.RfLevelDbm);
+    m.rfText = rfMeterText(s.RfLevelDbm);
     // The level scale spans 0..20 dB, the RF scale -65..-25 dBm.
     m.MaxSnr = std::min(m.MaxSnr, 20.0f);
-    m.MaxRfDbm = std::min(in.MaxRfDbm, -25.0f);
-    m.RfLevelDbm = std::min(in.RfLevelDbm, -25.0);
+    m.MaxRfDbm = std::min(s.MaxRfDbm, -25.0f);
+    m.RfLevelDbm = std::min(s.RfLevelDbm, -25.0);
     m.maxLevelLeft = int(roundHalfEven(scaleWidth / 20 * m.MaxSnr)) + 6;
     m.rfBarWidth = std::max(0, int(roundHalfEven((m.RfLevelDbm + 65) * scaleWidth / 40)));
     m.maxRfLeft = int(roundHalfEven((double(m.MaxRfDbm) + 65) * scaleWidth / 40)) + 8;

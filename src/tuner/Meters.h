@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tuner/SignalReadings.h"
+
 // ---- Main window meters (Timer3Timer) ------------------------------------------------------------------
 
 // The level text: the hundreds, tens, units and tenths of SNR x 5 ("51,2" for 10.25 dB; "102,5"; a
@@ -18,9 +20,7 @@ QString levelMeterText(float snrDb);
 QString rfMeterText(double rfLevelDbm);
 
 struct MeterInput {
-    float SignalSnr = 0;
-    double RfLevelDbm = 0;
-    float MaxSnr = -10, MaxRfDbm = -100;
+    SignalReadings signal;           // SignalSnr, RfLevelDbm and the maxima MaxSnr, MaxRfDbm
     int frameWidth = 410;            // Shape21
 };
 struct MeterState {

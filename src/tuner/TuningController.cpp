@@ -77,43 +77,38 @@ void TuningController::Button13Click() {
     meters_.resetForTuning();
     form_.repaint();
 
+    s.Tuning.TunedFreq = s.Tuning.TransponderFreqKhz / 1000;
+    s.Tuning.TuneFreqKhz = virtualFromRfKhz(s.Tuning.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.Tuning.Lofs = s.Plan.libraryLofs();
+    s.Tuning.SignalInfo.FreqKhz = s.Tuning.TuneFreqKhz;
+    s.Tuning.SymbolRateSps = form_.SpinEdit9->value() * 1000;
+    s.Tuning.Polarization = form_.ComboBox1->currentIndex();
     SetChannelRequest rq;
-    rq.transponderFreqKhz = s.TransponderFreqKhz;
-    rq.tuneFreqKhz = virtualFromRfKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
-    s.TunedFreq = s.TransponderFreqKhz / 1000;
-    s.TuneFreqKhz = rq.tuneFreqKhz;
-    s.setTuneLofs(s.Plan.libraryLofs());
-    s.SignalInfo.FreqKhz = s.TuneFreqKhz;
-    s.SymbolRateSps = form_.SpinEdit9->value() * 1000;
-    s.Polarization = form_.ComboBox1->currentIndex();
-    rq.symbolRateSps = s.SymbolRateSps;
-    rq.polarization = s.Polarization;
-    rq.lofs = s.tuneLofs();
-    rq.noiseLevelDbm = s.NoiseLevelDbm;
-    rq.rfScale = s.RfScale;
+    rq.tuning = s.Tuning;
+    rq.signal = s.Signal;
     rq.virtualShiftMhz = s.Plan.VirtualShiftMhz;
     rq.mirrored = s.Plan.Mirrored;
     rq.decimalSeparator = textDecimalPoint();
 
     // A frequency outside the band (a stored one from an old plan, say) is not sent: the tuner would
     // refuse it or tune something else, and the status line would go on showing the last channel.
-    const bool inBand = inReceiveBand(s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
+    const bool inBand = inReceiveBand(s.Tuning.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
     const SetChannelResult r = inBand ? runSetChannel(tuner_, clock_, rq) : SetChannelResult{};
     if (!inBand)
-        form_.setStatus(notSentOutsideBandStatus(QStringLiteral("Set Channel"), s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz));
+        form_.setStatus(notSentOutsideBandStatus(QStringLiteral("Set Channel"), s.Tuning.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz));
     else if (!r.tuned)
         form_.setStatus(tunerAnswerStatus(QStringLiteral("Set Channel"), QStringLiteral("the tuner refused the channel"),
-                                          s.TransponderFreqKhz, s.Polarization));
+                                          s.Tuning.TransponderFreqKhz, s.Tuning.Polarization));
     if (r.tuned) {
         if (r.signal) {
-            s.SignalSnr = r.SignalSnr;
-            s.SignalBer = r.SignalBer;
+            s.Signal.SignalSnr = r.SignalSnr;
+            s.Signal.SignalBer = r.SignalBer;
         }
         if (r.noiseEditText) form_.Edit6->setText(*r.noiseEditText);  // its handler stores the noise floor
-        s.NoiseLevelDbm = r.NoiseLevelDbm;
-        s.RfLevelDbm = r.RfLevelDbm;
-        s.MaxRfDbm = r.MaxRfDbm;
-        s.TunedFreq = r.TunedFreq;
+        s.Signal.NoiseLevelDbm = r.NoiseLevelDbm;
+        s.Signal.RfLevelDbm = r.RfLevelDbm;
+        s.Signal.MaxRfDbm = r.MaxRfDbm;
+        s.Tuning.TunedFreq = r.TunedFreq;
         if (r.statusLine) form_.setStatus(*r.statusLine);
     }
     form_.repaint();
@@ -133,7 +128,7 @@ class TuningController::LockHost : public GetLockHost {
 public:
     explicit LockHost(TuningController& c) : c_(c), f_(c.form_) {}
     void levelRead(double levelDbm) override {
-        c_.state_.RfLevelDbm = levelDbm;
+        c_.state_.Signal.RfLevelDbm = levelDbm;
         c_.showCarrierLevel(levelDbm);
         f_.Shape15->show();
         f_.Shape16->show();
@@ -142,7 +137,7 @@ public:
     void lockFailed() override { f_.Shape16->setBrushColor(QColor(255, 0, 0)); }
     void plsStepFailed(int32_t code) override { f_.setStatus(plsWrongStatus(code)); }
     void plsCodeChanged(int32_t code) override { f_.SpinEdit23->setValue(code); }
-    bool stopRequested() override { return c_.state_.StopFlag != 0; }
+    bool stopRequested() override { return c_.state_.Stops.StopFlag != 0; }
 
 private:
     TuningController& c_;
@@ -152,21 +147,21 @@ private:
 GetLockRequest TuningController::getLockRequest() {
     SharedState& s = state_;
     TForm1& f = form_;
-    s.setTuneLofs(s.Plan.realLofs());
-    s.Polarization = f.ComboBox8->currentIndex();
-    s.SignalInfo.FreqKhz = s.TunedFreq;
+    s.Tuning.Lofs = s.Plan.realLofs();
+    s.Tuning.Polarization = f.ComboBox8->currentIndex();
+    s.Tuning.SignalInfo.FreqKhz = s.Tuning.TunedFreq;
     GetLockRequest rq;
-    rq.freqKhz = s.TunedFreq;
-    rq.polarization = s.Polarization;
-    rq.lofs = s.tuneLofs();
-    rq.lastLevelDbm = s.RfLevelDbm;
+    rq.freqKhz = s.Tuning.TunedFreq;
+    rq.polarization = s.Tuning.Polarization;
+    rq.lofs = s.Tuning.Lofs;
+    rq.lastLevelDbm = s.Signal.RfLevelDbm;
     rq.scan = getLockScanArguments(f.CheckBox33->isChecked(), f.CheckBox29->isChecked(), lastEdit27Khz_,
                                    f.SpinEdit22->value());
-    s.ScanBandKhz = rq.scan.bandKhz;
-    s.ScanStepArg = rq.scan.rateArg;
-    rq.misSelect = (s.DeviceCaps & kCapMisSel) != 0 && f.CheckBox43->isChecked();
+    s.Tuning.ScanBandKhz = rq.scan.bandKhz;
+    s.Tuning.ScanStepArg = rq.scan.rateArg;
+    rq.misSelect = (s.Device.DeviceCaps & kCapMisSel) != 0 && f.CheckBox43->isChecked();
     f.ComboBox13->setEnabled(rq.misSelect);
-    rq.plsAvailable = (s.DeviceCaps & kCapPlsSel) != 0;
+    rq.plsAvailable = (s.Device.DeviceCaps & kCapPlsSel) != 0;
     if (rq.plsAvailable) {
         f.ComboBox9->setEnabled(true);
         f.SpinEdit23->setEnabled(true);
@@ -175,10 +170,10 @@ GetLockRequest TuningController::getLockRequest() {
     rq.plsCode = f.SpinEdit23->value();
     rq.plsSearch = f.CheckBox42->isChecked();
     rq.modulationSel = f.CheckBox44->isChecked() ? f.ComboBox10->currentIndex() : 0;
-    s.PlsMode = rq.plsModeItem;
-    s.PlsCode = rq.plsCode;
-    s.ModulationSel = rq.modulationSel;
-    rq.record = s.SignalInfo;
+    s.Tuning.PlsMode = rq.plsModeItem;
+    s.Tuning.PlsCode = rq.plsCode;
+    s.Tuning.ModulationSel = rq.modulationSel;
+    rq.record = s.Tuning.SignalInfo;
     return rq;
 }
 
@@ -186,7 +181,7 @@ void TuningController::Button62Click() {
     BusyCursor busy;
     SharedState& s = state_;
     TForm1& f = form_;
-    s.StopFlag = 0;
+    s.Stops.StopFlag = 0;
     for (ui::Shape* shape : {f.Shape15, f.Shape16, f.Shape17, f.Shape18}) shape->setBrushColor(Qt::white);
     // The tuner moves: the meters, the relay's supervision and a preview's wait stop.
     meters_.stopMeters();
@@ -197,9 +192,9 @@ void TuningController::Button62Click() {
     const std::optional<int32_t> freq = editInteger(f.Edit24->text());
     if (freq) lastEdit24Khz_ = *freq;
     else f.setStatus(keptValueStatus(QStringLiteral("F"), lastEdit24Khz_, QStringLiteral("kHz")));
-    s.TunedFreq = lastEdit24Khz_;
-    if (!inReceiveBand(s.TunedFreq, s.Plan.BandMinMhz, s.Plan.BandMaxMhz)) {
-        f.setStatus(notSentOutsideBandStatus(QStringLiteral("Get Lock"), s.TunedFreq, s.Plan.BandMinMhz, s.Plan.BandMaxMhz));
+    s.Tuning.TunedFreq = lastEdit24Khz_;
+    if (!inReceiveBand(s.Tuning.TunedFreq, s.Plan.BandMinMhz, s.Plan.BandMaxMhz)) {
+        f.setStatus(notSentOutsideBandStatus(QStringLiteral("Get Lock"), s.Tuning.TunedFreq, s.Plan.BandMinMhz, s.Plan.BandMaxMhz));
         f.Shape16->setBrushColor(QColor(255, 0, 0));
         return;
     }
@@ -207,14 +202,14 @@ void TuningController::Button62Click() {
     const GetLockRequest rq = getLockRequest();
     LockHost host(*this);
     const GetLockResult r = runGetLock(tuner_, clock_, rq, host);
-    s.SignalInfo = r.record;
-    s.PlsCode = r.plsCode;
+    s.Tuning.SignalInfo = r.record;
+    s.Tuning.PlsCode = r.plsCode;
     if (r.plsModeItem != rq.plsModeItem) {
         f.ComboBox9->setCurrentIndex(r.plsModeItem);  // no handler: the code is written as it is
-        s.PlsMode = r.plsModeItem;
+        s.Tuning.PlsMode = r.plsModeItem;
     }
-    if (r.signalSnr) s.SignalSnr = *r.signalSnr;
-    if (r.signalBer) s.SignalBer = *r.signalBer;
+    if (r.signalSnr) s.Signal.SignalSnr = *r.signalSnr;
+    if (r.signalBer) s.Signal.SignalBer = *r.signalBer;
     if (r.outcome == GetLockOutcome::Locked) showLock();
     else showNoLock(rq, r);
 }
@@ -222,47 +217,47 @@ void TuningController::Button62Click() {
 void TuningController::showNoLock(const GetLockRequest& rq, const GetLockResult& r) {
     const SharedState& s = state_;
     // The PLS search has said which code failed; otherwise the status line says what the tuner answered.
-    if (!rq.plsSearch || !rq.plsAvailable || rq.plsModeItem == 3 || s.StopFlag != 0)
+    if (!rq.plsSearch || !rq.plsAvailable || rq.plsModeItem == 3 || s.Stops.StopFlag != 0)
         form_.setStatus(tunerAnswerStatus(QStringLiteral("Get Lock"),
                                           r.outcome == GetLockOutcome::SearchFailed ? QStringLiteral("no carrier found")
                                                                                     : QStringLiteral("no lock"),
-                                          s.TunedFreq, s.Polarization));
+                                          s.Tuning.TunedFreq, s.Tuning.Polarization));
 }
 
 void TuningController::showLock() {
     SharedState& s = state_;
     TForm1& f = form_;
     clock_.sleepWithMessages(250);
-    LockMemory memory{s.LastFec, s.LastModulation};
+    LockMemory memory{s.Tuning.LastFec, s.Tuning.LastModulation};
     LockInputs in;
-    in.SatFolder = s.SatFolder;
-    in.FreqTag = s.FreqTag;
-    in.TransponderFreqKhz = s.TransponderFreqKhz;
+    in.SatFolder = s.Site.SatFolder;
+    in.FreqTag = s.Tuning.FreqTag;
+    in.TransponderFreqKhz = s.Tuning.TransponderFreqKhz;
     in.polarizationItem = f.ComboBox8->currentIndex();
     in.tbs6983 = f.CheckBox29->isChecked();
-    in.signalBer = s.SignalBer;
+    in.signalBer = s.Signal.SignalBer;
     in.decimalSeparator = textDecimalPoint();
-    const LockReport x = lockReport(s.SignalInfo, memory, in);
+    const LockReport x = lockReport(s.Tuning.SignalInfo, memory, in);
     f.Label46->setText(x.snrText);
     f.Label48->setText(x.preBerText);
     f.Label47->setText(x.berText);
     f.Shape16->setBrushColor(QColor(0, 255, 0));
-    s.LastFec = memory.LastFec;
-    s.LastModulation = memory.LastModulation;
-    s.RequiredEsNo = x.RequiredEsNo;
-    s.SignalSnr = x.SignalSnr;
+    s.Tuning.LastFec = memory.LastFec;
+    s.Tuning.LastModulation = memory.LastModulation;
+    s.Tuning.RequiredEsNo = x.RequiredEsNo;
+    s.Signal.SignalSnr = x.SignalSnr;
     f.Label36->setText(x.snrSummary);
     f.setStatus(x.lockedStatus);
-    s.FreqTag = x.FreqTag;
+    s.Tuning.FreqTag = x.FreqTag;
     {
         // The H/V boxes show the tag's polarization; their handlers do not run for it.
         const QSignalBlocker blockV(f.CheckBox4), blockH(f.CheckBox5);
         f.CheckBox4->setChecked(in.polarizationItem == 1);
         f.CheckBox5->setChecked(in.polarizationItem != 1);
     }
-    s.RoundedSrKs = x.RoundedSrKs;
+    s.Tuning.RoundedSrKs = x.RoundedSrKs;
     showStreams(x.streamsEnabled, x.streamItems, x.streamListText);
-    s.LockText = x.LockText;
+    s.Tuning.LockText = x.LockText;
     f.setStatus(x.statusLine);
     f.repaint();
     clock_.sleep(1000);
@@ -283,7 +278,7 @@ void TuningController::showStreams(bool enabled, const QStringList& items, const
 
 void TuningController::Button63Click() {
     BusyCursor busy;
-    state_.StopFlag = 1;
+    state_.Stops.StopFlag = 1;
     clock_.sleep(250);
     TForm1& f = form_;
     for (ui::Label* label : {f.Label36, f.Label38, f.Label39, f.Label45, f.Label46, f.Label47, f.Label48})
@@ -298,11 +293,11 @@ void TuningController::Edit23Exit() {
     QLineEdit* edit = form_.Edit23;
     if (!edit->isModified()) return;  // nothing typed since the last check
     const FrequencyEntry e = frequencyEntry(QStringLiteral("Transponder frequency"), edit->text(),
-                                            s.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
+                                            s.Tuning.TransponderFreqKhz, s.Plan.BandMinMhz, s.Plan.BandMaxMhz);
     if (!e.accepted) form_.setStatus(e.status);
-    s.TransponderFreqKhz = e.freqKhz;
+    s.Tuning.TransponderFreqKhz = e.freqKhz;
     // A refused entry puts the frequency in use back; writing the text also ends the typing.
-    edit->setText(QString::number(s.TransponderFreqKhz));
+    edit->setText(QString::number(s.Tuning.TransponderFreqKhz));
     edit->setModified(false);
     Edit23Change();
     if (links_.rebuildFreqTag) links_.rebuildFreqTag();  // the tag and the H/V boxes follow ComboBox1
@@ -339,15 +334,15 @@ void TuningController::Edit24Change() {
         return;
     }
     lastEdit24Khz_ = *f;
-    s.TunedFreq = *f;
-    s.setTuneLofs(s.Plan.realLofs());
-    s.Polarization = form_.ComboBox8->currentIndex();
-    s.SignalInfo.FreqKhz = *f;
+    s.Tuning.TunedFreq = *f;
+    s.Tuning.Lofs = s.Plan.realLofs();
+    s.Tuning.Polarization = form_.ComboBox8->currentIndex();
+    s.Tuning.SignalInfo.FreqKhz = *f;
     // With the HR spectrum set up ("dF") the level is not read: every list pick and scan position
     // would cost a tuner call.
     if (form_.Spectrum && form_.Spectrum->HrPresent != 0) return;
-    s.RfLevelDbm = readCarrierLevel(tuner_, *f, s.Polarization, s.tuneLofs(), s.RfLevelDbm);
-    showCarrierLevel(s.RfLevelDbm);
+    s.Signal.RfLevelDbm = readCarrierLevel(tuner_, *f, s.Tuning.Polarization, s.Tuning.Lofs, s.Signal.RfLevelDbm);
+    showCarrierLevel(s.Signal.RfLevelDbm);
 }
 
 void TuningController::Edit27Change() {
@@ -358,9 +353,9 @@ void TuningController::Edit27Change() {
         return;
     }
     lastEdit27Khz_ = *band;
-    s.ScanBandKhz = searchBandKhz(*band, form_.CheckBox29->isChecked());
+    s.Tuning.ScanBandKhz = searchBandKhz(*band, form_.CheckBox29->isChecked());
     clock_.sleep(300);
-    form_.Edit27->setText(QString::number(s.ScanBandKhz));
+    form_.Edit27->setText(QString::number(s.Tuning.ScanBandKhz));
 }
 
 void TuningController::ComboBox8Change() {
@@ -369,7 +364,7 @@ void TuningController::ComboBox8Change() {
 }
 
 void TuningController::ComboBox9Change() {
-    state_.PlsMode = form_.ComboBox9->currentIndex();
+    state_.Tuning.PlsMode = form_.ComboBox9->currentIndex();
     if (form_.ComboBox9->currentIndex() == 3) {
         form_.SpinEdit23->setValue(1);
         form_.SpinEdit23->setEnabled(false);
@@ -378,7 +373,7 @@ void TuningController::ComboBox9Change() {
     }
 }
 
-void TuningController::ComboBox10Change() { state_.ModulationSel = form_.ComboBox10->currentIndex(); }
+void TuningController::ComboBox10Change() { state_.Tuning.ModulationSel = form_.ComboBox10->currentIndex(); }
 
 void TuningController::ComboBox13Click() {}  // the chosen stream is read when the stream is captured
 
@@ -405,11 +400,11 @@ void TuningController::CheckBox54Click() {
 
 void TuningController::Label10Click() {
     SharedState& s = state_;
-    s.Polarization = form_.ComboBox1->currentIndex();
+    s.Tuning.Polarization = form_.ComboBox1->currentIndex();
     LoSearchRequest rq;
-    rq.transponderFreqKhz = s.TransponderFreqKhz;
+    rq.transponderFreqKhz = s.Tuning.TransponderFreqKhz;
     rq.freqKhzText = form_.Edit23->text();
-    rq.polarization = s.Polarization;
+    rq.polarization = s.Tuning.Polarization;
     rq.Lo1Khz = s.Plan.Lo1Khz;
     rq.Lo2Khz = s.Plan.Lo2Khz;
     rq.lofs = s.Plan.libraryLofs();
@@ -417,18 +412,18 @@ void TuningController::Label10Click() {
     rq.mirrored = s.Plan.Mirrored;
     rq.rateArg = loSearchRateArg(form_.SpinEdit10->value(), form_.CheckBox31->isChecked() ? 0.1 : 1.0);  // "MHz x0.1"
     rq.decimalSeparator = textDecimalPoint();
-    s.setTuneLofs(s.Plan.libraryLofs());
-    s.TuneFreqKhz = loSearchFreqKhz(s.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
-    s.ScanStepArg = rq.rateArg;
+    s.Tuning.Lofs = s.Plan.libraryLofs();
+    s.Tuning.TuneFreqKhz = loSearchFreqKhz(s.Tuning.TransponderFreqKhz, s.Plan.VirtualShiftMhz, s.Plan.Mirrored);
+    s.Tuning.ScanStepArg = rq.rateArg;
 
     const LoSearchResult r = runLoSearch(tuner_, rq);
-    s.SignalInfo = r.record;
+    s.Tuning.SignalInfo = r.record;
     if (r.outcome == LoSearchOutcome::SearchFailed) return;
     form_.setStatus(r.statusLine);
     if (r.outcome != LoSearchOutcome::Found) return;
-    s.TunedFreq = r.correction.captured;
-    s.LoErrorKhz = r.correction.trueLo - r.correction.oscillator;
-    s.LoErrorMeasured = true;
+    s.Tuning.TunedFreq = r.correction.captured;
+    s.Tuning.LoErrorKhz = r.correction.trueLo - r.correction.oscillator;
+    s.Tuning.LoErrorMeasured = true;
     if (appDialogs().message(&form_, QString(), r.correction.question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
         return;
     (r.correction.correctsLo2 ? form_.Edit10 : form_.Edit9)->setText(r.correction.editText);

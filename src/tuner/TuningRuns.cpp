@@ -10,10 +10,12 @@
 
 SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChannelRequest& rq) {
     SetChannelResult r;
-    r.NoiseLevelDbm = rq.noiseLevelDbm;
-    r.TunedFreq = rq.transponderFreqKhz / 1000;
-    const LofArgs& l = rq.lofs;
-    r.tuned = device.SetChannelExEx(rq.tuneFreqKhz, rq.symbolRateSps, rq.polarization, l.lof1Khz, l.lof2Khz,
+    const TuningState& t = rq.tuning;
+    const float rfScale = rq.signal.RfScale;
+    r.NoiseLevelDbm = rq.signal.NoiseLevelDbm;
+    r.TunedFreq = t.TransponderFreqKhz / 1000;
+    const LofArgs& l = t.Lofs;
+    r.tuned = device.SetChannelExEx(t.TuneFreqKhz, t.SymbolRateSps, t.Polarization, l.lof1Khz, l.lof2Khz,
                                     l.lofSwKhz) != 0;
     if (!r.tuned) return r;
 
@@ -24,24 +26,24 @@ SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChann
         r.SignalBer = ber;
         clock.sleep(50);
         double level = r.RfLevelDbm;
-        if (device.RFScan(rq.tuneFreqKhz, rq.polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0) {
+        if (device.RFScan(t.TuneFreqKhz, t.Polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0) {
             // The floor is the level less SNR / scale: a scale of 0 ("Scale" being typed) would make it
             // -inf, which the settings file then keeps; the floor stays as it was instead.
-            if (rq.rfScale > 0) {
-                const float noise = noiseFromReading(level, snr, rq.rfScale);
+            if (rfScale > 0) {
+                const float noise = noiseFromReading(level, snr, rfScale);
                 r.noiseEditText = formatFixed(noise, 6, 2);
                 r.NoiseLevelDbm = float(decimalOrDefault(*r.noiseEditText, noise));
             }
-            r.RfLevelDbm = scaledRfLevel(level, r.NoiseLevelDbm, rq.rfScale);
+            r.RfLevelDbm = scaledRfLevel(level, r.NoiseLevelDbm, rfScale);
         }
-        r.TunedFreq = rfMhzFromVirtualKhz(rq.tuneFreqKhz, rq.virtualShiftMhz, rq.mirrored);
-        r.statusLine = setChannelStatus(r.TunedFreq, rq.polarization, rq.symbolRateSps, r.RfLevelDbm, snr,
+        r.TunedFreq = rfMhzFromVirtualKhz(t.TuneFreqKhz, rq.virtualShiftMhz, rq.mirrored);
+        r.statusLine = setChannelStatus(r.TunedFreq, t.Polarization, t.SymbolRateSps, r.RfLevelDbm, snr,
                                         rq.decimalSeparator);
     } else {
-        r.statusLine = notAdjustedStatus(rq.transponderFreqKhz, rq.polarization);
+        r.statusLine = notAdjustedStatus(t.TransponderFreqKhz, t.Polarization);
         double level = r.RfLevelDbm;
-        device.RFScan(rq.tuneFreqKhz, rq.polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level);
-        r.RfLevelDbm = scaledRfLevel(level, r.NoiseLevelDbm, rq.rfScale);
+        device.RFScan(t.TuneFreqKhz, t.Polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level);
+        r.RfLevelDbm = scaledRfLevel(level, r.NoiseLevelDbm, rfScale);
     }
     r.MaxRfDbm = float(r.RfLevelDbm);
     return r;
@@ -50,9 +52,10 @@ SetChannelResult runSetChannel(TunerDevice& device, Clock& clock, const SetChann
 // ---- Main window meters -----------------------------------------------------------------------------
 
 MeterReading readMeters(TunerDevice& device, const MeterReadRequest& rq) {
-    MeterReading r{rq.lastSnr, rq.lastBer, rq.lastRfLevelDbm};
+    const SignalReadings& last = rq.signal;
+    MeterReading r{last.SignalSnr, last.SignalBer, last.RfLevelDbm};
     if (rq.signalEx) {
-        float snr = rq.lastSnr, ber = rq.lastBer;
+        float snr = last.SignalSnr, ber = last.SignalBer;
         if (device.GetSignalEx(&snr, &ber) != 0) {
             r.SignalSnr = snr;
             r.SignalBer = ber;
@@ -60,11 +63,12 @@ MeterReading readMeters(TunerDevice& device, const MeterReadRequest& rq) {
     } else {
         r.SignalSnr = 0.2f;
     }
-    if (rq.tuneFreqKhz > 0) {
-        double level = rq.lastRfLevelDbm;
-        const LofArgs& l = rq.lofs;
-        if (device.RFScan(rq.tuneFreqKhz, rq.polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0)
-            r.RfLevelDbm = scaledRfLevel(level, rq.noiseLevelDbm, rq.rfScale);
+    const TuningState& t = rq.tuning;
+    if (t.TuneFreqKhz > 0) {
+        double level = last.RfLevelDbm;
+        const LofArgs& l = t.Lofs;
+        if (device.RFScan(t.TuneFreqKhz, t.Polarization, l.lof1Khz, l.lof2Khz, l.lofSwKhz, &level) != 0)
+            r.RfLevelDbm = scaledRfLevel(level, last.NoiseLevelDbm, last.RfScale);
     }
     if (rq.checkDevice) r.deviceGone = device.GetCaps() == 0;
     return r;

@@ -11,7 +11,9 @@
 #include "StreamReaderApi.h"
 #include "config/FrequencyPlan.h"
 #include "tuner/LoCorrection.h"
+#include "tuner/SignalReadings.h"
 #include "tuner/TuningCore.h"
+#include "tuner/TuningState.h"
 
 class Clock;
 class RfAverageWindow;
@@ -20,12 +22,10 @@ class TunerDevice;
 // ---- Set Channel ------------------------------------------------------------------------------------
 
 struct SetChannelRequest {
-    int32_t transponderFreqKhz = 0;
-    int32_t tuneFreqKhz = 0;         // the virtual frequency of the transponder
-    int32_t symbolRateSps = 0;
-    int32_t polarization = 0;
-    LofArgs lofs;                    // the library's (virtual) oscillators
-    float noiseLevelDbm = -50, rfScale = 1;
+    // The channel: TransponderFreqKhz (RF), TuneFreqKhz (its virtual frequency), SymbolRateSps,
+    // Polarization and Lofs (the library's virtual oscillators)
+    TuningState tuning;
+    SignalReadings signal;           // the noise floor and RF scale the level is scaled with
     int32_t virtualShiftMhz = 0;
     bool mirrored = false;
     QChar decimalSeparator = QChar('.');
@@ -88,12 +88,11 @@ LoSearchResult runLoSearch(TunerDevice& device, const LoSearchRequest& request);
 
 struct MeterReadRequest {
     bool signalEx = true;            // the device reports SNR and BER (without it the SNR is a fixed 0.2 dB)
-    int32_t tuneFreqKhz = 0;         // the tuned virtual frequency; 0: nothing tuned, no level is read
-    int32_t polarization = 0;
-    LofArgs lofs;                    // the library's (virtual) oscillators of the tuning
-    float noiseLevelDbm = -50, rfScale = 1;
-    float lastSnr = 0, lastBer = 0;  // kept when a reading fails
-    double lastRfLevelDbm = -32.0;
+    // The tuning read: TuneFreqKhz (virtual; 0: nothing tuned, no level is read), Polarization, Lofs
+    TuningState tuning;
+    // The noise floor and RF scale of the level; the last SignalSnr, SignalBer and RfLevelDbm are
+    // kept when a reading fails
+    SignalReadings signal;
     // A started real card is asked for its capabilities after the readings: one that went away
     // (unplugged, driver unloaded) answers no call any more, its capabilities included.
     bool checkDevice = false;

@@ -98,11 +98,12 @@ QRect availableArea(const QWidget* w) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
 }
 
-QRect freePlaceAmongShownWindows(const QSize& largest, const QWidget* controls) {
+QRect freePlaceAmongShownWindows(const QSize& largest, const QWidget* controls, const QList<const QWidget*>& stops) {
     QList<TakenFrame> taken;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
             taken << TakenFrame{storedFrame(w), w == controls ? 4 : 1};
+    if (controls && controls->isVisible()) taken << keepClearFrames(stops, controls, storedFrame(controls));
     return freePlaceShrinking(largest, availableArea(controls), taken);
 }
 
@@ -134,6 +135,20 @@ QMargins frameMarginsOrTypical(const QWidget* w) {
     // A title bar and thin borders; on a full HD screen's 1080 pixels that leaves the spectrum window
     // (at least 410 high) and the main window (614) room above each other.
     return m.isNull() ? QMargins(2, 24, 2, 4) : m;
+}
+
+QList<TakenFrame> keepClearFrames(const QList<const QWidget*>& stops, const QWidget* window, const QRect& frame) {
+    QList<TakenFrame> kept;
+    if (!window) return kept;
+    const QMargins m = frameMarginsOrTypical(window);
+    const QPoint client = frame.topLeft() + QPoint(m.left(), m.top());
+    for (const QWidget* w : stops) {
+        if (!w || !w->isVisibleTo(window)) continue;
+        // The part the client shows (a scrolled page may hold it outside).
+        const QRect r = QRect(w->mapTo(window, QPoint(0, 0)), w->size()).intersected(window->rect());
+        if (!r.isEmpty()) kept << TakenFrame{r.translated(client), kKeepClearWeight};
+    }
+    return kept;
 }
 
 QRect storedFrame(const QWidget* w) { return w->geometry().marginsAdded(frameMargins(w)); }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/WindowPlace.h"
 #include "ui/Controls.h"
 
 struct SharedState;
@@ -27,8 +28,14 @@ void placeFrame(QWidget* w, int64_t left, int64_t top, int64_t width, int64_t he
 // The available area (without panels) of the screen `w` is on, or of the primary screen.
 QRect availableArea(const QWidget* w);
 // A frame for a new window of size up to `largest` (frame included) among our shown top-level windows,
-// on the screen of `controls` (the window of controls, which counts four times): see freePlaceShrinking.
-QRect freePlaceAmongShownWindows(const QSize& largest, const QWidget* controls);
+// on the screen of `controls` (the window of controls, which counts four times, and whose shown `stops`
+// are kept clear wherever the screen allows): see freePlaceShrinking.
+QRect freePlaceAmongShownWindows(const QSize& largest, const QWidget* controls,
+                                 const QList<const QWidget*>& stops = {});
+// The screen frames of those of `stops` (controls of the window `window`) that are shown, the window's
+// frame being `frame`: the STOP buttons of long measurements, which other windows are to leave
+// reachable. Each is weighted kKeepClearWeight, for freePlace.
+QList<TakenFrame> keepClearFrames(const QList<const QWidget*>& stops, const QWidget* window, const QRect& frame);
 // The place to store: the whole frame, as placeFrame takes it.
 QRect storedFrame(const QWidget* w);
 // The window manager's frame around `w` (or around another of our windows), or, before any window has

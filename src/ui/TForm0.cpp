@@ -172,10 +172,10 @@ void TForm0::fitToClient() {
 }
 
 void TForm0::storePlace() {
-    state_.TopSpectr = storedFrame(this).y();
-    state_.LeftSpectr = storedFrame(this).x();
-    state_.HeightSpectr = storedFrame(this).height();
-    state_.WidthSpectr = storedFrame(this).width();
+    state_.Places.TopSpectr = storedFrame(this).y();
+    state_.Places.LeftSpectr = storedFrame(this).x();
+    state_.Places.HeightSpectr = storedFrame(this).height();
+    state_.Places.WidthSpectr = storedFrame(this).width();
 }
 
 void TForm0::showScale(int32_t topDb, int32_t bottomDb, int32_t stepKhz) {

@@ -79,10 +79,10 @@ TForm1::TForm1(SharedState& state, TunerDevice& tuner, QWidget* parent)
 // The relay's stream thread, the spectrum's data and the board's window end with the window.
 TForm1::~TForm1() = default;
 
-QString TForm1::programFile(const QString& name) const { return state_.ProgramDir + "/" + name; }
+QString TForm1::programFile(const QString& name) const { return state_.Paths.ProgramDir + "/" + name; }
 
 void TForm1::setStatus(const QString& text) {
-    state_.StatusLine = text;
+    state_.Device.StatusLine = text;
     Edit17->setText(text);
 }
 

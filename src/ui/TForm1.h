@@ -85,6 +85,9 @@ public:
     void readStoredPlaces(const class IniFile& ini);
     void placeMainWindow(int32_t left, int32_t top);
     void placeWindowsAtStart();
+    // The STOP buttons of the long measurements: the positioner's (beam pattern, fine tune) and the
+    // registration's (registration, HR walk, scans). Other windows leave them reachable.
+    QList<const QWidget*> stopsOfLongMeasurements() const;
     struct StoredPlaces {
         bool main = true, spectrum = true, feedReport = true, transponders = true, board = true;
     } placesStored_;

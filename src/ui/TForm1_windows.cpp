@@ -84,18 +84,20 @@ void TForm1::placeWindowsAtStart() {
             // Above the main window, over the whole width: the two do not overlap.
             const int spectrumMin = Form0->minimumHeight() + m.top() + m.bottom();
             const FirstStartPlaces p = firstStartPlaces(area, mainFrame.size(), spectrumMin);
-            s.LeftSpectr = p.spectrum.x();
-            s.TopSpectr = p.spectrum.y();
-            s.WidthSpectr = p.spectrum.width();
-            s.HeightSpectr = std::max(spectrumMin, mainFrame.top() - area.top());
+            s.Places.LeftSpectr = p.spectrum.x();
+            s.Places.TopSpectr = p.spectrum.y();
+            s.Places.WidthSpectr = p.spectrum.width();
+            s.Places.HeightSpectr = std::max(spectrumMin, mainFrame.top() - area.top());
         }
-        ui::placeFrame(Form0, s.LeftSpectr, s.TopSpectr, s.WidthSpectr > 0 ? s.WidthSpectr : primaryScreenWidth(),
-                       s.HeightSpectr, this);
+        ui::placeFrame(Form0, s.Places.LeftSpectr, s.Places.TopSpectr, s.Places.WidthSpectr > 0 ? s.Places.WidthSpectr : primaryScreenWidth(),
+                       s.Places.HeightSpectr, this);
     }
     // The auxiliary windows' first places: each where it covers least of the main window (its controls
     // count four times) and of the windows placed before it. Each is stored from then on.
+    // The main window's STOP buttons stay reachable.
     QList<TakenFrame> taken{{mainFrame, 4}};
-    if (Form0) taken << TakenFrame{QRect(s.LeftSpectr, s.TopSpectr, s.WidthSpectr, s.HeightSpectr), 1};
+    taken << ui::keepClearFrames(stopsOfLongMeasurements(), this, mainFrame);
+    if (Form0) taken << TakenFrame{QRect(s.Places.LeftSpectr, s.Places.TopSpectr, s.Places.WidthSpectr, s.Places.HeightSpectr), 1};
     const auto place = [&](const QSize& client) {
         const QRect r = freePlace(client.grownBy(m), area, taken);
         taken << TakenFrame{r, 1};
@@ -103,14 +105,14 @@ void TForm1::placeWindowsAtStart() {
     };
     if (TForm3* board = Form3; board && !placesStored_.board) {
         const QRect r = place(QSize(kFirstBoardWidth, board->height()));
-        s.LeftTablo = r.x();
-        s.TopTablo = r.y();
-        s.WidthTablo = r.width();
+        s.Places.LeftTablo = r.x();
+        s.Places.TopTablo = r.y();
+        s.Places.WidthTablo = r.width();
     }
     if (Form2 && !placesStored_.feedReport) {
         const QRect r = place(Form2->size());
-        s.LeftFeedReport = r.x();
-        s.TopFeedReport = r.y();
+        s.Places.LeftFeedReport = r.x();
+        s.Places.TopFeedReport = r.y();
     }
     if (Form6) {
         // No stored place: the first start's place each start.
@@ -118,12 +120,14 @@ void TForm1::placeWindowsAtStart() {
         Form6->move(r.topLeft());
     }
     if (Form4 && !placesStored_.transponders) {
-        const QRect r = place(QSize(Form4->width(), std::min(s.HeightTransponder, area.height())));
-        s.LeftTransponder = r.x();
-        s.TopTransponder = r.y();
-        s.HeightTransponder = r.height();
+        const QRect r = place(QSize(Form4->width(), std::min(s.Places.HeightTransponder, area.height())));
+        s.Places.LeftTransponder = r.x();
+        s.Places.TopTransponder = r.y();
+        s.Places.HeightTransponder = r.height();
     }
 }
+
+QList<const QWidget*> TForm1::stopsOfLongMeasurements() const { return {Button8, Button66}; }
 
 void TForm1::showSpectrumWindow() {
     // Shown when it was closed; an open window stays where it is in the stack.
@@ -137,14 +141,14 @@ void TForm1::connectWindowsMenu() {
         bringForward(Form3);
     });
     connect(ShowFeedReportWindow, &QAction::triggered, this, [this] {
-        if (Form2 && !Form2->isVisible()) Form2->move(state_.LeftFeedReport, state_.TopFeedReport);
+        if (Form2 && !Form2->isVisible()) Form2->move(state_.Places.LeftFeedReport, state_.Places.TopFeedReport);
         bringForward(Form2);
     });
     connect(ShowBeamPatternWindow, &QAction::triggered, this, [this] { bringForward(Form6); });
     connect(ShowTranspondersWindow, &QAction::triggered, this, [this] {
         if (Form4 && !Form4->isVisible())
-            ui::placeFrame(Form4, state_.LeftTransponder, state_.TopTransponder, ui::storedFrame(Form4).width(),
-                           state_.HeightTransponder, Form0);
+            ui::placeFrame(Form4, state_.Places.LeftTransponder, state_.Places.TopTransponder, ui::storedFrame(Form4).width(),
+                           state_.Places.HeightTransponder, Form0);
         bringForward(Form4);
     });
 }

@@ -17,6 +17,6 @@ TForm2::TForm2(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
 }
 
 void TForm2::storePlace() {
-    state_.TopFeedReport = y();
-    state_.LeftFeedReport = x();
+    state_.Places.TopFeedReport = y();
+    state_.Places.LeftFeedReport = x();
 }

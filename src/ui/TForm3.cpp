@@ -44,7 +44,7 @@ TForm3::TForm3(SharedState& state, QWidget* parent) : AuxForm(state, parent) {
 }
 
 void TForm3::storePlace() {
-    state_.TopTablo = storedFrame(this).y();
-    state_.LeftTablo = storedFrame(this).x();
-    state_.WidthTablo = storedFrame(this).width();
+    state_.Places.TopTablo = storedFrame(this).y();
+    state_.Places.LeftTablo = storedFrame(this).x();
+    state_.Places.WidthTablo = storedFrame(this).width();
 }

@@ -54,7 +54,7 @@ void TForm4::fitToClient() {
 void TForm4::storePlace() {
     // The whole frame, as placeFrame takes it back: the window opens where it was closed.
     const QRect frame = storedFrame(this);
-    state_.TopTransponder = frame.y();
-    state_.LeftTransponder = frame.x();
-    state_.HeightTransponder = frame.height();
+    state_.Places.TopTransponder = frame.y();
+    state_.Places.LeftTransponder = frame.x();
+    state_.Places.HeightTransponder = frame.height();
 }

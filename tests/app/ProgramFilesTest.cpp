@@ -169,7 +169,7 @@ TEST(StartupSaysWhatItCouldNotUse, BadDiseqcItemsNoDeviceAndAnOversizedSettingsF
         ProgramDir dir;
         c.arrange(dir);
         ProgramRun run(dir);
-        EXPECT_TRUE(run.s().StatusLine.contains(c.status)) << run.s().StatusLine.toStdString();
+        EXPECT_TRUE(run.s().Device.StatusLine.contains(c.status)) << run.s().Device.StatusLine.toStdString();
         c.check(run);
     }
 }
@@ -212,19 +212,19 @@ TEST(StartupSaysWhatItCouldNotUse, AMissingPositionTableShowsNoNameAndNoRows) {
     run.f().Edit1->setText("0130");
     ASSERT_EQ(run.f().Edit2->text(), "Meridian 2A");
     // The position file's count has its own name: the found-carrier table starts empty beside it.
-    EXPECT_EQ(run.s().PositionFileCount, 24);
+    EXPECT_EQ(run.s().Site.PositionFileCount, 24);
     EXPECT_EQ(run.s().Found.TransponderCount, 0);
     run.f().Edit1->setText("0777");  // no Positions/0777.INI
     EXPECT_EQ(run.f().Edit2->text(), "") << "before: Meridian 2A stayed";
-    EXPECT_EQ(run.s().PositionFileCount, 0);
-    EXPECT_EQ(run.s().StatusLine, " No position table Positions/0777.INI: no satellite name, no transponders ");
+    EXPECT_EQ(run.s().Site.PositionFileCount, 0);
+    EXPECT_EQ(run.s().Device.StatusLine, " No position table Positions/0777.INI: no satellite name, no transponders ");
     EXPECT_EQ(run.f().ComboBox4->itemText(0), "0  transponders");
     for (int i = 1; i < run.f().ComboBox4->count(); ++i) EXPECT_TRUE(run.f().ComboBox4->itemText(i).isEmpty()) << i;
     // Picking the count row tunes nothing.
-    const int32_t before = run.s().TransponderFreqKhz;
+    const int32_t before = run.s().Tuning.TransponderFreqKhz;
     run.program->tables->ComboBox4Click(0);
-    EXPECT_EQ(run.s().TransponderFreqKhz, before);
-    EXPECT_EQ(run.s().StatusLine, " No transponder in this row of the list ");
+    EXPECT_EQ(run.s().Tuning.TransponderFreqKhz, before);
+    EXPECT_EQ(run.s().Device.StatusLine, " No transponder in this row of the list ");
 }
 
 }  // namespace

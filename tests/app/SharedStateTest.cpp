@@ -33,10 +33,10 @@ TEST(SharedStateFields, PrintNamesShowTheValuesOfTheirGroups) {
     state.Plan.VirtualShiftMhz = -6550;
     state.Plan.Mirrored = true;
     state.Plan.LibLofSwMhz = 4150;
-    state.TransponderFreqKhz = 3840000;
-    state.SatFolder = QStringLiteral("13°0E");
-    state.NoiseLevelDbm = -51.5f;
-    state.setTuneLofs({1, 2, 3});
+    state.Tuning.TransponderFreqKhz = 3840000;
+    state.Site.SatFolder = QStringLiteral("13°0E");
+    state.Signal.NoiseLevelDbm = -51.5f;
+    state.Tuning.Lofs = {1, 2, 3};
     const std::pair<const char*, const char*> cases[] = {
         {"Lo1Khz", "5150000"},       {"VirtualShiftMhz", "-6550"}, {"PlanMirrored", "1"},
         {"LibLofSwMhz", "4150"},     {"Lo2Khz", "10600000"},       {"RegStopOffsetMhz", "2050"},

@@ -27,8 +27,8 @@ TEST(Startup, FirstCloseWritesEverySectionAndASecondRunLeavesTheFileUnchanged) {
     {
         ProgramRun run(dir);
         EXPECT_FALSE(run.f().Timer4->isActive());
-        EXPECT_EQ(run.s().DeviceStarted, -1);
-        EXPECT_EQ(run.s().SatFolder, "4°9E");
+        EXPECT_EQ(run.s().Device.DeviceStarted, -1);
+        EXPECT_EQ(run.s().Site.SatFolder, "4°9E");
         EXPECT_TRUE(QDir(dir.path("Satellites/4°9E")).exists());
     }
     const QByteArray first = readAll(dir.ini());
@@ -63,13 +63,13 @@ TEST(Startup, SettingsFileValuesReachTheControlsAndComeBack) {
     {
         ProgramRun run(dir);
         EXPECT_EQ(run.f().Edit1->text(), "0130");
-        EXPECT_EQ(run.s().SatPosition, 130);
-        EXPECT_EQ(run.s().SatFolder, "13°0E");
-        EXPECT_EQ(run.s().FreqTag, "12130_H");
+        EXPECT_EQ(run.s().Site.SatPosition, 130);
+        EXPECT_EQ(run.s().Site.SatFolder, "13°0E");
+        EXPECT_EQ(run.s().Tuning.FreqTag, "12130_H");
         EXPECT_TRUE(run.f().CheckBox5->isChecked());
         EXPECT_FALSE(run.f().CheckBox4->isChecked());
-        EXPECT_EQ(run.s().DeviceIndex, 1);
-        EXPECT_EQ(run.s().NoiseLevelDbm, -48.5f);
+        EXPECT_EQ(run.s().Device.DeviceIndex, 1);
+        EXPECT_EQ(run.s().Signal.NoiseLevelDbm, -48.5f);
         // The second tuner has no multistream and no PLS selection.
         EXPECT_FALSE(run.f().ComboBox13->isEnabled());
         EXPECT_FALSE(run.f().SpinEdit23->isEnabled());
@@ -113,12 +113,12 @@ TEST(Startup, PolarizationControlsFollowEachOther) {
     run.f().CheckBox5->click();   // H
     EXPECT_EQ(run.f().ComboBox1->currentIndex(), 0);
     EXPECT_FALSE(run.f().CheckBox4->isChecked());
-    EXPECT_TRUE(run.s().FreqTag.endsWith("_H"));
-    EXPECT_EQ(run.s().StatusLine, "Switch on H/L  18V    DiSEqC 1.1 - 0 - No    DiSEqC 1.0 0 - No");
+    EXPECT_TRUE(run.s().Tuning.FreqTag.endsWith("_H"));
+    EXPECT_EQ(run.s().Device.StatusLine, "Switch on H/L  18V    DiSEqC 1.1 - 0 - No    DiSEqC 1.0 0 - No");
     run.f().CheckBox5->click();   // clearing H checks V
     EXPECT_EQ(run.f().ComboBox1->currentIndex(), 1);
     EXPECT_TRUE(run.f().CheckBox4->isChecked());
-    EXPECT_TRUE(run.s().StatusLine.startsWith("Switch on V/R")) << run.s().StatusLine.toStdString();
+    EXPECT_TRUE(run.s().Device.StatusLine.startsWith("Switch on V/R")) << run.s().Device.StatusLine.toStdString();
 }
 
 TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
@@ -127,17 +127,17 @@ TEST(Startup, DeviceListNamesAndRestartWithAFakeTuner) {
     // Two groups in the log: items at their device numbers; the group nearest the start wins.
     EXPECT_EQ(run.f().ComboBox5->itemText(0), " First card");
     EXPECT_EQ(run.f().ComboBox5->itemText(3), " Third card");
-    EXPECT_EQ(run.s().DeviceIndex, 0);
-    EXPECT_EQ(run.s().DeviceCaps, 2057);
+    EXPECT_EQ(run.s().Device.DeviceIndex, 0);
+    EXPECT_EQ(run.s().Device.DeviceCaps, 2057);
     EXPECT_EQ(run.f().ListBox1->item(0)->text(), " Table of Capability 000000000000100000001001");
 
     // Picking the item the spin edit already shows keeps characters 4..63; another item ends with 1..60.
     run.f().ComboBox5->setCurrentIndex(0);
     run.program->tuning->ComboBox5Change();
-    EXPECT_EQ(run.s().DeviceName, "rst card");
+    EXPECT_EQ(run.s().Device.DeviceName, "rst card");
     run.f().ComboBox5->setCurrentIndex(3);
     run.program->tuning->ComboBox5Change();
-    EXPECT_EQ(run.s().DeviceName, " Third card");
+    EXPECT_EQ(run.s().Device.DeviceName, " Third card");
     EXPECT_EQ(run.f().SpinEdit8->value(), 3);
 
     void* lib = dlopen(FAKE_TUNER_PATH, RTLD_NOW | RTLD_NOLOAD);
@@ -185,8 +185,8 @@ TEST(Startup, TheDeviceHandedToTheProgramServesStartupStartAndShutdown) {
         EXPECT_EQ(run.program->blindScan->scan().tuner, &tuner);
         ASSERT_FALSE(tuner.calls.empty());
         EXPECT_EQ(tuner.calls.front(), "CheckForDVB");
-        EXPECT_EQ(run.s().DeviceStarted, -1);
-        EXPECT_EQ(run.s().DeviceCaps, kCapSignalEx);
+        EXPECT_EQ(run.s().Device.DeviceStarted, -1);
+        EXPECT_EQ(run.s().Device.DeviceCaps, kCapSignalEx);
         EXPECT_FALSE(run.f().ComboBox13->isEnabled());
         EXPECT_NE(tuner.timeSource, nullptr);  // virtual time reaches the device too
 
@@ -202,8 +202,8 @@ TEST(Startup, TheDeviceHandedToTheProgramServesStartupStartAndShutdown) {
 TEST(Startup, MissingTunerLibraryIsReportedNotFatal) {
     ProgramDir dir(QStringLiteral("/nonexistent/libStreamReader.so"));
     ProgramRun run(dir);
-    EXPECT_EQ(run.s().DeviceStarted, 0);
-    EXPECT_TRUE(run.s().VersionText.endsWith(" StreamReader 0.0.0.0 ")) << run.s().VersionText.toStdString();
+    EXPECT_EQ(run.s().Device.DeviceStarted, 0);
+    EXPECT_TRUE(run.s().Device.VersionText.endsWith(" StreamReader 0.0.0.0 ")) << run.s().Device.VersionText.toStdString();
     for (int i = 0; i < run.f().ComboBox5->count(); ++i) EXPECT_TRUE(run.f().ComboBox5->itemText(i).trimmed().isEmpty());
     EXPECT_FALSE(run.f().ListBox1->isVisible());
 }
@@ -246,8 +246,8 @@ TEST(Startup, GetLockAtTheDesignSettingsLocksAnUnscrambledCarrier) {
     run.f().ComboBox4->setCurrentIndex(11);
     QMetaObject::invokeMethod(run.f().ComboBox4, "activated", Q_ARG(int, 11));
     run.f().Button62->click();
-    EXPECT_FALSE(run.s().LockText.isEmpty()) << run.s().StatusLine.toStdString();
-    EXPECT_TRUE(run.s().StatusLine.startsWith(" Transponder   ")) << run.s().StatusLine.toStdString();
+    EXPECT_FALSE(run.s().Tuning.LockText.isEmpty()) << run.s().Device.StatusLine.toStdString();
+    EXPECT_TRUE(run.s().Device.StatusLine.startsWith(" Transponder   ")) << run.s().Device.StatusLine.toStdString();
 }
 
 // Bad settings and position files: the program starts, fits what it can and says what it changed.
@@ -281,13 +281,13 @@ TEST(StartupBadInput, PositionFilesThatNameEachOtherAreFollowedOnceAndSaidSo) {
     // Typed by hand: the chain is cut at the second file and the status line says which file named what.
     run.f().Edit1->setText("0222");  // 0222 names 0111, whose file names 0222 again: not followed
     EXPECT_EQ(run.f().Edit1->text(), "0111");
-    EXPECT_TRUE(run.s().StatusLine.contains("0111.INI names 0222: not followed")) << run.s().StatusLine.toStdString();
+    EXPECT_TRUE(run.s().Device.StatusLine.contains("0111.INI names 0222: not followed")) << run.s().Device.StatusLine.toStdString();
 
     // A single redirect is still followed, without a note.
     run.f().Edit1->setText("0333");
     EXPECT_EQ(run.f().Edit1->text(), "0444");
-    EXPECT_EQ(run.s().SatCode, "0444");
-    EXPECT_FALSE(run.s().StatusLine.contains("not followed")) << run.s().StatusLine.toStdString();
+    EXPECT_EQ(run.s().Site.SatCode, "0444");
+    EXPECT_FALSE(run.s().Device.StatusLine.contains("not followed")) << run.s().Device.StatusLine.toStdString();
 }
 
 TEST(StartupBadInput, AbsurdFrequencyPlanValuesAreClampedNamedAndSaved) {
@@ -306,8 +306,8 @@ TEST(StartupBadInput, AbsurdFrequencyPlanValuesAreClampedNamedAndSaved) {
         EXPECT_EQ(run.s().Plan.Lo1Khz, 0);
         EXPECT_EQ(run.f().Edit26->text(), QString::number(10700 + kPlanMaxBandMhz));
         // Fstop defaults to Fmax and is clamped with it.
-        EXPECT_EQ(run.s().StatusLine, " Frequency out of range, set to FLo1=0 Fswp=40000 Fmax=13200 Fstop=13200")
-            << run.s().StatusLine.toStdString();
+        EXPECT_EQ(run.s().Device.StatusLine, " Frequency out of range, set to FLo1=0 Fswp=40000 Fmax=13200 Fstop=13200")
+            << run.s().Device.StatusLine.toStdString();
         EXPECT_LE(run.s().Plan.RegStopMhz, run.s().Plan.BandMaxMhz);
     }
     IniFile written;
@@ -370,7 +370,7 @@ TEST(StartupBadInput, BlindscanIsRefusedUntilTheSweptPolarizationHasAMeasuredCur
     TForm0& spectrum = run.program->form0;
     const bool h = run.f().CheckBox5->isChecked();
     spectrum.Button5->click();  // before: 90 s of marks over the flat start-up line
-    EXPECT_EQ(run.s().StatusLine, h ? " No H/L spectrum to scan: register or load a spectrum first"
+    EXPECT_EQ(run.s().Device.StatusLine, h ? " No H/L spectrum to scan: register or load a spectrum first"
                                     : " No V/R spectrum to scan: register or load a spectrum first");
     EXPECT_EQ(run.s().Found.TransponderCount, 0);
     EXPECT_FALSE(spectrum.Button7->isVisible());
@@ -382,7 +382,7 @@ TEST(StartupBadInput, BlindscanIsRefusedUntilTheSweptPolarizationHasAMeasuredCur
     BlindScanController& scan = *run.program->blindScan;
     QObject::connect(run.f().Edit23, &QLineEdit::textChanged, &spectrum, [&scan] { scan.Button7Click(); });
     spectrum.Button5->click();
-    EXPECT_FALSE(run.s().StatusLine.contains("spectrum to scan")) << run.s().StatusLine.toStdString();
+    EXPECT_FALSE(run.s().Device.StatusLine.contains("spectrum to scan")) << run.s().Device.StatusLine.toStdString();
 }
 
 TEST(StartupBadInput, TheStoredBandAndStepAreRememberedAndShown) {

@@ -77,23 +77,23 @@ TEST(TunerChoice, TheLinuxDvbBackEndWithoutACardListsNoDeviceAndSaysSo) {
         SCOPED_TRACE(qPrintable(commandLine + " / " + settings));
         ChosenRun run(commandLine, settings);
         const SharedState& s = run.program->state;
-        EXPECT_EQ(s.DeviceCount, 0);
-        EXPECT_EQ(s.DeviceStarted, 0);
-        EXPECT_EQ(s.StatusLine, " No DVB-S/S2 device found (Linux DVB) ");
-        EXPECT_TRUE(s.VersionText.contains(" StreamReader-linuxdvb (Linux DVB) ")) << qPrintable(s.VersionText);
+        EXPECT_EQ(s.Device.DeviceCount, 0);
+        EXPECT_EQ(s.Device.DeviceStarted, 0);
+        EXPECT_EQ(s.Device.StatusLine, " No DVB-S/S2 device found (Linux DVB) ");
+        EXPECT_TRUE(s.Device.VersionText.contains(" StreamReader-linuxdvb (Linux DVB) ")) << qPrintable(s.Device.VersionText);
         EXPECT_TRUE(run.program->form1.ComboBox5->toolTip().endsWith("(StreamReader-linuxdvb (Linux DVB))"));
         // "Start" by hand says the same.
         run.program->tuning->Button37Click();
-        EXPECT_EQ(s.StatusLine, " No DVB-S/S2 device found (Linux DVB) ");
+        EXPECT_EQ(s.Device.StatusLine, " No DVB-S/S2 device found (Linux DVB) ");
     }
 }
 
 TEST(TunerChoice, WithoutAChoiceTheSimulatedSkyStartsAsBefore) {
     ChosenRun run("", "");
     const SharedState& s = run.program->state;
-    EXPECT_GT(s.DeviceCount, 0);
-    EXPECT_EQ(s.DeviceStarted, -1);
-    EXPECT_TRUE(s.VersionText.contains(" StreamReader 2.")) << qPrintable(s.VersionText);
+    EXPECT_GT(s.Device.DeviceCount, 0);
+    EXPECT_EQ(s.Device.DeviceStarted, -1);
+    EXPECT_TRUE(s.Device.VersionText.contains(" StreamReader 2.")) << qPrintable(s.Device.VersionText);
     EXPECT_EQ(run.program->form1.ComboBox5->toolTip(), "Choose  device");
 }
 

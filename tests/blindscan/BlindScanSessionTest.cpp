@@ -111,7 +111,7 @@ TEST(BlindScanCommand, ScansBothPolarizationsAndWritesTheEndTexts) {
     request.deviceCaps = kCapPlsSel;
     request.realLofs = realLofArgs(9750000, 10600000, 11700);
     request.bandMinMhz = 10700;
-    request.noiseLevelDbm = -48.0f;
+    request.signal.NoiseLevelDbm = -48.0f;
     FoundCarrierTable found;
     BlindScanState scan;
     FakeView view(kSky);

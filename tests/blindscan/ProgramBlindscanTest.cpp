@@ -34,7 +34,7 @@ struct RealProgram : FastProgram {
     RealProgram() {
         TForm0& f0 = program->form0;
         ScanSpectrumSource& src = program->blindScan->scan().spectrum;
-        src.specLast = [this] { return std::span<const float>(curve[program->state.Polarization == 0 ? 0 : 1]); };
+        src.specLast = [this] { return std::span<const float>(curve[program->state.Tuning.Polarization == 0 ? 0 : 1]); };
         paintedAtOneMhzPerColumn(src);
         f0.Image1->setCanvasSize(2200, 600);
         f0.SpinEdit4->setValue(10700);
@@ -72,7 +72,7 @@ TEST(ProgramBlindscan, BothPolarizationsOfTheDefaultSkyAndDumpFound) {
     RealProgram p;
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
-    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    ASSERT_NE(p.program->state.Device.DeviceStarted, 0) << f1.Edit17->text().toStdString();
     p.register_(0);
     p.register_(1);
     f1.CheckBox5->setChecked(true);
@@ -142,7 +142,7 @@ TEST(ProgramBlindscan, ExtraFindsEveryCarrierTheDefaultScanFinds) {
     RealProgram p;
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
-    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    ASSERT_NE(p.program->state.Device.DeviceStarted, 0) << f1.Edit17->text().toStdString();
     p.register_(0);
     p.register_(1);
     const FoundCarrierTable& t = p.program->state.Found;
@@ -224,7 +224,7 @@ TEST(ProgramBlindscan, ClearingTheTableRedrawsThePictureWithoutItsLabels) {
             f0.Button2->click();  // "CleanTransp"
         } else {
             f0.CheckBox12->setChecked(true);  // "Clean"
-            s.ThresholdDb = 0;                // no column reaches 0 dBm: the scan finds nothing
+            s.Signal.ThresholdDb = 0;                // no column reaches 0 dBm: the scan finds nothing
             f0.Button5->click();
         }
         EXPECT_EQ(s.Found.TransponderCount, 0);
@@ -252,7 +252,7 @@ TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
     RealProgram p;
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
-    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    ASSERT_NE(p.program->state.Device.DeviceStarted, 0) << f1.Edit17->text().toStdString();
     p.register_(0);
     p.register_(1);
     f0.FromSpectrum->setChecked(true);
@@ -264,7 +264,7 @@ TEST(ProgramBlindscan, GuidedScanKeepsTheScanAndReportsChanges) {
     EXPECT_GE(s.Found.FoundCountH + s.Found.FoundCountV, 39) << f1.Edit17->text().toStdString();
     RealProgram::expectNoCarrierTwice(s.Found);
     EXPECT_EQ(f1.Edit17->text(), QStringLiteral(" Scan kept; no earlier scan of this satellite to compare with "));
-    const QDir scans(s.ProgramDir + QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Scans"));
+    const QDir scans(s.Paths.ProgramDir + QStringLiteral("/Satellites/") + s.Site.SatFolder + QStringLiteral("/Scans"));
     EXPECT_EQ(scans.entryList({QStringLiteral("*.scan")}, QDir::Files).size(), 1);
 
     f0.Button5->click();

@@ -126,9 +126,9 @@ TEST(SpectrumWindowBlindscan, SaveWritesThePreviousListAndMarksAnAddedCarrierAsN
     Windows w;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    w.state.ProgramDir = dir.path();
-    w.state.SatFolder = QStringLiteral("4°8E");
-    w.state.SatDateTag = QStringLiteral("0048_261212");
+    w.state.Paths.ProgramDir = dir.path();
+    w.state.Site.SatFolder = QStringLiteral("4°8E");
+    w.state.Site.SatDateTag = QStringLiteral("0048_261212");
     w.main.Edit1->setText(QStringLiteral("0048"));
     w.main.CheckBox5->setChecked(true);
     w.spectrum.Button5->click();
@@ -139,7 +139,7 @@ TEST(SpectrumWindowBlindscan, SaveWritesThePreviousListAndMarksAnAddedCarrierAsN
     QStringList previous;
     ASSERT_TRUE(readCp1251TextFile(previousListPath(dir.path(), QStringLiteral("0048")), previous));
     EXPECT_EQ(previous.size(), 12);
-    EXPECT_TRUE(QFileInfo::exists(listPicturePath(dir.path(), w.state.SatFolder, w.scan->scan().saveBaseName)));
+    EXPECT_TRUE(QFileInfo::exists(listPicturePath(dir.path(), w.state.Site.SatFolder, w.scan->scan().saveBaseName)));
 
     // A carrier added to the sky is new in the next save.
     w.tuner.sky.push_back({11100000, 0, 27500000});
@@ -155,8 +155,8 @@ TEST(SpectrumWindowBlindscan, ANewSatelliteForgetsTheListOfThePreviousSave) {
     Windows w;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    w.state.ProgramDir = dir.path();
-    w.state.SatFolder = QStringLiteral("4°8E");
+    w.state.Paths.ProgramDir = dir.path();
+    w.state.Site.SatFolder = QStringLiteral("4°8E");
     w.main.Edit1->setText(QStringLiteral("0048"));
     w.spectrum.Button5->click();
     ASSERT_TRUE(w.scan->saveTransponderListSteps());
@@ -170,10 +170,10 @@ TEST(SpectrumWindowBlindscan, ANewSatelliteForgetsTheListOfThePreviousSave) {
     EXPECT_TRUE(w.state.Found.listLines.isEmpty());
     EXPECT_TRUE(w.state.Found.SnrChange.empty());
     // "JPG" then has no list to draw: no picture of the old satellite's list in the new folder.
-    w.state.SatFolder = QStringLiteral("13°0E");
+    w.state.Site.SatFolder = QStringLiteral("13°0E");
     w.spectrum.CheckBox13->setChecked(true);
     ASSERT_TRUE(w.scan->saveTransponderListPicture());
-    EXPECT_FALSE(QFileInfo::exists(listPicturePath(dir.path(), w.state.SatFolder, w.scan->scan().saveBaseName)));
+    EXPECT_FALSE(QFileInfo::exists(listPicturePath(dir.path(), w.state.Site.SatFolder, w.scan->scan().saveBaseName)));
 }
 
 TEST(SpectrumWindowBlindscan, TenthBoxSetsTheFactorAndTheBandMarker) {

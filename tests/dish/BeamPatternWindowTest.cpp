@@ -81,10 +81,10 @@ struct BeamWindow : ::testing::Test {
     void SetUp() override {
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        state.ProgramDir = dir.path();
-        state.SatFolder = QStringLiteral("4°9E");
-        state.SatDateTag = QStringLiteral("0049_261212");
-        state.TransponderFreqKhz = 11700000;
+        state.Paths.ProgramDir = dir.path();
+        state.Site.SatFolder = QStringLiteral("4°9E");
+        state.Site.SatDateTag = QStringLiteral("0049_261212");
+        state.Tuning.TransponderFreqKhz = 11700000;
         tuner.carrierRfKhz = 11700000;  // locks where the plan tunes it
         tuner.snr = 15;
         tuner.rfScan = [this](int32_t, int32_t, int32_t, int32_t, int32_t, double* level) {
@@ -140,7 +140,7 @@ TEST_F(BeamWindow, SweepsEastAndWestFromTheStoredStartAndFindsThePeak) {
     EXPECT_NEAR(run.store[12], -50 + 10 * std::log10(32.6), 1e-3);  // index N + 2: two steps west, the peak
     EXPECT_NEAR(run.width.offsetDeg, 0.8, 0.021);
     EXPECT_NEAR(run.width.thetaMDeg, 140 / 69.0, 0.1);
-    EXPECT_NEAR(state.NoiseLevelDbm, run.store[10] - 15, 1e-4);
+    EXPECT_NEAR(state.Signal.NoiseLevelDbm, run.store[10] - 15, 1e-4);
     EXPECT_TRUE(form6->Edit1->text().contains(QStringLiteral("11700 MHz"))) << form6->Edit1->text().toStdString();
     EXPECT_TRUE(form6->isVisible());
     EXPECT_FALSE(form6->Image3->isVisible());
@@ -205,7 +205,7 @@ TEST_F(BeamWindow, StepCountOfZeroMeasuresOnlyTheCentre) {
 
 TEST_F(BeamWindow, CarrierThatDoesNotLockTakesTheNoiseEditAndALevelUnderTheScaleTop) {
     tuner.carrierRfKhz = 12500000;  // nothing to lock at 11700 MHz
-    state.SignalInfo.Locked = 0;
+    state.Tuning.SignalInfo.Locked = 0;
     form->Edit6->setText(QStringLiteral("-51.00"));
     form6->CheckBox1->setChecked(false);  // keep the scale: top at -28 dBm
     form->Button49->click();
@@ -213,7 +213,7 @@ TEST_F(BeamWindow, CarrierThatDoesNotLockTakesTheNoiseEditAndALevelUnderTheScale
     EXPECT_TRUE(form6->Edit1->text().endsWith(QStringLiteral("RF=-30dBm  SNR=21dB "))) << form6->Edit1->text().toStdString();
     EXPECT_NEAR(dish->lastBeam().snrODb, 21, 1e-9);
     EXPECT_EQ(dish->polarNoiseNz(), 51);
-    EXPECT_NEAR(state.NoiseLevelDbm, -51, 1e-6);
+    EXPECT_NEAR(state.Signal.NoiseLevelDbm, -51, 1e-6);
     EXPECT_EQ(form6->SpinEdit1->value(), 28);
 }
 

@@ -83,7 +83,7 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     FeedProgram p;
     TForm1& f1 = p.program->form1;
     SharedState& s = p.program->state;
-    ASSERT_NE(s.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    ASSERT_NE(s.Device.DeviceStarted, 0) << f1.Edit17->text().toStdString();
     const truthsky::Carrier& carrier = truthsky::carriers()[5];  // QPSK 3/4, 12 dB
     f1.Edit23->setText(QString::number(carrier.freqKhz));
     f1.CheckBox29->setChecked(true);
@@ -116,9 +116,9 @@ TEST(FeedReportWindow, RunOnASimulatedCarrierMatchesItsEsNoAndAppendsItsRow) {
     // The spectrum window's satellite picture stands beside the title at (73, 3).
     EXPECT_EQ(f1.Form2->Image1->canvas().pixel(73 + 9, 3 + 5), p.program->form0.Image3->canvas().pixel(9, 5));
     EXPECT_NE(p.program->form0.Image3->canvas().pixel(9, 5), qRgb(255, 255, 255));
-    EXPECT_EQ(s.FreqTag, QString::number(carrier.freqKhz / 1000) + "_H");
-    const QString jpeg = s.ProgramDir + "/Satellites/" + s.SatFolder + "/Transponders/" + s.FreqTag + "/" + s.SatTag +
-                         "_" + s.FreqTag + "_1.jpg";
+    EXPECT_EQ(s.Tuning.FreqTag, QString::number(carrier.freqKhz / 1000) + "_H");
+    const QString jpeg = s.Paths.ProgramDir + "/Satellites/" + s.Site.SatFolder + "/Transponders/" + s.Tuning.FreqTag + "/" + s.Site.SatTag +
+                         "_" + s.Tuning.FreqTag + "_1.jpg";
     EXPECT_TRUE(QFile::exists(jpeg)) << jpeg.toStdString();
     EXPECT_TRUE(f1.Edit17->text().startsWith(" Last searching at ")) << f1.Edit17->text().toStdString();
 
@@ -222,7 +222,7 @@ TEST(FeedReportWindow, DoubleClickOnATooWideCarrierIsMarkedDelAndLeavesTheTableA
     EXPECT_EQ(s.Found.FoundCountH, before);
     EXPECT_EQ(s.Found.FoundFreq[size_t(before + 1)], nextFreqBefore);
     EXPECT_EQ(f0.Label2->text(), " K=" + QString::number(before));
-    EXPECT_EQ(s.FeedFromSpectrum, 0);
+    EXPECT_EQ(s.Stops.FeedFromSpectrum, 0);
 }
 
 TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasuredSymbolRate) {
@@ -256,7 +256,7 @@ TEST(FeedReportWindow, DoubleClickOnACarrierMarksItAndLabelsItsRowWithTheMeasure
         }
     EXPECT_GT(near, 100);
     EXPECT_EQ(far, 0);
-    EXPECT_EQ(s.FeedFromSpectrum, 0);
+    EXPECT_EQ(s.Stops.FeedFromSpectrum, 0);
 }
 
 TEST(SpectrumCommands, JumpSteersTheScanAndGoToFinishJumpsToTheStopFrequency) {
@@ -267,25 +267,25 @@ TEST(SpectrumCommands, JumpSteersTheScanAndGoToFinishJumpsToTheStopFrequency) {
     f1.Spectrum->HrPresent = 0;
     f1.Spectrum->MouseFreqMhz = 11727.456f;
     commands.Image1Click();
-    EXPECT_EQ(s.TransponderFreqKhz, 11727456);
-    EXPECT_EQ(s.ScanJumpKhz, 11727456);
+    EXPECT_EQ(s.Tuning.TransponderFreqKhz, 11727456);
+    EXPECT_EQ(s.Stops.ScanJumpKhz, 11727456);
     EXPECT_EQ(f1.Edit23->text(), "11727456");
     // With an HR spectrum shown the tuning box keeps its frequency.
     f1.Spectrum->HrPresent = -1;
     f1.Spectrum->MouseFreqMhz = 11800.0f;
     commands.Image1Click();
-    EXPECT_EQ(s.ScanJumpKhz, 11800000);
+    EXPECT_EQ(s.Stops.ScanJumpKhz, 11800000);
     EXPECT_EQ(f1.Edit23->text(), "11727456");
 
     f1.Edit14->setText("12750");
     commands.StopProces1Click();
-    EXPECT_EQ(s.ScanJumpKhz, 12750000);
+    EXPECT_EQ(s.Stops.ScanJumpKhz, 12750000);
     EXPECT_EQ(f1.Spectrum->HrWalk.CurrentKhz, 12750000);  // an HR walk finishes there too
     EXPECT_EQ(f1.Edit17->text(), " Go to Frequency 12750 MHz ");
     f1.Edit14->setText("12x");
-    s.ScanJumpKhz = 0;
+    s.Stops.ScanJumpKhz = 0;
     commands.StopProces1Click();
-    EXPECT_EQ(s.ScanJumpKhz, 0);  // nothing changed
+    EXPECT_EQ(s.Stops.ScanJumpKhz, 0);  // nothing changed
     EXPECT_EQ(p.dialogs.shown.size(), 1);
 
     commands.SetOptions1Click();
@@ -316,41 +316,41 @@ TEST(SpectrumCommands, OnlyAClickOnThePlotJumpsAndTheMenuOpenedOffItSaysWhy) {
     TForm0& f0 = p.program->form0;
     SharedState& s = p.program->state;
     const PlotState& plot = f1.Spectrum->plot;
-    const int32_t tuned = s.TransponderFreqKhz;
+    const int32_t tuned = s.Tuning.TransponderFreqKhz;
     ASSERT_GT(tuned, 0);
     // The frequency scale under the plot, reached without crossing the plot (from the main window below).
     const QPoint scale((plot.PlotLeft + plot.PlotRight) / 2, plot.PlotBottom + 12);
     clickAt(f0.Image1, scale, Qt::LeftButton);
     sendMouse(f0.Image1, QEvent::MouseButtonDblClick, scale, Qt::LeftButton);
-    EXPECT_EQ(s.TransponderFreqKhz, tuned);
-    EXPECT_EQ(s.ScanJumpKhz, 0);
-    EXPECT_EQ(s.FeedFromSpectrum, 0);
+    EXPECT_EQ(s.Tuning.TransponderFreqKhz, tuned);
+    EXPECT_EQ(s.Stops.ScanJumpKhz, 0);
+    EXPECT_EQ(s.Stops.FeedFromSpectrum, 0);
 
     // On the plot the click takes the frequency of that column.
     const QPoint on(scale.x(), (plot.PlotTop + plot.PlotBottom) / 2);
     clickAt(f0.Image1, on, Qt::LeftButton);
     const double columnKhz = (f1.Spectrum->arrays.PaintStartMhz + (on.x() - plot.PlotLeft) * double(plot.MhzPerPixel)) * 1000.0;
-    EXPECT_NEAR(s.TransponderFreqKhz, columnKhz, 1.0);
-    EXPECT_EQ(s.ScanJumpKhz, s.TransponderFreqKhz);
+    EXPECT_NEAR(s.Tuning.TransponderFreqKhz, columnKhz, 1.0);
+    EXPECT_EQ(s.Stops.ScanJumpKhz, s.Tuning.TransponderFreqKhz);
 
     // The menu opened over the plot jumps to where it was opened; opened over the scale it has no
     // frequency to jump to and says so.
-    const int32_t jumped = s.TransponderFreqKhz;
+    const int32_t jumped = s.Tuning.TransponderFreqKhz;
     clickAt(f0.Image1, on + QPoint(40, 0), Qt::RightButton);
     f0.JumptoFrequency1->trigger();
     f0.PopupMenu1->hide();
-    EXPECT_GT(s.TransponderFreqKhz, jumped);
-    const int32_t menuJump = s.TransponderFreqKhz;
+    EXPECT_GT(s.Tuning.TransponderFreqKhz, jumped);
+    const int32_t menuJump = s.Tuning.TransponderFreqKhz;
     // Every command that needs the frequency under the mouse refuses alike.
     for (QAction* item : {f0.JumptoFrequency1, f0.FeedReport1, f0.DynamicSpectrum1, f0.TunetoFrequency1}) {
         clickAt(f0.Image1, scale, Qt::RightButton);
-        s.ScanJumpKhz = 0;
+        s.Stops.ScanJumpKhz = 0;
         f1.Edit17->setText(QString());
         item->trigger();
         f0.PopupMenu1->hide();
-        EXPECT_EQ(s.TransponderFreqKhz, menuJump) << item->objectName().toStdString();
-        EXPECT_EQ(s.ScanJumpKhz, 0) << item->objectName().toStdString();
-        EXPECT_EQ(s.FeedFromSpectrum, 0) << item->objectName().toStdString();
+        EXPECT_EQ(s.Tuning.TransponderFreqKhz, menuJump) << item->objectName().toStdString();
+        EXPECT_EQ(s.Stops.ScanJumpKhz, 0) << item->objectName().toStdString();
+        EXPECT_EQ(s.Stops.FeedFromSpectrum, 0) << item->objectName().toStdString();
         EXPECT_FALSE(p.program->form4.isVisible()) << item->objectName().toStdString();
         EXPECT_EQ(f1.Edit17->text(), " Open the menu over the spectrum plot: there is no frequency under the mouse ")
             << item->objectName().toStdString();

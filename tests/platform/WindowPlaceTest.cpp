@@ -79,6 +79,14 @@ TEST(FreePlace, AWindowGoesWhereItCoversLeastOfTheOpenOnes) {
         // No free room: over the picture, and over as little of the controls as it can.
         {"over the spectrum, least of the main window", QSize(942, 647), {spectrum, main}, QRect(978, 0, 942, 647)},
         {"larger than the screen: fitted", QSize(3000, 2000), {}, QRect(0, 0, 1920, 1080)},
+        // The positioner's STOP in the main window's dish column stays reachable: the window goes left of
+        // it, over as much of the main window as before.
+        {"a STOP kept clear", QSize(942, 647), {spectrum, main, {QRect(1331, 547, 70, 24), kKeepClearWeight}},
+         QRect(389, 0, 942, 647)},
+        // No place leaves every STOP free: the least of them is covered.
+        {"the least of the STOPs covered", QSize(942, 647),
+         {spectrum, main, {QRect(1331, 547, 70, 24), kKeepClearWeight}, {QRect(633, 452, 110, 32), kKeepClearWeight}},
+         QRect(978, 0, 942, 647)},
     };
     for (const Case& c : cases) {
         const QRect r = freePlace(c.size, area, c.taken);

@@ -76,7 +76,7 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
     ASSERT_TRUE(lines[0].startsWith(QStringLiteral("REPORT "))) << out.toStdString();
     ASSERT_TRUE(lines[1].startsWith(QStringLiteral("PDF ")));
     const QString html = lines[0].mid(7), pdf = lines[1].mid(4);
-    EXPECT_TRUE(html.contains(QStringLiteral("/Satellites/") + s.SatFolder + QStringLiteral("/Reports/") + s.SatFolder + "_"));
+    EXPECT_TRUE(html.contains(QStringLiteral("/Satellites/") + s.Site.SatFolder + QStringLiteral("/Reports/") + s.Site.SatFolder + "_"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("_\\d{10}\\.html$")).match(html).hasMatch()) << html.toStdString();
     EXPECT_EQ(QFileInfo(pdf).completeBaseName(), QFileInfo(html).completeBaseName());
     EXPECT_TRUE(readAll(html).startsWith("<!DOCTYPE html>"));
@@ -91,7 +91,7 @@ TEST(InstallationReport, AfterAScanOfBothPolarizationsRowsVerdictsAndMarginsAgre
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("SUMMARY pass=")));
 
     // Margins against the scenario's truth: Es/N0 of the sky less the MODCOD's required Es/N0.
-    const auto truth = scenarioEsNo(p.dir.path() + "/Sky.ini", QStringLiteral("Sat") + s.SatCode);
+    const auto truth = scenarioEsNo(p.dir.path() + "/Sky.ini", QStringLiteral("Sat") + s.Site.SatCode);
     ASSERT_FALSE(truth.empty());
     const InstallationReport report = p.program->report->buildReport();
     int compared = 0;

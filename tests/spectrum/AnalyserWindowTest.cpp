@@ -65,10 +65,10 @@ TEST(AnalyserWindow, CtrlClickPlacesMarkersThatSurviveResizeZoomAndReRegistratio
     EXPECT_EQ(c.zoomTo({11150, 11300}), QString());
     EXPECT_EQ(a.f0().SpinEdit4->value(), 11150);
     EXPECT_EQ(a.f0().SpinEdit5->value(), 11300);
-    const int32_t tunedBefore = a.p->program->state.TransponderFreqKhz;
+    const int32_t tunedBefore = a.p->program->state.Tuning.TransponderFreqKhz;
     QTest::mouseClick(a.f0().Image1, Qt::LeftButton, Qt::ControlModifier, QPoint(a.xOf(11200), a.plotMiddleY()));
     QTest::mouseClick(a.f0().Image1, Qt::LeftButton, Qt::ControlModifier, QPoint(a.xOf(11230), a.plotMiddleY()));
-    EXPECT_EQ(a.p->program->state.TransponderFreqKhz, tunedBefore);  // no jump with Ctrl
+    EXPECT_EQ(a.p->program->state.Tuning.TransponderFreqKhz, tunedBefore);  // no jump with Ctrl
     MarkerReadout r = c.readout();
     ASSERT_EQ(r.Points.size(), 2u);
     EXPECT_NEAR(r.Points[0].FreqMhz, 11200, 0.2);
@@ -125,13 +125,13 @@ TEST(AnalyserWindow, WheelDragAndWholeBandSetTheVisibleSpanAndRedrawTheScale) {
     EXPECT_NEAR(c.view().FromMhz, 11190, 1);
     EXPECT_NEAR(c.view().ToMhz, 11270, 1);
     // Shift + left drag does the same, without jumping to the frequency.
-    const int32_t tunedBefore = a.p->program->state.TransponderFreqKhz;
+    const int32_t tunedBefore = a.p->program->state.Tuning.TransponderFreqKhz;
     QTest::mousePress(a.f0().Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(a.xOf(11200), 100));
     QTest::mouseMove(a.f0().Image1, QPoint(a.xOf(11230), 100));
     QTest::mouseRelease(a.f0().Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(a.xOf(11230), 100));
     EXPECT_NEAR(c.view().FromMhz, 11200, 1);
     EXPECT_NEAR(c.view().ToMhz, 11230, 1);
-    EXPECT_EQ(a.p->program->state.TransponderFreqKhz, tunedBefore);
+    EXPECT_EQ(a.p->program->state.Tuning.TransponderFreqKhz, tunedBefore);
     a.f0().WholeBand1->trigger();
     EXPECT_EQ(c.view(), band);
 }
@@ -170,7 +170,7 @@ TEST(AnalyserWindow, LiveSweepFillsTheHoldTracesAndReportsSweepsPerSecond) {
     const AnalyserOverlay o = c.overlay();
     ASSERT_EQ(o.Traces.size(), 1u);  // "Max" only
     // Without a started tuner the box says why and stays off.
-    a.p->program->state.DeviceStarted = 0;
+    a.p->program->state.Device.DeviceStarted = 0;
     a.f0().Live->setChecked(true);
     EXPECT_FALSE(a.f0().Live->isChecked());
     EXPECT_TRUE(a.form1().Edit17->text().contains("needs a started tuner"));

@@ -70,7 +70,7 @@ struct SmallSkyProgram : FastProgram {
     // The range above with the current transponder at `khz`, where "Dynamical" centres its window.
     void atTransponder(int32_t khz) {
         chooseRange();
-        program->state.TransponderFreqKhz = khz;
+        program->state.Tuning.TransponderFreqKhz = khz;
     }
     // "Dynamical" at `khz`: the reference and the first "Start" loop; the transponders window.
     TForm4& dynamicAt(int32_t khz) {
@@ -92,7 +92,7 @@ struct SmallSkyProgram : FastProgram {
 
 TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
     SmallSkyProgram p;
-    ASSERT_NE(p.program->state.DeviceStarted, 0);
+    ASSERT_NE(p.program->state.Device.DeviceStarted, 0);
     p.chooseRange();
     TForm1& f1 = p.program->form1;
     TForm0& f0 = p.program->form0;
@@ -130,7 +130,7 @@ TEST(HrDynamicProgram, HrRegistrationFindsExactlyTheCarriersOfItsPolarization) {
         const HrCarrierShape& shape = sp.HrShapes[size_t(row - 1)];
         const SignalInfoRec& info = s.Found.FoundInfo[size_t(row)];
         const float top = sp.Hr.Level[size_t(shape.Centre - sp.HrPlot.PlotLeft - 1)];
-        EXPECT_NEAR(top, s.NoiseLevelDbm + info.Snr, 1.0) << row;
+        EXPECT_NEAR(top, s.Signal.NoiseLevelDbm + info.Snr, 1.0) << row;
         EXPECT_NEAR(2 * shape.HalfFloor, info.CarrierWidthKhz / df, 2.0) << row;
     }
     // Every carrier's analysis captured its constellation, as the feed report does.
@@ -171,7 +171,7 @@ TEST(HrDynamicProgram, HrRegistrationLeavesThePerMhzSpectrumAndAFloorOfTwoDecima
     // The display floor is the noise less 3 dB, in the noise's two decimals (not "-53.0099983215332").
     EXPECT_EQ(f1.Edit21->text(), QStringLiteral("-53.01"));
     ASSERT_GE(p.program->state.Found.TransponderCount, 1);
-    const float noise = p.program->state.NoiseLevelDbm;
+    const float noise = p.program->state.Signal.NoiseLevelDbm;
     // SpecPol (what "Paint" and the .rfs file take) is still one level per MHz: the 27.5 MS/s carrier at
     // 10757 MHz stands above the noise there, the empty 10730 MHz does not.
     const auto perMhz = [&](int32_t mhz) { return sp.arrays.SpecPol[size_t(kPolOffsetH + mhz - sp.arrays.SpecBaseMhz)]; };
@@ -196,7 +196,7 @@ TEST(HrDynamicProgram, DynamicSpectrumCarrierToNoiseMatchesTheSky) {
     TForm1& f1 = p.program->form1;
     TForm4& f4 = p.program->form4;
     f1.Edit23->setText(QStringLiteral("10757000"));
-    p.program->state.TransponderFreqKhz = 10757000;
+    p.program->state.Tuning.TransponderFreqKhz = 10757000;
     p.program->dynamic->Button34Click();
     const DynamicSpectrum& dyn = f1.Spectrum->Dyn;
     EXPECT_EQ(dyn.place.StartMhz, 10732);

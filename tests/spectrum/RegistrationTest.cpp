@@ -60,11 +60,11 @@ RegistrationParams params(int32_t mode, int32_t startMhz, int32_t stopMhz, int32
     p.Mode = mode;
     p.NoiseLevelDbm = kNoise;
     p.Polarization = polarization;
-    p.BandMinMhz = 10700;
-    p.RegStartMhz = startMhz;
-    p.RegStopMhz = stopMhz;
-    p.RegStartOffsetMhz = startMhz - 10700;
-    p.RegStopOffsetMhz = stopMhz - 10700;
+    p.Plan.BandMinMhz = 10700;
+    p.Plan.RegStartMhz = startMhz;
+    p.Plan.RegStopMhz = stopMhz;
+    p.Plan.RegStartOffsetMhz = startMhz - 10700;
+    p.Plan.RegStopOffsetMhz = stopMhz - 10700;
     return p;
 }
 

@@ -30,7 +30,7 @@ TEST(RegistrationTime, FastRunReportsTheTimeTheReadingsCost) {
     ASSERT_TRUE(device.load(QStringLiteral(SKALVION_PROGRAM_DIR "/libStreamReader.so"))) << device.lastError().toStdString();
     FastProgram p(&device);
     TForm1& f1 = p.program->form1;
-    ASSERT_NE(p.program->state.DeviceStarted, 0) << f1.Edit17->text().toStdString();
+    ASSERT_NE(p.program->state.Device.DeviceStarted, 0) << f1.Edit17->text().toStdString();
     SpectrumContext& sp = f1.SpectrumData;
     int& calls = device.calls;
     int64_t& libraryMs = device.libraryMs;

@@ -49,11 +49,11 @@ RegistrationParams registrationParams(int32_t mode) {
     RegistrationParams p;
     p.Mode = mode;
     p.NoiseLevelDbm = -60.0f;
-    p.BandMinMhz = 10700;
-    p.RegStartMhz = 10800;
-    p.RegStopMhz = 10900;
-    p.RegStartOffsetMhz = 100;
-    p.RegStopOffsetMhz = 200;
+    p.Plan.BandMinMhz = 10700;
+    p.Plan.RegStartMhz = 10800;
+    p.Plan.RegStopMhz = 10900;
+    p.Plan.RegStartOffsetMhz = 100;
+    p.Plan.RegStopOffsetMhz = 200;
     return p;
 }
 

@@ -144,7 +144,7 @@ TEST(SpectrumWindow, ThresholdSliderAndEdit20FollowEachOther) {
     EXPECT_EQ(w.form1.Edit20->text(), QStringLiteral("-40.0"));
     w.form1.Edit20->setText(QStringLiteral("-52.5"));
     EXPECT_EQ(w.form0.TrackBar2->value(), 525);
-    EXPECT_FLOAT_EQ(w.state.ThresholdDb, 52.5f);
+    EXPECT_FLOAT_EQ(w.state.Signal.ThresholdDb, 52.5f);
 }
 
 namespace {
@@ -203,7 +203,7 @@ TEST(SpectrumWindow, RegistrationOfTheDefaultSkyPeaksAtItsStrongCarriersInEveryM
     w.form1.CheckBox10->setChecked(true);
     w.form1.Button38->click();
     EXPECT_FALSE(w.form1.CheckBox10->isChecked());  // switched off after use
-    const float noise = w.state.NoiseLevelDbm;
+    const float noise = w.state.Signal.NoiseLevelDbm;
     // Only the library's reading jitter (0.15 dB, sharpened by the rebuild) is left.
     double sumDeviation = 0;
     for (int32_t f = 10705; f <= 12750; ++f) {
@@ -250,9 +250,9 @@ TEST(SpectrumWindow, SaveWritesPictureAndFileUnderTheSatelliteFolderAndLoadRepro
     ASSERT_TRUE(dir.isValid());
     ScriptedDialogs dialogs;
     setAppDialogs(&dialogs);
-    w.state.ProgramDir = dir.path();
-    w.state.SatFolder = QStringLiteral("4°9E");
-    w.state.SatDateTag = QStringLiteral("4°9E_261212");
+    w.state.Paths.ProgramDir = dir.path();
+    w.state.Site.SatFolder = QStringLiteral("4°9E");
+    w.state.Site.SatDateTag = QStringLiteral("4°9E_261212");
     w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
     w.form1.Button38->click();
     const SpecArray registered = w.spectrum.arrays.SpecPol;
@@ -341,8 +341,8 @@ TEST(SpectrumWindow, ASpectrumFileNamedWithoutExtensionIsSavedAsRfs) {
     ASSERT_TRUE(dir.isValid());
     ScriptedDialogs dialogs;
     setAppDialogs(&dialogs);
-    w.state.ProgramDir = dir.path();
-    w.state.SatFolder = QStringLiteral("4°9E");
+    w.state.Paths.ProgramDir = dir.path();
+    w.state.Site.SatFolder = QStringLiteral("4°9E");
     w.form1.RadioGroup1->setItemIndex(kMode6Mhz);
     w.form1.Button38->click();
     dialogs.queueFile(QString());  // no picture

@@ -77,7 +77,7 @@ TEST(MpvProgramme, TheChosenProgrammesTracksPlayAndTheTitleNamesIt) {
         QTemporaryDir dir;
         const QString socket = dir.filePath("mpv.sock");
         args << "--no-config" << "--vo=null" << "--ao=null" << "--loop-file=inf" << "--input-ipc-server=" + socket
-             << p.state().TsFileName;
+             << p.state().Paths.TsFileName;
         QProcess player;
         player.start(mpv, args);
         ASSERT_TRUE(player.waitForStarted());

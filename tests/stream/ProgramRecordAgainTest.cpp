@@ -54,12 +54,12 @@ void expectWholeRecording(StreamProgram& p) {
     StreamController& c = p.stream();
     EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
     EXPECT_FALSE(c.relay().recording());
-    const qint64 size = QFileInfo(p.state().TsFileName).size();
+    const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
     EXPECT_GT(size, qint64(c.recordingLimitKib()) * 1024);
     EXPECT_LE(size, qint64(c.recordingLimitKib() + 1) * 1024 + kRelayDatagramBytes);
     EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
     EXPECT_EQ(c.relay().overlappingChunks(), 0u) << "two stream threads delivered at once";
-    EXPECT_EQ(continuityErrors(p.state().TsFileName), 0);
+    EXPECT_EQ(continuityErrors(p.state().Paths.TsFileName), 0);
     EXPECT_TRUE(f.Timer5->isActive());
     EXPECT_TRUE(c.relay().socketOpen());
 }
@@ -129,7 +129,7 @@ TEST(RecordAgain, OneFilterAtATimeWithTheFakeTuner) {
         EXPECT_EQ(tuner.mostLiveFilters, 1);
         EXPECT_EQ(tuner.filterEvents, (std::vector<int32_t>{1, -1, 2, -2, 3})) << "SetFilter +, DelFilter -";
         EXPECT_EQ(c.relay().overlappingChunks(), 0u);
-        EXPECT_EQ(continuityErrors(p.state().TsFileName), 0);
+        EXPECT_EQ(continuityErrors(p.state().Paths.TsFileName), 0);
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
     }
     EXPECT_TRUE(tuner.liveFilters.empty()) << "a filter outlived the program";
@@ -155,7 +155,7 @@ TEST(RecordAgain, RecordingCutShortByAWriteErrorSaysItFailed) {
 
     const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
     EXPECT_TRUE(f.Edit17->text().startsWith(" TS file recording failed: " + tooLarge)) << f.Edit17->text().toStdString();
-    const qint64 size = QFileInfo(p.state().TsFileName).size();
+    const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
     EXPECT_LE(size, qint64(kLimitBytes));
     EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
     EXPECT_FALSE(c.relay().recording());

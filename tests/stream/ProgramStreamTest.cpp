@@ -57,13 +57,13 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     TForm1& f = p.form();
     StreamController& c = p.stream();
     p.lock();
-    ASSERT_TRUE(p.state().LockText.endsWith("  H  29700  5/6  QPSK")) << p.state().LockText.toStdString();
+    ASSERT_TRUE(p.state().Tuning.LockText.endsWith("  H  29700  5/6  QPSK")) << p.state().Tuning.LockText.toStdString();
     f.Button55->click();
 
-    EXPECT_EQ(c.recordingLimitKib(), recordingLimitKib(p.state().SignalInfo.BitRate));
+    EXPECT_EQ(c.recordingLimitKib(), recordingLimitKib(p.state().Tuning.SignalInfo.BitRate));
     EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
     EXPECT_FALSE(c.relay().recording());
-    const qint64 size = QFileInfo(p.state().TsFileName).size();
+    const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
     EXPECT_GT(size, qint64(c.recordingLimitKib()) * 1024);
     EXPECT_LE(size, qint64(c.recordingLimitKib() + 1) * 1024 + kRelayDatagramBytes);
     EXPECT_EQ(size % 188, 0);
@@ -74,14 +74,21 @@ TEST(ProgramStream, SetFiltersRecordsTheLimitAndTheRelayGoesOn) {
     const uint64_t before = c.relay().byteTotal();
     for (int i = 0; i < 200 && c.relay().byteTotal() < before + 100000; ++i) QTest::qWait(10);
     EXPECT_GT(c.relay().byteTotal(), before + 100000);
-    EXPECT_EQ(QFileInfo(p.state().TsFileName).size(), size);
+    EXPECT_EQ(QFileInfo(p.state().Paths.TsFileName).size(), size);
 
     // The recorded file is a stream a player reads: ffprobe finds the scenario's services.
-    EXPECT_EQ(namesOf(probeProgrammes({p.state().TsFileName})), kScenarioServices);
+    EXPECT_EQ(namesOf(probeProgrammes({p.state().Paths.TsFileName})), kScenarioServices);
+
+    // Both players are offered on the relay while it runs ...
+    EXPECT_TRUE(f.Button41->isVisibleTo(&f));
+    EXPECT_TRUE(f.Button44->isVisibleTo(&f));
 
     // Stop: the next tick of Timer5 removes the filter and closes the relay.
     f.Button12->click();
     c.Timer5Timer();
+    // ... and neither once it has stopped (a player started then shows a black window).
+    EXPECT_FALSE(f.Button41->isVisibleTo(&f));
+    EXPECT_FALSE(f.Button44->isVisibleTo(&f));
     EXPECT_FALSE(f.Timer5->isActive());
     EXPECT_FALSE(c.relay().socketOpen());
     EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
@@ -100,15 +107,15 @@ TEST(ProgramStream, RecordedFileDecodesEveryProgrammesTestCard) {
     StreamProgram p;
     StreamController& c = p.stream();
     p.record();
-    const std::map<int, QString> programmes = probeProgrammes({p.state().TsFileName});
+    const std::map<int, QString> programmes = probeProgrammes({p.state().Paths.TsFileName});
     ASSERT_EQ(namesOf(programmes), kScenarioServices);
     // The file holds about 16 s of the carrier.
-    const int seconds = int(double(c.relay().recordedBytes()) * 8 / p.state().SignalInfo.BitRate) - 1;
+    const int seconds = int(double(c.relay().recordedBytes()) * 8 / p.state().Tuning.SignalInfo.BitRate) - 1;
     ASSERT_GE(seconds, 10);
     for (const auto& [number, name] : programmes) {
         SCOPED_TRACE(name.toStdString());
         QProcess decoder;
-        decoder.start(ffmpeg, {"-nostdin", "-v", "error", "-t", QString::number(seconds), "-i", p.state().TsFileName, "-map",
+        decoder.start(ffmpeg, {"-nostdin", "-v", "error", "-t", QString::number(seconds), "-i", p.state().Paths.TsFileName, "-map",
                                QString("0:p:%1:v").arg(number), "-f", "framemd5", "-"});
         ASSERT_TRUE(decoder.waitForFinished(120000));
         EXPECT_EQ(decoder.exitCode(), 0);
@@ -157,10 +164,13 @@ TEST(ProgramStream, StopStreamDuringSetFiltersClosesTheFileAndEndsTheRelay) {
             continue;
         }
         EXPECT_FALSE(c.relay().recording());
-        const qint64 size = QFileInfo(p.state().TsFileName).size();
+        const qint64 size = QFileInfo(p.state().Paths.TsFileName).size();
         EXPECT_LT(size, qint64(c.recordingLimitKib()) * 1024);
         EXPECT_EQ(uint64_t(size), c.relay().recordedBytes());
         EXPECT_TRUE(f.Edit17->text().startsWith(" Registred  TS file  ")) << f.Edit17->text().toStdString();
+        // No player is offered on the stopped relay.
+        EXPECT_FALSE(f.Button41->isVisibleTo(&f));
+        EXPECT_FALSE(f.Button44->isVisibleTo(&f));
         c.Timer5Timer();
         EXPECT_FALSE(c.relay().socketOpen());
         EXPECT_EQ(f.Edit17->text(), " Broadcast  was  stoped  ");
@@ -176,7 +186,7 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     f.Button56->click();  // Get PSI
     const QString report = c.reportPath();
     ASSERT_TRUE(QFile::exists(report)) << f.Edit17->text().toStdString();
-    EXPECT_TRUE(report.endsWith("/Transponders/10971_H/" + p.state().SatTag + "_10971_H.htm")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith("/Transponders/10971_H/" + p.state().Site.SatTag + "_10971_H.htm")) << report.toStdString();
     EXPECT_TRUE(f.Button59->isVisibleTo(&f));
     EXPECT_TRUE(f.Edit17->text().startsWith(" Created table PSI of stream from  "));
 
@@ -193,7 +203,7 @@ TEST(ProgramStream, ReportToolAndGetSidListTheScenarioProgrammes) {
     }
     EXPECT_EQ(names, kScenarioServices);
     // Numbers and names agree with what ffprobe reads from the same file.
-    EXPECT_EQ(byNumber, probeProgrammes({p.state().TsFileName}));
+    EXPECT_EQ(byNumber, probeProgrammes({p.state().Paths.TsFileName}));
     EXPECT_EQ(f.SpinEdit2->value(), programmeNumberOfItem(f.ComboBox6->itemText(0)));
     EXPECT_EQ(f.Memo1->toPlainText().split('\n').size(), 3);
 
@@ -225,7 +235,7 @@ TEST(ProgramStream, GetSidWithoutAReportTurnsTheLampRed) {
     StreamProgram p;
     TForm1& f = p.form();
     StreamController& c = p.stream();
-    p.state().FreqTag = "12345_V";
+    p.state().Tuning.FreqTag = "12345_V";
     c.Button59Click();
     EXPECT_EQ(f.Edit17->text(), " Error  parser ");
     EXPECT_EQ(f.Shape18->brushColor(), QColor(Qt::red));
@@ -237,7 +247,7 @@ TEST(ProgramStream, ControlsThatCannotRunSayWhyInTheStatusLine) {
     StreamProgram p;
     TForm1& f = p.form();
     StreamController& c = p.stream();
-    QFile::remove(p.state().TsFileName);
+    QFile::remove(p.state().Paths.TsFileName);
     const QString noDisplay = " No X11 display: windows of other programs cannot be found or placed ";
     struct Row {
         const char* control;

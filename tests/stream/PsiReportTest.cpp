@@ -47,7 +47,7 @@ TEST(PsiReport, AFailedAnalysisSaysWhyAndLeavesNoReportForGetSid) {
     };
     const Case cases[] = {
         {"the recording cannot be read", QString(), true,
-         "the analyser ended with exit code 1 (tsreport: read error in " + p.state().TsFileName + ")"},
+         "the analyser ended with exit code 1 (tsreport: read error in " + p.state().Paths.TsFileName + ")"},
         {"exit code 3", script(dir, "exit3", "echo 'no PAT' >&2\nexit 3\n"), false,
          "the analyser ended with exit code 3 (no PAT)"},
         {"a crash", script(dir, "crash", "kill -SEGV $$\n"), false, "the analyser crashed"},
@@ -64,7 +64,7 @@ TEST(PsiReport, AFailedAnalysisSaysWhyAndLeavesNoReportForGetSid) {
         stream.Button59Click();
         ASSERT_EQ(stream.programmeCount(), 3);
 
-        const QString ts = p.state().TsFileName;
+        const QString ts = p.state().Paths.TsFileName;
         if (c.recordingIsADir) {
             ASSERT_TRUE(QFile::rename(ts, ts + ".kept"));
             ASSERT_TRUE(QDir().mkdir(ts));
@@ -95,7 +95,7 @@ TEST(PsiReport, GetSidRefusesAReportOlderThanTheRecording) {
     // The recording is newer than the report: as after a new "Set Filters" without "Get  PSI".
     QFile report(c.reportPath());
     ASSERT_TRUE(report.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(report.setFileTime(QFileInfo(p.state().TsFileName).lastModified().addSecs(-5),
+    ASSERT_TRUE(report.setFileTime(QFileInfo(p.state().Paths.TsFileName).lastModified().addSecs(-5),
                                    QFileDevice::FileModificationTime));
     report.close();
     c.Button59Click();

@@ -21,7 +21,7 @@ TEST(ScreenshotBand, TheCaptionStandsAboveTheSpectrumWindowNotOverIt) {
     p.lock();
     const QImage window = f.Form0->grab().toImage().convertToFormat(QImage::Format_RGB32);
     c.Button61Click();
-    const QDir folder(transponderFolder(p.state().ProgramDir, p.state().SatFolder, p.state().FreqTag));
+    const QDir folder(transponderFolder(p.state().Paths.ProgramDir, p.state().Site.SatFolder, p.state().Tuning.FreqTag));
     const QStringList shots = folder.entryList({"*.jpg"});
     ASSERT_EQ(shots.size(), 1) << folder.path().toStdString();
     const QImage shot = QImage(folder.filePath(shots[0])).convertToFormat(QImage::Format_RGB32);

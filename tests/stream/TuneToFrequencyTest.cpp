@@ -31,15 +31,15 @@ TEST(TuneToFrequency, LockedCarrierIsRecordedItsTablesReadAndItsContentShown) {
     StreamController& c = p.stream();
     TForm0& f0 = p.program->form0;
     pointAt(p, 10971.0f);
-    QFile::remove(p.state().TsFileName);
+    QFile::remove(p.state().Paths.TsFileName);
     p.program->blindScan->TunetoFrequency1Click();
 
-    EXPECT_EQ(p.state().TransponderFreqKhz, 10971000);
+    EXPECT_EQ(p.state().Tuning.TransponderFreqKhz, 10971000);
     EXPECT_EQ(f.Edit23->text(), "10971000");
     EXPECT_EQ(f.Edit24->text(), "10971000");
     EXPECT_EQ(f.Shape16->brushColor(), QColor(0, 255, 0));
     // Set Filters recorded the stream, Get PSI wrote the report, Get SID listed the programmes.
-    EXPECT_TRUE(QFile::exists(p.state().TsFileName));
+    EXPECT_TRUE(QFile::exists(p.state().Paths.TsFileName));
     EXPECT_TRUE(QFile::exists(c.reportPath())) << c.reportPath().toStdString();
     ASSERT_EQ(f.ComboBox6->count(), 3);
     std::set<QString> names;
@@ -56,13 +56,13 @@ TEST(TuneToFrequency, NoLockAsksForOptionsAndReadsNoStream) {
     TForm1& f = p.form();
     TForm0& f0 = p.program->form0;
     pointAt(p, 12660.0f);  // between two carriers
-    QFile::remove(p.state().TsFileName);
+    QFile::remove(p.state().Paths.TsFileName);
     p.program->blindScan->TunetoFrequency1Click();
 
     EXPECT_EQ(f.Edit24->text(), "12660000");
     EXPECT_NE(f.Shape16->brushColor(), QColor(0, 255, 0));
     EXPECT_EQ(f.Edit17->text(), " Set Options for tuning to the frequency  12660000 kHz ");
-    EXPECT_FALSE(QFile::exists(p.state().TsFileName));
+    EXPECT_FALSE(QFile::exists(p.state().Paths.TsFileName));
     EXPECT_EQ(f.ComboBox6->count(), 0);
     EXPECT_FALSE(f0.Panel1->isVisibleTo(&f0));
 }

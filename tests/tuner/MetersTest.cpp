@@ -35,10 +35,10 @@ TEST(RfMeterText, DigitsOfTheLevelBelowZero) {
 
 TEST(MeterTick, BarsMarkersAndCaps) {
     MeterInput in;
-    in.SignalSnr = 10.25f;
-    in.RfLevelDbm = -45.0;
-    in.MaxSnr = 8;
-    in.MaxRfDbm = -45;
+    in.signal.SignalSnr = 10.25f;
+    in.signal.RfLevelDbm = -45.0;
+    in.signal.MaxSnr = 8;
+    in.signal.MaxRfDbm = -45;
     in.frameWidth = 410;  // 402 pixels of scale
     MeterState m = meterTick(in);
     EXPECT_EQ(m.LevelPercent, 51);
@@ -51,9 +51,9 @@ TEST(MeterTick, BarsMarkersAndCaps) {
 
     // Above the scales: -20 dBm reads -20,0 once and is stored as -25 (full bar); the maxima stop at
     // 20 dB and -25 dBm.
-    in.SignalSnr = 25;
-    in.RfLevelDbm = -20.0;
-    in.MaxRfDbm = -10;
+    in.signal.SignalSnr = 25;
+    in.signal.RfLevelDbm = -20.0;
+    in.signal.MaxRfDbm = -10;
     m = meterTick(in);
     EXPECT_EQ(m.LevelPercent, 100);
     EXPECT_EQ(m.levelBarWidth, 402);
@@ -63,12 +63,12 @@ TEST(MeterTick, BarsMarkersAndCaps) {
     EXPECT_FLOAT_EQ(m.MaxSnr, 20.0f);
     EXPECT_EQ(m.maxLevelLeft, 408);
     EXPECT_FLOAT_EQ(m.MaxRfDbm, -25.0f);
-    in.RfLevelDbm = m.RfLevelDbm;
+    in.signal.RfLevelDbm = m.RfLevelDbm;
     EXPECT_EQ(meterTick(in).rfText, QStringLiteral("-25,0"));
 
     // Below the scales: bars never go negative.
-    in.SignalSnr = -2;
-    in.RfLevelDbm = -80;
+    in.signal.SignalSnr = -2;
+    in.signal.RfLevelDbm = -80;
     m = meterTick(in);
     EXPECT_EQ(m.levelText, QStringLiteral(" ZERO"));
     EXPECT_EQ(m.levelBarWidth, 0);

@@ -57,8 +57,8 @@ struct SimulatedSky : ::testing::Test {
         setAppDialogs(&dialogs);
         TunerDevice& library = skyLibrary();
         ASSERT_TRUE(library.isLoaded()) << library.lastError().toStdString();
-        state.ProgramDir = dir.path();
-        state.DeviceCaps = library.GetCaps();
+        state.Paths.ProgramDir = dir.path();
+        state.Device.DeviceCaps = library.GetCaps();
         library.PLSSel(0, 1);  // unscrambled, whatever an earlier test searched
         form = std::make_unique<TForm1>(state, library);
         board = std::make_unique<TForm3>(state);
@@ -98,7 +98,7 @@ struct SimulatedSky : ::testing::Test {
         form->ComboBox8->setCurrentIndex(polarization);
         form->Edit24->setText(QString::number(freqKhz + 1));
         form->Edit24->setText(QString::number(freqKhz));
-        return state.RfLevelDbm;
+        return state.Signal.RfLevelDbm;
     }
     void usals(const char* code) {
         form->Edit1->setText(QString::fromLatin1(code));
@@ -111,13 +111,13 @@ TEST_F(SimulatedSky, GetLockReportsTheCarriersRealParameters) {
     // 4.9° E, 10757 H: DVB-S2 8PSK 3/4, 27.5 MS/s; LO1 is 1.8 MHz high, so it shows 1.8 MHz low.
     form->ComboBox9->setCurrentIndex(3);
     getLock(10757000, 0);
-    EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0)) << state.LockText.toStdString();
-    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("  H  27500  3/4  8PSK"))) << state.LockText.toStdString();
-    const int32_t found = state.LockText.left(8).toInt();
+    EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0)) << state.Tuning.LockText.toStdString();
+    EXPECT_TRUE(state.Tuning.LockText.endsWith(QStringLiteral("  H  27500  3/4  8PSK"))) << state.Tuning.LockText.toStdString();
+    const int32_t found = state.Tuning.LockText.left(8).toInt();
     EXPECT_NEAR(found, 10757000 - 1800, 300);
-    EXPECT_NEAR(state.RequiredEsNo, 7.91f, 1e-5);
+    EXPECT_NEAR(state.Tuning.RequiredEsNo, 7.91f, 1e-5);
     EXPECT_TRUE(form->Label46->text().startsWith(QStringLiteral("SNR     1"))) << form->Label46->text().toStdString();
-    EXPECT_NEAR(state.SignalSnr, 13.4, 1.5);
+    EXPECT_NEAR(state.Signal.SignalSnr, 13.4, 1.5);
 }
 
 TEST_F(SimulatedSky, PlsSearchFindsTheScrambledCarriersGoldCode) {
@@ -127,11 +127,11 @@ TEST_F(SimulatedSky, PlsSearchFindsTheScrambledCarriersGoldCode) {
     getLock(11265000, 0);
     EXPECT_EQ(form->SpinEdit23->value(), 8);
     EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0));
-    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("3/4  8PSK"))) << state.LockText.toStdString();
+    EXPECT_TRUE(state.Tuning.LockText.endsWith(QStringLiteral("3/4  8PSK"))) << state.Tuning.LockText.toStdString();
 }
 
 TEST_F(SimulatedSky, LoCorrectionProposesTheLnbsTrueOscillator) {
-    state.TransponderFreqKhz = 10757000;
+    state.Tuning.TransponderFreqKhz = 10757000;
     form->Edit23->setText(QStringLiteral("10757000"));
     form->ComboBox1->setCurrentIndex(0);
     dialogs.queueAnswer(Dialogs::Answer::Yes);
@@ -158,7 +158,7 @@ TEST_F(SimulatedSky, UsalsToAnotherSatelliteAndBackMovesTheLevels) {
 // The installer's path on the default sky: dish to 13.0° E, its table, a transponder, Set Channel,
 // Get Lock, the SNR board, LO correction, and the dish back to 4.9° E.
 TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
-    state.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);  // the published position tables
+    state.Paths.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);  // the published position tables
     usals("0130");
     ASSERT_EQ(form->Edit1->text(), QStringLiteral("0130"));
     EXPECT_EQ(form->Edit2->text(), QStringLiteral("Meridian 2A"));
@@ -168,7 +168,7 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     ASSERT_EQ(form->ComboBox4->itemText(11), QStringLiteral("11304,H,27500,56,DVB-S2,8PSK"));
 
     tables->ComboBox4Click(11);
-    EXPECT_EQ(state.TransponderFreqKhz, 11304000);
+    EXPECT_EQ(state.Tuning.TransponderFreqKhz, 11304000);
     EXPECT_EQ(form->SpinEdit9->value(), 27500);
 
     form->Button13->click();
@@ -183,8 +183,8 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
     form->ComboBox8->setCurrentIndex(0);
     form->ComboBox9->setCurrentIndex(3);
     form->Button62->click();
-    EXPECT_TRUE(state.LockText.endsWith(QStringLiteral("  H  27500  5/6  8PSK"))) << state.LockText.toStdString();
-    EXPECT_NEAR(state.LockText.left(8).toInt(), 11304000 - 1800, 300);
+    EXPECT_TRUE(state.Tuning.LockText.endsWith(QStringLiteral("  H  27500  5/6  8PSK"))) << state.Tuning.LockText.toStdString();
+    EXPECT_NEAR(state.Tuning.LockText.left(8).toInt(), 11304000 - 1800, 300);
 
     form->Button36->click();
     for (int tick = 0; tick < 4; ++tick) meters->Timer2Timer();
@@ -203,7 +203,7 @@ TEST_F(SimulatedSky, TableTransponderSetChannelLockBoardAndLoCorrection) {
 
 // The demo's tuning part as a script of user actions.
 TEST_F(SimulatedSky, ScriptLoadsASatellitePicksATransponderAndLocks) {
-    state.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);
+    state.Paths.ProgramDir = QStringLiteral(SKALVION_PROGRAM_DIR);
     QString output;
     QTextStream out(&output);
     Automation automation(state, dialogs, out);

@@ -19,13 +19,13 @@ namespace {
 
 SetChannelRequest kuChannel() {
     SetChannelRequest rq;
-    rq.transponderFreqKhz = 11034000;
-    rq.tuneFreqKhz = 11034000;
-    rq.symbolRateSps = 27500000;
-    rq.polarization = 0;
-    rq.lofs = {9750000, 10600000, 11700000};
-    rq.noiseLevelDbm = -60;
-    rq.rfScale = 1;
+    rq.tuning.TransponderFreqKhz = 11034000;
+    rq.tuning.TuneFreqKhz = 11034000;
+    rq.tuning.SymbolRateSps = 27500000;
+    rq.tuning.Polarization = 0;
+    rq.tuning.Lofs = {9750000, 10600000, 11700000};
+    rq.signal.NoiseLevelDbm = -60;
+    rq.signal.RfScale = 1;
     return rq;
 }
 
@@ -33,7 +33,7 @@ TEST(SetChannelRun, MeasuresNoiseFloorScalesTheLevelAndWritesTheStatus) {
     FakeTunerDevice tuner;
     VirtualClock clock;
     SetChannelRequest rq = kuChannel();
-    rq.rfScale = 2;
+    rq.signal.RfScale = 2;
     tuner.signalSnr = 10.004f;
     const SetChannelResult r = runSetChannel(tuner, clock, rq);
     EXPECT_EQ(tuner.tuneArgs, (std::vector<int32_t>{11034000, 27500000, 0, 9750000, 10600000, 11700000}));
@@ -54,7 +54,7 @@ TEST(SetChannelRun, ScaleOfZeroOrBelowKeepsTheNoiseFloorFinite) {
         FakeTunerDevice tuner;
         VirtualClock clock;
         SetChannelRequest rq = kuChannel();
-        rq.rfScale = scale;
+        rq.signal.RfScale = scale;
         tuner.signalSnr = 10.0f;
         const SetChannelResult r = runSetChannel(tuner, clock, rq);
         EXPECT_TRUE(r.signal) << scale;
@@ -70,7 +70,7 @@ TEST(SetChannelRun, NoSignalSaysNotAdjustedAndAFailedTuneChangesNothing) {
     FakeTunerDevice tuner;
     VirtualClock clock;
     SetChannelRequest rq = kuChannel();
-    rq.polarization = 1;
+    rq.tuning.Polarization = 1;
     tuner.signalOk = false;
     tuner.rfLevels = {-55.0};
     SetChannelResult r = runSetChannel(tuner, clock, rq);
@@ -91,8 +91,8 @@ TEST(SetChannelRun, MirroredPlanReportsTheRfFrequency) {
     FakeTunerDevice tuner;
     VirtualClock clock;
     SetChannelRequest rq = kuChannel();
-    rq.transponderFreqKhz = 3800000;
-    rq.tuneFreqKhz = 11100000;  // 14900 MHz - 3800 MHz
+    rq.tuning.TransponderFreqKhz = 3800000;
+    rq.tuning.TuneFreqKhz = 11100000;  // 14900 MHz - 3800 MHz
     rq.virtualShiftMhz = 14900;
     rq.mirrored = true;
     const SetChannelResult r = runSetChannel(tuner, clock, rq);

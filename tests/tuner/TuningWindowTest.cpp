@@ -59,8 +59,8 @@ struct TuningWindow : ::testing::Test {
     void SetUp() override {
         setAppClock(&clock);
         setAppDialogs(&dialogs);
-        state.ProgramDir = dir.path();
-        state.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
+        state.Paths.ProgramDir = dir.path();
+        state.Device.DeviceCaps = kCapSignalEx | kCapMisSel | kCapPlsSel;
         form = std::make_unique<TForm1>(state, tuner);
         board = std::make_unique<TForm3>(state);
         meters = std::make_unique<MeterController>(*form, board.get(), state, tuner, appClock(), &voice);
@@ -98,12 +98,12 @@ TEST_F(TuningWindow, GetLockOnAKnownCarrierFillsTheLabelsAndLockText) {
     EXPECT_EQ(form->Label46->text(), QStringLiteral("SNR     10 dB"));
     EXPECT_EQ(form->Label36->text(), QStringLiteral("  SNR = 10 dB"));
     EXPECT_EQ(form->Shape16->brushColor(), QColor(0, 255, 0));
-    EXPECT_EQ(state.LockText, QStringLiteral("11036000  H  27500  3/4  8PSK"));
+    EXPECT_EQ(state.Tuning.LockText, QStringLiteral("11036000  H  27500  3/4  8PSK"));
     EXPECT_EQ(status(), QStringLiteral(" Transponder   11036000  H  27500  3/4  8PSK"));
-    EXPECT_NEAR(state.RequiredEsNo, 7.91f, 1e-5);
-    EXPECT_EQ(state.RoundedSrKs, 27500);
-    EXPECT_EQ(state.ScanBandKhz, 9999);
-    EXPECT_EQ(state.ScanStepArg, 1000000);
+    EXPECT_NEAR(state.Tuning.RequiredEsNo, 7.91f, 1e-5);
+    EXPECT_EQ(state.Tuning.RoundedSrKs, 27500);
+    EXPECT_EQ(state.Tuning.ScanBandKhz, 9999);
+    EXPECT_EQ(state.Tuning.ScanStepArg, 1000000);
     EXPECT_FALSE(form->Timer3->isActive());
 }
 
@@ -126,25 +126,25 @@ TEST_F(TuningWindow, NonNumericFrequencyKeepsTheLastValueAndSaysSo) {
     EXPECT_EQ(status(), QStringLiteral(" F is not a number: 11034000 kHz kept "));
     form->ComboBox9->setCurrentIndex(3);
     form->Button62->click();
-    EXPECT_EQ(state.TunedFreq, 11034000);
-    EXPECT_EQ(state.LockText.left(8), QStringLiteral("11036000"));
+    EXPECT_EQ(state.Tuning.TunedFreq, 11034000);
+    EXPECT_EQ(state.Tuning.LockText.left(8), QStringLiteral("11036000"));
 
     form->Edit27->setText(QStringLiteral("abc"));
     EXPECT_EQ(status(), QStringLiteral(" Search band is not a number: 9999 kHz kept "));
     form->Edit27->setText(QStringLiteral("50"));
     EXPECT_EQ(form->Edit27->text(), QStringLiteral("100"));
-    EXPECT_EQ(state.ScanBandKhz, 100);
+    EXPECT_EQ(state.Tuning.ScanBandKhz, 100);
 }
 
 TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
-    state.TransponderFreqKhz = 11034000;
+    state.Tuning.TransponderFreqKhz = 11034000;
     form->Edit6->setText(QStringLiteral(" -60.0"));
     form->SpinEdit9->setValue(30000);
     EXPECT_EQ(form->SpinEdit22->value(), 30000);
     form->Button13->click();
     EXPECT_EQ(status(), QStringLiteral("11034 MHz  H  30000 kS/s  RF=-40 dBm  SNR=10dB"));
     EXPECT_EQ(form->Edit6->text(), QStringLiteral("-50.00"));
-    EXPECT_FLOAT_EQ(state.NoiseLevelDbm, -50.0f);
+    EXPECT_FLOAT_EQ(state.Signal.NoiseLevelDbm, -50.0f);
     EXPECT_TRUE(form->Timer3->isActive());
     EXPECT_EQ(form->Label4->text(), QStringLiteral("50,0"));
     EXPECT_EQ(form->Label5->text(), QStringLiteral("-40,0"));
@@ -154,16 +154,16 @@ TEST_F(TuningWindow, SetChannelMeasuresAndStartsTheMeters) {
 // The dish moves after Set Channel: each meter tick reads the level at the tuned frequency again, and a
 // failed reading keeps the last one.
 TEST_F(TuningWindow, MeterTicksFollowTheSignalAfterSetChannel) {
-    state.TransponderFreqKhz = 11034000;
+    state.Tuning.TransponderFreqKhz = 11034000;
     form->Edit6->setText(QStringLiteral("-50.0"));
     form->Button13->click();
     ASSERT_EQ(form->Label5->text(), QStringLiteral("-40,0"));
     const int barAtSetChannel = form->Shape24->width();
 
     tuner.rfScan = [this](int32_t f, int32_t pol, int32_t l1, int32_t, int32_t, double* level) {
-        EXPECT_EQ(f, state.TuneFreqKhz);
-        EXPECT_EQ(pol, state.Polarization);
-        EXPECT_EQ(l1, state.TuneLof1Khz);
+        EXPECT_EQ(f, state.Tuning.TuneFreqKhz);
+        EXPECT_EQ(pol, state.Tuning.Polarization);
+        EXPECT_EQ(l1, state.Tuning.Lofs.lof1Khz);
         *level = -55.5;
         return 1;
     };
@@ -188,15 +188,15 @@ TEST_F(TuningWindow, AMeterTickOnACardThatWentAwaySaysTheTunerIsGone) {
     };
     for (const Case& c : {Case{true, 0, true}, Case{true, kCapSignalEx, false}, Case{false, 0, false}}) {
         SCOPED_TRACE(testing::Message() << c.hardware << " " << c.caps);
-        state.TunerIsHardware = c.hardware;
-        state.DeviceStarted = -1;
+        state.Device.TunerIsHardware = c.hardware;
+        state.Device.DeviceStarted = -1;
         tuner.caps = c.caps;
         form->setStatus(QStringLiteral("before"));
         form->Timer3->start();
         meters->Timer3Timer();
         EXPECT_EQ(status() == QStringLiteral(" Tuner is gone: reconnect it and press Start "), c.gone);
         EXPECT_EQ(form->Timer3->isActive(), !c.gone);
-        EXPECT_EQ(state.DeviceStarted, c.gone ? 0 : -1);
+        EXPECT_EQ(state.Device.DeviceStarted, c.gone ? 0 : -1);
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(TuningWindow, StartSaysWhenTheMetersAreRelative) {
 TEST_F(TuningWindow, LoCorrectionProposesTheConfiguredError) {
     tuner.carrierRfKhz = 11034000;
     tuner.trueLoKhz = 9748000;
-    state.TransponderFreqKhz = 11034000;
+    state.Tuning.TransponderFreqKhz = 11034000;
     form->Edit23->setText(QStringLiteral("11034000"));
     dialogs.queueAnswer(Dialogs::Answer::Yes);
     Q_EMIT form->Label29->clicked();  // the LO2 label: the carrier is in the low band, LO1 is corrected
@@ -261,9 +261,9 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     EXPECT_EQ(form->Edit2->text(), QStringLiteral("Hot Bird"));
     EXPECT_EQ(form->ComboBox4->itemText(0), QStringLiteral("2  transponders"));
     EXPECT_EQ(form->ComboBox4->itemText(2).left(16), QStringLiteral(" 3840 R  7200 34"));
-    EXPECT_EQ(state.TransponderFreqKhz, 10719000);
+    EXPECT_EQ(state.Tuning.TransponderFreqKhz, 10719000);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
-    EXPECT_EQ(state.SatTag, QStringLiteral("13°0E_"));
+    EXPECT_EQ(state.Site.SatTag, QStringLiteral("13°0E_"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("Position 13°0E_  Hot Bird")));
 
     form->ComboBox1->setCurrentIndex(0);
@@ -271,7 +271,7 @@ TEST_F(TuningWindow, OpenListReadsTheTableAndARowLoadsTheTuningControls) {
     ASSERT_EQ(form->ComboBox8->currentIndex(), 0);
     tables->ComboBox4Click(2);
     EXPECT_EQ(form->ComboBox8->currentIndex(), 1);  // the V box's handler ran ComboBox1Change
-    EXPECT_EQ(state.TransponderFreqKhz, 3840000);
+    EXPECT_EQ(state.Tuning.TransponderFreqKhz, 3840000);
     EXPECT_EQ(form->Edit23->text(), QStringLiteral("3840000"));
     EXPECT_EQ(form->Edit24->text(), QStringLiteral("3840000"));
     EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
@@ -293,7 +293,7 @@ TEST_F(TuningWindow, DiseqcSendPositionerAndRefusedFields) {
     form->Button10->click();
     EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x69, 0xE7}));
     form->Button8->click();
-    EXPECT_EQ(state.StopFlag, 1);
+    EXPECT_EQ(state.Stops.StopFlag, 1);
 
     form->Edit8->setText("6Z");
     form->Button16->click();
@@ -339,7 +339,7 @@ TEST_F(TuningWindow, UsalsSendsTheAngleOrRefusesBelowTheHorizon) {
     EXPECT_EQ(tuner.diseqcSent.back(), (std::vector<uint8_t>{0xE0, 0x31, 0x6E, 0xD1, 0x35}));
     EXPECT_EQ(form->Edit16->text(), QStringLiteral("35"));
     EXPECT_EQ(status(), QStringLiteral(" Tumbling of motor in position  19°32W"));
-    EXPECT_EQ(state.DiseqcLen, 4);
+    EXPECT_EQ(state.Dish.DiseqcLen, 4);
 
     const size_t sent = tuner.diseqcSent.size();
     form->Edit1->setText("1801");
@@ -372,7 +372,7 @@ TEST_F(TuningWindow, TypedFrequenciesAreCheckedOnceWhenTheEntryEnds) {
     };
     for (const Case& c : cases) {
         form->Edit23->setText(QStringLiteral("11034000"));
-        state.TransponderFreqKhz = 11034000;
+        state.Tuning.TransponderFreqKhz = 11034000;
         form->Edit24->setText(QStringLiteral("11034000"));
         form->Edit17->setText(QStringLiteral("-"));
         QStringList lines;
@@ -387,7 +387,7 @@ TEST_F(TuningWindow, TypedFrequenciesAreCheckedOnceWhenTheEntryEnds) {
         QTest::keyClick(edit, Qt::Key_Return);
         QObject::disconnect(watch);
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.keys;
-        EXPECT_EQ(state.TransponderFreqKhz, c.transponderKhz) << c.keys;
+        EXPECT_EQ(state.Tuning.TransponderFreqKhz, c.transponderKhz) << c.keys;
         EXPECT_EQ(form->Edit24->text().toInt(), c.getLockKhz) << c.keys;
         EXPECT_EQ(lines, *c.status ? QStringList{QString::fromLatin1(c.status)} : QStringList()) << c.keys;
     }
@@ -434,7 +434,7 @@ TEST_F(TuningWindow, TheGetLockFrequencyReadsNoLevelWhileTheHrSpectrumIsChosen) 
     registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11600000"));  // before: one RFScan per pick
     EXPECT_EQ(tuner.rfCalls, readings);
-    EXPECT_EQ(state.TunedFreq, 11600000);
+    EXPECT_EQ(state.Tuning.TunedFreq, 11600000);
     form->RadioGroup1->setItemIndex(2);
     registration.RadioGroup1Click();
     form->Edit24->setText(QStringLiteral("11700000"));
@@ -446,7 +446,7 @@ TEST_F(TuningWindow, TheSnrBoardTakesItsColoursFromTheDisplayColourSet) {
     form->Spectrum->plot.ColorBoardText = qRgb(200, 100, 0);
     tuner.rfLevels = {-40.0};
     form->Button36->click();
-    EXPECT_GT(state.SignalSnr, 0.0f);
+    EXPECT_GT(state.Signal.SignalSnr, 0.0f);
     EXPECT_EQ(board->palette().color(QPalette::Window), QColor(10, 20, 30));
     // Both labels in the text colour (before: the SNR stayed navy).
     EXPECT_EQ(board->Label1->palette().color(QPalette::WindowText), QColor(200, 100, 0));
@@ -466,7 +466,7 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
         {"the tuner refuses the channel", [](SharedState&, FakeTunerDevice& t, TForm1&) { t.tuneOk = false; },
          &TForm1::Button13, " Set Channel: the tuner refused the channel at 11034000 kHz  V ", true},
         {"a stored transponder frequency outside the band",
-         [](SharedState& s, FakeTunerDevice&, TForm1&) { s.TransponderFreqKhz = 99000000; }, &TForm1::Button13,
+         [](SharedState& s, FakeTunerDevice&, TForm1&) { s.Tuning.TransponderFreqKhz = 99000000; }, &TForm1::Button13,
          " Set Channel: 99000000 kHz is outside the band 10700 - 12750 MHz, nothing sent to the tuner ", false},
         {"nothing found where Get Lock searches",
          [](SharedState&, FakeTunerDevice&, TForm1& f) { f.Edit24->setText(QStringLiteral("12500000")); },
@@ -481,8 +481,8 @@ TEST_F(TuningWindow, SetChannelAndGetLockThatReachNoCarrierSaySo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SharedState s;
-        s.ProgramDir = dir.path();
-        s.DeviceCaps = kCapSignalEx;
+        s.Paths.ProgramDir = dir.path();
+        s.Device.DeviceCaps = kCapSignalEx;
         FakeTunerDevice t;
         TForm1 f(s, t);
         MeterController m(f, nullptr, s, t, appClock());

@@ -442,21 +442,21 @@ TEST(AuxWindows, ClosingHidesTheWindowAndKeepsItsPlace) {
         EXPECT_TRUE(w->close()) << w->objectName().toStdString();
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     }
-    EXPECT_EQ(state.LeftSpectr, spectrum.x());
-    EXPECT_EQ(state.TopSpectr, spectrum.y());
+    EXPECT_EQ(state.Places.LeftSpectr, spectrum.x());
+    EXPECT_EQ(state.Places.TopSpectr, spectrum.y());
     EXPECT_EQ(closing, 1);
     // Sizes are kept as the whole frame's (the platform's frame adds to the client's 900 x 500).
-    EXPECT_EQ(state.WidthSpectr, spectrum.frameGeometry().width());
-    EXPECT_EQ(state.HeightSpectr, spectrum.frameGeometry().height());
-    EXPECT_GE(state.WidthSpectr, 900);
-    EXPECT_EQ(state.LeftTransponder, transponders.x());
-    EXPECT_EQ(state.HeightTransponder, transponders.frameGeometry().height());
-    EXPECT_GE(state.HeightTransponder, 640);
-    EXPECT_EQ(state.TopTablo, board.y());
-    EXPECT_EQ(state.WidthTablo, board.frameGeometry().width());
-    EXPECT_GE(state.WidthTablo, 800);
-    EXPECT_EQ(state.LeftFeedReport, feed.x());
-    EXPECT_EQ(state.TopFeedReport, feed.y());
+    EXPECT_EQ(state.Places.WidthSpectr, spectrum.frameGeometry().width());
+    EXPECT_EQ(state.Places.HeightSpectr, spectrum.frameGeometry().height());
+    EXPECT_GE(state.Places.WidthSpectr, 900);
+    EXPECT_EQ(state.Places.LeftTransponder, transponders.x());
+    EXPECT_EQ(state.Places.HeightTransponder, transponders.frameGeometry().height());
+    EXPECT_GE(state.Places.HeightTransponder, 640);
+    EXPECT_EQ(state.Places.TopTablo, board.y());
+    EXPECT_EQ(state.Places.WidthTablo, board.frameGeometry().width());
+    EXPECT_GE(state.Places.WidthTablo, 800);
+    EXPECT_EQ(state.Places.LeftFeedReport, feed.x());
+    EXPECT_EQ(state.Places.TopFeedReport, feed.y());
     // Hidden, not destroyed: the windows can be shown again.
     spectrum.show();
     EXPECT_TRUE(spectrum.isVisible());

@@ -66,24 +66,24 @@ TEST(MeasurementRuns, OnlyStopActsWhileARegistrationRunsAndOtherClicksAreDropped
     QStringList lines;
     QObject::connect(f.Edit17, &QLineEdit::textChanged, [&lines](const QString& t) { lines << t; });
     // A click on "Set Channel" while the registration runs: before, it ran in the middle of it.
-    const int32_t tunedBefore = s.TunedFreq;
-    s.TunedFreq = -1;
+    const int32_t tunedBefore = s.Tuning.TunedFreq;
+    s.Tuning.TunedFreq = -1;
     postClick(f.Button13);
     f.Button38->click();
-    EXPECT_EQ(s.TunedFreq, -1) << "Set Channel ran during the registration";
+    EXPECT_EQ(s.Tuning.TunedFreq, -1) << "Set Channel ran during the registration";
     EXPECT_TRUE(lines.contains(QStringLiteral(" A measurement is running: only STOP acts now, the click was not taken ")))
         << lines.join('|').toStdString();
     QCoreApplication::processEvents();
-    EXPECT_EQ(s.TunedFreq, -1) << "the click was queued and ran afterwards";
-    s.TunedFreq = tunedBefore;
+    EXPECT_EQ(s.Tuning.TunedFreq, -1) << "the click was queued and ran afterwards";
+    s.Tuning.TunedFreq = tunedBefore;
 
     // STOP still acts: the registration ends at once.
     postClick(f.Button66);
     f.Button38->click();
-    EXPECT_EQ(s.StopFlag, 1);
+    EXPECT_EQ(s.Stops.StopFlag, 1);
     // After the measurement a click acts again.
     f.Button13->click();
-    EXPECT_EQ(s.TunedFreq, s.TransponderFreqKhz / 1000);
+    EXPECT_EQ(s.Tuning.TunedFreq, s.Tuning.TransponderFreqKhz / 1000);
 }
 
 // A running blind scan or HR walk is steered from the spectrum window: the popup (jump, "Go to Finish"),

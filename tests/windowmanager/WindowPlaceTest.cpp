@@ -182,6 +182,16 @@ TEST(WindowPlaceUnderAWindowManager, AFirstStartLaysTheWindowsOutWithoutOverlap)
         EXPECT_FALSE(corners.contains(f.topLeft())) << w->objectName().toStdString() << " opened over another at " << place(f).toStdString();
         corners << f.topLeft();
     }
+    // On a full HD screen no first place covers the main window's positioner STOP (it ends a beam pattern
+    // or a fine tune): the feed report leaves the dish column free. A smaller screen has no such place
+    // for the feed report.
+    for (QWidget* stop : area.height() >= 1080 ? QList<QWidget*>{main.Button8} : QList<QWidget*>{}) {
+        const QRect button(stop->mapToGlobal(QPoint(0, 0)), stop->size());
+        for (QWidget* w : aux)
+            EXPECT_FALSE(w->frameGeometry().intersects(button))
+                << w->objectName().toStdString() << " " << place(w->frameGeometry()).toStdString() << " covers "
+                << stop->objectName().toStdString() << " " << place(button).toStdString();
+    }
     // Where the screen leaves room beside the main window, the SNR board opens there.
     const QRect board = run.program->form3.frameGeometry();
     if (area.width() - main.frameGeometry().width() >= board.width()) {

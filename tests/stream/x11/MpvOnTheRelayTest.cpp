@@ -59,7 +59,7 @@ TEST_F(MpvOnTheRelay, ChosenProgrammeTitlesTheWindowAndScreenShotFindsIt) {
     EXPECT_FALSE(playerPlace.intersects(f.frameGeometry())) << playerPlace.x() << "," << playerPlace.y() << " " << playerPlace.width() << "x" << playerPlace.height() << " main " << f.frameGeometry().x() << "," << f.frameGeometry().y() << " " << f.frameGeometry().width() << "x" << f.frameGeometry().height() << " spectrum " << program().form0.frameGeometry().x() << "," << program().form0.frameGeometry().y() << " " << program().form0.frameGeometry().width() << "x" << program().form0.frameGeometry().height();
     EXPECT_FALSE(playerPlace.intersects(program().form0.frameGeometry())) << playerPlace.x() << "," << playerPlace.y();
     EXPECT_FALSE(shotStatus.startsWith(" No player window")) << shotStatus.toStdString();
-    const QDir folder(transponderFolder(program().state.ProgramDir, program().state.SatFolder,
+    const QDir folder(transponderFolder(program().state.Paths.ProgramDir, program().state.Site.SatFolder,
                                         c.currentFreqTag(f.Edit24, f.ComboBox8)));
     EXPECT_EQ(folder.entryList({"*.jpg"}).size(), 1) << folder.path().toStdString();
     for (int i = 0; i < 100 && processRunning(mpvPid); ++i) QTest::qWait(50);
