@@ -117,9 +117,7 @@ void SpectrumWindowController::showPlan(int32_t regStartMhz, int32_t regStopMhz)
 
 void SpectrumWindowController::Button1Click() {
     if (sp_.arrays.CleanBeforePaint == 0) return;
-    // The frame fills the whole picture white first.
-    const int32_t stepKhz =
-        drawSpectrumFrame(f0_.Image1->canvasToPaintOver(), sp_.plot, sp_.arrays, spectrumFrameInput());
+    const int32_t stepKhz = drawSpectrumFrame(f0_.Image1->canvas(), sp_.plot, sp_.arrays, spectrumFrameInput());
     f0_.showStep(stepKhz);
     f0_.Image1->update();
 }
@@ -141,12 +139,8 @@ void SpectrumWindowController::Paint0Click() {
     if (paintsHr(sp_)) return links_.paintHr();
     sp_.plot.WidthRfV = f1_.SpinEdit4->value();
     sp_.plot.WidthRfH = f1_.SpinEdit5->value();
-    const bool showH = f1_.CheckBox5->isChecked(), showV = f1_.CheckBox4->isChecked();
-    // Outside "Add" the first polarization shown starts with a fresh frame, which fills the whole
-    // picture white first.
-    const bool framed = sp_.arrays.AddMode == 0 && (showH || showV);
-    QImage& picture = framed ? f0_.Image1->canvasToPaintOver() : f0_.Image1->canvas();
-    applyPaintResult(paintShownPolarizations(picture, sp_.plot, sp_.arrays, showH, showV,
+    applyPaintResult(paintShownPolarizations(f0_.Image1->canvas(), sp_.plot, sp_.arrays, f1_.CheckBox5->isChecked(),
+                                             f1_.CheckBox4->isChecked(),
                                              [this](int32_t pol) { return spectrumPaintInput(pol); }, sp_.dither));
 }
 

@@ -176,9 +176,9 @@ void ImageView::setCanvasSize(int w, int h) {
     update();
 }
 
-void ImageView::makeCanvas(bool white) const {
+void ImageView::makeCanvas() const {
     canvas_ = QImage(pendingSize_, QImage::Format_RGB32);
-    if (white) canvas_.fill(Qt::white);
+    canvas_.fill(Qt::white);
     pendingSize_ = QSize();
 }
 

@@ -167,12 +167,6 @@ public:
         if (!pendingSize_.isEmpty()) makeCanvas();
         return canvas_;
     }
-    // The picture for a drawer that paints every pixel of it first: a picture still to be made is
-    // made without its white fill (8 MB at 1920 x 1080 that would be painted over at once).
-    QImage& canvasToPaintOver() {
-        if (!pendingSize_.isEmpty()) makeCanvas(false);
-        return canvas_;
-    }
     void setCanvasSize(int w, int h);  // new white picture of that size
     void setStretch(bool on);
     bool stretch() const { return stretch_; }
@@ -198,7 +192,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 private:
     QPoint toCanvas(const QPointF& p) const;
-    void makeCanvas(bool white = true) const;
+    void makeCanvas() const;
     mutable QImage canvas_;
     mutable QSize pendingSize_;  // the size of the white picture still to be made (empty: made)
     bool stretch_ = false;
