@@ -133,7 +133,7 @@ public:
         o.PlayerWindow = 0;
         o.PlayerPid = 0;
         // Not after "Stop Stream" was clicked meanwhile: the relay ends at the next tick.
-        const bool relayGoesOn = c_.s_.StopFlag == 0;
+        const bool relayGoesOn = c_.s_.Stops.StopFlag == 0;
         f_.Button41->setVisible(relayGoesOn && QFile::exists(vlc));
         f_.Button44->setVisible(relayGoesOn && QFile::exists(c_.toolPath(ParserTool::MPCBE)));
         clock.sleep(500);
