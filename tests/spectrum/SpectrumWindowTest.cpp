@@ -238,7 +238,8 @@ TEST(SpectrumWindow, TheFirstShownPictureIsAFreshFrameWithTheCurve) {
         if (!c.add) w.painter->Paint0Click();
         EXPECT_TRUE(shown == w.form0.Image1->canvas()) << c.size.width() << " add " << c.add;
         int plotBackground = 0;  // the frame is there: the plot's background inside it
-        for (int x = 0; x < shown.width(); x += 5) plotBackground += shown.pixel(x, (w.spectrum.plot.PlotTop + w.spectrum.plot.PlotBottom) / 2 + 3) == w.spectrum.plot.ColorBack;
+        const int row = (w.spectrum.plot.PlotTop + w.spectrum.plot.PlotBottom) / 2 + 3;
+        for (int x = 0; x < shown.width(); x += 5) plotBackground += shown.pixel(x, row) == w.spectrum.plot.ColorBack;
         EXPECT_GT(plotBackground, 50);
     }
 }
