@@ -105,7 +105,11 @@ void SpectrumWindowController::showPlan(int32_t regStartMhz, int32_t regStopMhz)
     w.SpinEdit4->setValue(regStartMhz);
     w.SpinEdit5->setValue(regStopMhz);
     w.TrackBar2->setValue(652);  // the threshold at -65.2 dBm
-    cleanPicture();
+    // A window never shown yet gets its first size as it is shown below, and that resize draws the
+    // whole picture afresh (FormResize, outside "Add"): a frame drawn here would be painted over
+    // unseen, and drawing the 1920 x 1080 picture is a measurable part of the start-up.
+    const bool firstShowRepaints = w.testAttribute(Qt::WA_PendingResizeEvent) && sp_.arrays.AddMode == 0 && !resizing_;
+    if (!firstShowRepaints) cleanPicture();
     w.Image1->show();
     w.show();
     w.update();

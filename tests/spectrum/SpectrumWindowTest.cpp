@@ -214,6 +214,36 @@ TEST(SpectrumWindow, RegistrationOfTheDefaultSkyPeaksAtItsStrongCarriersInEveryM
     lib.StopDVB();
 }
 
+// The first "Apply" shows a window never shown before; its first picture is what the handlers draw
+// on a picture of any content when asked directly: a fresh frame and the curve (at the design size,
+// or resized before it is first shown), or under "Add" (where a resize keeps the picture) the frame.
+TEST(SpectrumWindow, TheFirstShownPictureIsAFreshFrameWithTheCurve) {
+    struct Case {
+        QSize size;
+        bool add;
+    };
+    for (const Case c : {Case{QSize(), false}, Case{QSize(1000, 500), false}, Case{QSize(), true}}) {
+        Windows w;
+        FrequencyPlanController plan(w.form1, w.state, w.painter.get(), nullptr);
+        if (!c.size.isEmpty()) w.form0.resize(c.size);
+        w.spectrum.arrays.AddMode = c.add ? -1 : 0;
+        ASSERT_FALSE(w.form0.isVisible());
+        plan.Button45Click();  // "Apply"
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.form0.isVisible());
+        const QImage shown = w.form0.Image1->canvas().copy();
+
+        w.form0.Image1->canvas().fill(Qt::magenta);
+        w.painter->cleanPicture();
+        if (!c.add) w.painter->Paint0Click();
+        EXPECT_TRUE(shown == w.form0.Image1->canvas()) << c.size.width() << " add " << c.add;
+        int plotBackground = 0;  // the frame is there: the plot's background inside it
+        const int row = (w.spectrum.plot.PlotTop + w.spectrum.plot.PlotBottom) / 2 + 3;
+        for (int x = 0; x < shown.width(); x += 5) plotBackground += shown.pixel(x, row) == w.spectrum.plot.ColorBack;
+        EXPECT_GT(plotBackground, 50);
+    }
+}
+
 TEST(SpectrumWindow, SaveWritesPictureAndFileUnderTheSatelliteFolderAndLoadReproducesTheCurve) {
     Windows w;
     QTemporaryDir dir;
