@@ -92,7 +92,9 @@ private:
             return true;
         }
         result_.end = CaptureEnd::NoFilter;
-        setStatus(QStringLiteral("SetFilter(8192) return fails "));
+        // The library delivers no stream without a lock; a scan, registration or search since the last
+        // Get Lock may have moved the tuner off the carrier. Say what to do after the library's words.
+        setStatus(QStringLiteral("SetFilter(8192) return fails : no locked carrier, press Get Lock first"));
         StreamRelay::setActive(nullptr);
         relay_.closeSocket();
         clock_.sleep(250);

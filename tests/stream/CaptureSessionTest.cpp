@@ -127,7 +127,7 @@ TEST(CaptureSession, StopsFailuresAndSupersedingCaptures) {
              EXPECT_FALSE(h.stream.socketOpen());
              EXPECT_FALSE(h.stream.recording());
              EXPECT_TRUE(h.stop);
-             EXPECT_EQ(h.statuses.last(), "SetFilter(8192) return fails ");
+             EXPECT_EQ(h.statuses.last(), "SetFilter(8192) return fails : no locked carrier, press Get Lock first");
              EXPECT_EQ(std::count(h.steps.begin(), h.steps.end(), "startPlayerOnRelay"), 0);
          }},
         {"a refused input stream is said and the capture goes on",
